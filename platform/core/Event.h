@@ -1,0 +1,149 @@
+#pragma once
+// Event<Args...>: a list of callbacks announced by a component.
+//
+// Rules:
+//  - Subscribe appends; Unsubscribe removes the most recently added entry with the same key
+//    (the same object and method, or the same explicit key); raising calls the entries in the
+//    order they were subscribed; raising an empty list does nothing.
+//  - During a raise the list is the one that stood when the raise began: an entry subscribed by a
+//    callback is first called at the next raise, and an entry unsubscribed by a callback before it
+//    was reached is not called.
+//  - An entry whose object has been destroyed is skipped and dropped.
+//  - A callback that throws (a missing reference, for instance) is logged; the others still run.
+
+#include "platform/core/Object.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+/// Logs a failed event callback naming its target (defined in World.cpp).
+void ReportCallbackError(const Object* target, const char* where, const std::exception& error);
+
+/// What identifies a subscription for Unsubscribe: a target and up to 16 bytes of method identity.
+struct EventKey {
+    const void* target = nullptr;
+    unsigned char method[16] = {};
+    bool operator==(const EventKey& o) const {
+        return target == o.target && std::memcmp(method, o.method, sizeof method) == 0;
+    }
+    template <class M>
+    static EventKey Of(const void* target, M method) {
+        static_assert(sizeof(M) <= 16, "method pointer too large");
+        EventKey k;
+        k.target = target;
+        std::memcpy(k.method, &method, sizeof(M));
+        return k;
+    }
+};
+
+template <class... Args>
+class Event {
+public:
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    /// Calls `method` on `target` at each raise; the entry dies with the target.
+    template <class T, class R, class... P>
+    void Subscribe(T* target, R (T::*method)(P...)) {
+        Add(EventKey::Of(target, method), LifeOf(target), OwnerOf(target),
+            [target, method](Args... a) { (target->*method)(a...); });
+    }
+    template <class T, class R, class... P>
+    void Unsubscribe(T* target, R (T::*method)(P...)) {
+        Remove(EventKey::Of(target, method));
+    }
+    /// Calls `fn` at each raise; `key` identifies it for Unsubscribe(key).
+    void Subscribe(const void* key, std::function<void(Args...)> fn) {
+        Add(EventKey::Of(key, 0), nullptr, nullptr, std::move(fn));
+    }
+    void Unsubscribe(const void* key) { Remove(EventKey::Of(key, 0)); }
+    /// Plain function.
+    void Subscribe(void (*fn)(Args...)) { Add(EventKey::Of(nullptr, fn), nullptr, nullptr, fn); }
+    void Unsubscribe(void (*fn)(Args...)) { Remove(EventKey::Of(nullptr, fn)); }
+
+    void Raise(Args... args) {
+        if (entries_.empty()) return;
+        const auto snapshot = entries_;
+        for (const auto& e : snapshot) {
+            if (e->removed) continue;
+            if (e->life && !e->life->alive) {
+                e->removed = true;
+                continue;
+            }
+            try {
+                e->fn(args...);
+            } catch (const std::exception& error) {
+                ReportCallbackError(e->owner, "event callback", error);
+            }
+        }
+        std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    }
+
+    int Count() const {
+        int n = 0;
+        for (const auto& e : entries_)
+            if (!e->removed && (!e->life || e->life->alive)) ++n;
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
+    void Clear() {
+        for (auto& e : entries_) e->removed = true;
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        EventKey key;
+        std::shared_ptr<const LifeToken> life;
+        const Object* owner = nullptr;
+        std::function<void(Args...)> fn;
+        bool removed = false;
+    };
+
+    template <class T>
+    static std::shared_ptr<const LifeToken> LifeOf(T* target) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            return target->lifeToken();
+        } else {
+            return nullptr;
+        }
+    }
+
+    template <class T>
+    static const Object* OwnerOf(T* target) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            return target;
+        } else {
+            return nullptr;
+        }
+    }
+
+    void Add(EventKey key, std::shared_ptr<const LifeToken> life, const Object* owner,
+             std::function<void(Args...)> fn) {
+        auto e = std::make_shared<Entry>();
+        e->owner = owner;
+        e->key = key;
+        e->life = std::move(life);
+        e->fn = std::move(fn);
+        entries_.push_back(std::move(e));
+    }
+
+    void Remove(const EventKey& key) {
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+            if (!(*it)->removed && (*it)->key == key) {
+                (*it)->removed = true;
+                entries_.erase(std::next(it).base());
+                return;
+            }
+        }
+    }
+
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+}  // namespace platform

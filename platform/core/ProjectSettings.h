@@ -1,0 +1,37 @@
+#pragma once
+// Project settings: tags, the 32 named layers, which layers collide, and the scene build order.
+// The data layer fills them from assets/project.json.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProjectSettings {
+    ProjectSettings();
+
+    std::vector<std::string> tags;
+    std::array<std::string, 32> layers;
+    /// Bit j of collisionMask[i]: layers i and j collide (kept symmetric).
+    std::array<std::uint32_t, 32> collisionMask;
+    /// Scene names in build order ("assets/scenes/<name>.json").
+    std::vector<std::string> buildScenes;
+
+    /// The layer's index, or -1 for an unknown name.
+    int NameToLayer(const std::string& name) const;
+    /// The layer's name, empty when unnamed.
+    const std::string& LayerToName(int layer) const;
+    /// Mask of the named layers; unknown names add nothing.
+    std::uint32_t GetMask(const std::vector<std::string>& names) const;
+    bool LayersCollide(int a, int b) const;
+    void SetLayersCollide(int a, int b, bool collide);
+    bool HasTag(const std::string& tag) const;
+
+    /// The settings new worlds start with (the app and test fixtures set them once).
+    static const ProjectSettings& Global();
+    static void SetGlobal(const ProjectSettings& settings);
+};
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/core/SceneObject.h"
+
+#include "platform/core/World.h"
+
+namespace platform {
+
+SceneObject::SceneObject(World& world, std::string objectName)
+    : name(std::move(objectName)), world_(&world), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::DebugName() const {
+    std::string path = name;
+    for (const Transform* p = transform_.parent(); p; p = p->parent()) path = p->sceneObject().name + "/" + path;
+    return path;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActiveInHierarchy();
+}
+
+void SceneObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_.parent();
+    const bool now = activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        world_->Refresh(c);
+        // Hiding an object stops what its components were running over several frames.
+        if (!now) world_->StopRoutines(c, nullptr);
+    }
+    for (std::size_t i = 0; i < transform_.children().size(); ++i)
+        transform_.children()[i]->sceneObject().RefreshActiveInHierarchy();
+}
+
+void SceneObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+
+void SceneObject::MarkSurvivesSceneLoads() {
+    SceneObject& root = transform_.root().sceneObject();
+    root.survives_ = true;
+    root.scene_ = -1;
+}
+
+bool SceneObject::survivesSceneLoads() const {
+    return const_cast<SceneObject*>(this)->transform_.root().sceneObject().survives_;
+}
+
+int SceneObject::scene() const { return const_cast<SceneObject*>(this)->transform_.root().sceneObject().scene_; }
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    raw->type_ = &type;
+    components_.push_back(std::move(c));
+    world_->Register(*raw);
+    return raw;
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+    if (!type.add) return nullptr;
+    return type.add(*this);
+}
+
+}  // namespace platform

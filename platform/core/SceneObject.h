@@ -1,0 +1,175 @@
+#pragma once
+// SceneObject: a named thing in a scene with a transform, a tag, a layer and components.
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class World;
+
+class SceneObject : public Object {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject() override;
+
+    std::string name;
+    /// Read by the game's contact handlers ("Player", "Collector0", "unGrabbed").
+    std::string tag = "Untagged";
+    /// 0..31, named in the project settings.
+    int layer = 0;
+
+    World& world() const { return *world_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    /// "Level/Car0/Volume"
+    std::string DebugName() const override;
+    /// Same path as DebugName.
+    std::string Path() const { return DebugName(); }
+
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool activeSelf() const { return activeSelf_; }
+    /// Active itself and every parent active.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Shows or hides the object and its children; hiding stops their moments and routines.
+    void SetActive(bool active);
+
+    /// Keeps the object (and its children) when another scene is loaded.
+    void MarkSurvivesSceneLoads();
+    bool survivesSceneLoads() const;
+    /// The scene the object belongs to (its root's scene).
+    int scene() const;
+    /// Destruction has been asked for (it takes effect at the end of the frame).
+    bool isDestroying() const { return destroying_; }
+
+    template <class T>
+    T* AddComponent();
+    /// Adds a component of a registered type by name; nullptr when no such type exists.
+    Component* AddComponent(const TypeInfo& type);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    /// On this object or the nearest parent that has one.
+    template <class T>
+    T* GetComponentInParent() const;
+    /// On this object or any descendant, depth first (inactive ones only when asked).
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    void OnParentChanged();
+    void RefreshActiveInHierarchy();
+    Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool survives_ = false;
+    int scene_ = 0;
+    std::size_t slot_ = 0;  // index in the world's object list
+};
+
+// ---- templates -----------------------------------------------------------------------------
+
+template <class T>
+T* SceneObject::AddComponent() {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from platform::Component");
+    return static_cast<T*>(Attach(std::make_unique<T>(), TypeInfoOf<T>()));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (T* found = t->sceneObject().GetComponent<T>()) return found;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* found = GetComponent<T>()) return found;
+    for (const Transform* c : transform_.children())
+        if (T* found = c->sceneObject().GetComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (const Transform* c : transform_.children())
+        for (T* t : c->sceneObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+}
+
+template <class T>
+bool RegisterComponent(void (*declare)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeInfoOf<T>();
+    info.registered = true;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        info.add = [](SceneObject& o) -> Component* { return o.AddComponent<T>(); };
+    }
+    TypeBuilder<T> builder(info);
+    declare(builder);
+    reflection::AddToRegistry(info);
+    return true;
+}
+
+namespace detail {
+template <class T>
+Object* FromSceneObject(SceneObject* object) {
+    if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, Transform>) {
+        return object;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        return object->GetComponent<T>();
+    } else {
+        return nullptr;
+    }
+}
+}  // namespace detail
+
+}  // namespace platform

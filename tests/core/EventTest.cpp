@@ -1,0 +1,86 @@
+#include "platform/core/Event.h"
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+struct Listener {
+    std::vector<std::string>* out;
+    std::string name;
+    void Hear() { out->push_back(name); }
+    void HearValue(int v) { out->push_back(name + std::to_string(v)); }
+};
+struct ListenerComponent : Component {
+    int heard = 0;
+    void Hear() { ++heard; }
+};
+}  // namespace
+
+TEST(Event, RaisesInSubscriptionOrderAndEmptyDoesNothing) {
+    Event<> e;
+    e.Raise();
+    std::vector<std::string> out;
+    Listener a{&out, "a"}, b{&out, "b"};
+    e.Subscribe(&a, &Listener::Hear);
+    e.Subscribe(&b, &Listener::Hear);
+    e.Subscribe(&a, &Listener::Hear);
+    e.Raise();
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "a"}));
+}
+
+TEST(Event, UnsubscribeRemovesTheMostRecentMatchingEntry) {
+    Event<int> e;
+    std::vector<std::string> out;
+    Listener a{&out, "a"}, b{&out, "b"};
+    e.Subscribe(&a, &Listener::HearValue);
+    e.Subscribe(&b, &Listener::HearValue);
+    e.Subscribe(&a, &Listener::HearValue);
+    e.Unsubscribe(&a, &Listener::HearValue);
+    e.Raise(1);
+    EXPECT_EQ(out, (std::vector<std::string>{"a1", "b1"}));
+    e.Unsubscribe(&b, &Listener::Hear);  // not subscribed with that method: nothing happens
+    EXPECT_EQ(e.Count(), 2);
+}
+
+TEST(Event, ChangesDuringARaiseFollowTheSnapshotRule) {
+    Event<> e;
+    std::vector<std::string> out;
+    int keyLate = 0, keyGone = 0;
+    e.Subscribe(&keyLate, [&] {
+        out.push_back("first");
+        e.Subscribe(&out, [&] { out.push_back("added"); });
+        e.Unsubscribe(&keyGone);
+    });
+    e.Subscribe(&keyGone, [&] { out.push_back("gone"); });
+    e.Raise();
+    EXPECT_EQ(out, (std::vector<std::string>{"first"}));
+    out.clear();
+    e.Unsubscribe(&keyLate);
+    e.Raise();
+    EXPECT_EQ(out, (std::vector<std::string>{"added"}));
+}
+
+TEST(Event, DestroyedSubscriberIsSkippedAndAThrowingOneIsLogged) {
+    World world;
+    LogCapture log;
+    Event<> e;
+    auto& o = world.CreateObject("ear");
+    auto* l = o.AddComponent<ListenerComponent>();
+    int after = 0;
+    e.Subscribe(&after, [] { throw MissingReference("Timer"); });
+    e.Subscribe(l, &ListenerComponent::Hear);
+    e.Subscribe(&world, [&] { ++after; });
+    e.Raise();
+    EXPECT_EQ(l->heard, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Timer"), 1);
+    world.DestroyNow(o);
+    e.Raise();
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(e.Count(), 2);
+}
