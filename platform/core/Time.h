@@ -26,4 +26,11 @@ struct Time {
     bool inPhysicsStep = false;
 };
 
+/// The screen (or window) the game draws to, in pixels. The app sets it; headless runs keep the
+/// phone-portrait default.
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+};
+
 }  // namespace platform

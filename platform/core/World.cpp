@@ -75,6 +75,7 @@ std::vector<WorldModule*> World::SortedModules() const {
 
 void World::Tick(float frameSeconds) {
     if (!(frameSeconds >= 0)) frameSeconds = 0;  // NaN and negatives count as no time
+    ticking_ = true;
     ++time.frameCount;
     time.unscaledDeltaTime = frameSeconds;
     time.deltaTime = frameSeconds * std::max(0.0f, time.timeScale);
@@ -92,6 +93,7 @@ void World::Tick(float frameSeconds) {
     for (WorldModule* m : SortedModules()) m->LateFrame(time.deltaTime);  // 7
     RunDestruction();                                                   // 8
     for (WorldModule* m : SortedModules()) m->Draw();                   // 9
+    ticking_ = false;
 }
 
 void World::Run(float seconds, float step) {

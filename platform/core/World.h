@@ -59,11 +59,14 @@ public:
     Time time;
     Random random;
     ProjectSettings project;
+    Screen screen;
 
     /// Runs one frame of `frameSeconds` of real time. [>= 0]
     void Tick(float frameSeconds);
     /// Ticks frames of `step` seconds until `seconds` have passed.
     void Run(float seconds, float step = 1.0f / 60.0f);
+    /// True while Tick runs (work that frees objects waits for a safe step then).
+    bool ticking() const { return ticking_; }
 
     // Objects.
     /// A new empty active object, a root or under `parent`; its creation moments run as
@@ -201,6 +204,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<WorldModule>> modules_;
     mutable std::vector<WorldModule*> moduleOrder_;
     bool tearingDown_ = false;
+    bool ticking_ = false;
 };
 
 // ---- templates -----------------------------------------------------------------------------
