@@ -1,0 +1,148 @@
+#include "platform/bt/BehaviourTree.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+PLATFORM_COMPONENT(BehaviourTree) {
+    type.Field("treePath", &BehaviourTree::treePath)
+        .Field("treeText", &BehaviourTree::treeText)
+        .Field("restartWhenComplete", &BehaviourTree::restartWhenComplete);
+}
+
+namespace {
+void SetScope(Task& task, const VariableScope* scope) {
+    for (const TaskField& f : task.taskType().fields) {
+        void* p = f.address(task);
+        switch (f.kind) {
+            case TaskFieldKind::SharedBool: static_cast<SharedBool*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedInt: static_cast<SharedInt*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedFloat: static_cast<SharedFloat*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedString: static_cast<SharedString*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedVector3: static_cast<SharedVector3*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedObject: static_cast<SharedObject*>(p)->SetScope(scope); break;
+            case TaskFieldKind::SharedTransform: static_cast<SharedTransform*>(p)->SetScope(scope); break;
+            default: break;
+        }
+    }
+}
+
+void BindObject(const TreeAsset::ObjectBinding& b, SceneObject* object) {
+    void* p = b.field->address(*b.task);
+    switch (b.field->kind) {
+        case TaskFieldKind::Object: static_cast<Ref<SceneObject>*>(p)->Reset(object); break;
+        case TaskFieldKind::Transform:
+            static_cast<Ref<Transform>*>(p)->Reset(object ? &object->transform() : nullptr);
+            break;
+        case TaskFieldKind::SharedObject: static_cast<SharedObject*>(p)->SetConstant(Ref<SceneObject>(object)); break;
+        case TaskFieldKind::SharedTransform:
+            static_cast<SharedTransform*>(p)->SetConstant(Ref<Transform>(object ? &object->transform() : nullptr));
+            break;
+        default: break;
+    }
+}
+}  // namespace
+
+void BehaviourTree::OnCreate() {
+    scope_.tree = &variables_;
+    scope_.world = &world();
+    scope_.owner = DebugName();
+}
+
+void BehaviourTree::Build() {
+    built_ = true;
+    if (!asset_) {
+        if (!treePath.empty()) asset_ = TreeAsset::Load(treePath);
+        else if (!treeText.empty()) asset_ = TreeAsset::FromText(treeText, DebugName() + " (treeText)");
+        else Log::Warning("{}: no tree set (treePath and treeText are empty); the tree does nothing", DebugName());
+    }
+    if (!asset_) return;
+    for (const auto& [name, value] : asset_->variables()) variables_.Declare(name, value);
+    bindings_.clear();
+    root_ = asset_->Instantiate(bindings_);
+    Visit([this](Task& t) {
+        t.tree_ = this;
+        SetScope(t, &scope_);
+    });
+}
+
+void BehaviourTree::OnStart() {
+    // Built at start, so that settings made in code after AddComponent count, and objects the
+    // file names exist.
+    if (!built_) Build();
+    Awake();
+}
+
+void BehaviourTree::Awake() {
+    awake_ = true;
+    finished_ = false;
+    if (!root_) return;
+    // Objects named in the file are found now that the whole scene exists.
+    for (const auto& b : bindings_) {
+        SceneObject* object = world().Find(b.objectPath);
+        if (!object)
+            Log::Warning("{}: {}: no active scene object \"{}\" ({})", asset_->fileName(), b.where, b.objectPath,
+                         DebugName());
+        BindObject(b, object);
+    }
+    Visit([](Task& t) { t.Guarded("awake", [&] { t.OnAwake(); }); });
+}
+
+void BehaviourTree::Tick() {
+    if (!awake_ || !root_) return;
+    if (finished_) {
+        if (!restartWhenComplete) return;
+        finished_ = false;
+    }
+    if (Task::Run(*root_) != TaskStatus::Running) finished_ = true;
+}
+
+void BehaviourTree::OnFrame() { Tick(); }
+
+void BehaviourTree::OnEnabled() {
+    // Switched back on: the tree begins again from its root.
+    finished_ = false;
+}
+
+void BehaviourTree::OnDisabled() { Stop(); }
+
+void BehaviourTree::OnDestroyed() { Stop(); }
+
+void BehaviourTree::Stop() {
+    if (root_) Task::Abort(*root_);
+    StopAllRoutines();
+}
+
+void BehaviourTree::SetTree(std::shared_ptr<const TreeAsset> asset) {
+    Stop();
+    root_.reset();
+    asset_ = std::move(asset);
+    built_ = false;
+    if (awake_) {
+        Build();
+        Awake();
+    }
+}
+
+Task* BehaviourTree::FindTask(const std::string& label) const {
+    Task* found = nullptr;
+    Visit([&](Task& t) {
+        if (!found && t.label() == label) found = &t;
+    });
+    return found;
+}
+
+void BehaviourTree::Visit(const std::function<void(Task&)>& f) const {
+    if (!root_) return;
+    std::vector<Task*> stack{root_.get()};
+    while (!stack.empty()) {
+        Task* t = stack.back();
+        stack.pop_back();
+        f(*t);
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+}  // namespace platform
