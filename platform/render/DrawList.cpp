@@ -1,0 +1,59 @@
+#include "platform/render/DrawList.h"
+
+namespace platform {
+
+void DrawList::AddShape(PrimitiveType primitive, const Matrix4& model, const Color& color,
+                        const std::string& texture, const Vector4& uv) {
+    const bool transparent = color.a < 0.999f;
+    std::string key;
+    key.reserve(texture.size() + 3);
+    key += static_cast<char>('0' + static_cast<int>(primitive));
+    key += transparent ? 't' : 'o';
+    key += texture;
+    auto [it, added] = batchIndex_.try_emplace(std::move(key), batches_.size());
+    if (added) {
+        ShapeBatch& b = batches_.emplace_back();
+        b.primitive = primitive;
+        b.texture = texture;
+        b.transparent = transparent;
+    }
+    batches_[it->second].instances.push_back({model, color, uv});
+}
+
+void DrawList::AddShadow(const Vector3& groundPoint, float radius, float strength) {
+    if (radius <= 0) return;
+    shadows_.push_back({groundPoint, radius, strength});
+}
+
+void DrawList::AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c) {
+    trail_.push_back(a);
+    trail_.push_back(b);
+    trail_.push_back(c);
+}
+
+void DrawList::AddScreenQuad(const ScreenQuad& quad, const std::string& texture) {
+    // Consecutive quads with one texture share a draw; order across textures is kept for layering.
+    if (screen_.empty() || screen_.back().texture != texture) screen_.push_back({texture, {}});
+    screen_.back().quads.push_back(quad);
+}
+
+void DrawList::AddText(const ScreenText& text) {
+    if (!text.text.empty() && text.size > 0) texts_.push_back(text);
+}
+
+void DrawList::Clear() {
+    // Keep each batch's storage so a steady crowd does not reallocate every frame.
+    for (auto& b : batches_) b.instances.clear();
+    shadows_.clear();
+    trail_.clear();
+    screen_.clear();
+    texts_.clear();
+}
+
+std::size_t DrawList::shapeCount() const {
+    std::size_t n = 0;
+    for (const auto& b : batches_) n += b.instances.size();
+    return n;
+}
+
+}  // namespace platform

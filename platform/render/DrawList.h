@@ -1,0 +1,105 @@
+#pragma once
+// DrawList: everything one frame shows, gathered from the world before any GL call. Shapes of the
+// same primitive and texture share one instanced draw, so a bigger crowd adds instances, not
+// draw calls.
+
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// Built-in shapes: box 1 m cube, sphere 1 m across, capsule and cylinder 2 m tall and 1 m across
+/// (along local Y), plane 10 × 10 m facing +Y, quad 1 × 1 m facing -Z; all centred on the origin.
+enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+constexpr int kPrimitiveCount = 6;
+
+/// One shape in the world.
+struct ShapeInstance {
+    Matrix4 model{1};
+    Color color;
+    /// Texture offset (xy) and scale (zw).
+    Vector4 uv{0, 0, 1, 1};
+};
+
+/// Shapes that are drawn with one instanced draw call.
+struct ShapeBatch {
+    PrimitiveType primitive = PrimitiveType::Box;
+    /// Resource path of the base texture, empty for none.
+    std::string texture;
+    bool transparent = false;
+    std::vector<ShapeInstance> instances;
+};
+
+/// A soft round shadow on the ground under something. Radius in metres. [> 0]
+struct BlobShadow {
+    Vector3 position{0};
+    float radius = 0.5f;
+    float strength = 0.5f;
+};
+
+/// A ribbon vertex of a trail (world space).
+struct TrailVertex {
+    Vector3 position{0};
+    Color color;
+};
+
+/// A screen rectangle in pixels, (0, 0) the bottom-left corner of the screen.
+struct ScreenQuad {
+    Vector2 min{0};
+    Vector2 max{0};
+    Color color;
+    /// Rectangle of the texture shown (u0, v0, u1, v1).
+    Vector4 uv{0, 0, 1, 1};
+};
+
+/// Screen quads with one texture (empty: plain colour), drawn in the order added.
+struct ScreenBatch {
+    std::string texture;
+    std::vector<ScreenQuad> quads;
+};
+
+/// A line of text on the screen. `position` is the baseline's left end in pixels.
+struct ScreenText {
+    std::string text;  // UTF-8
+    Vector2 position{0};
+    /// Height of a line in pixels. [> 0]
+    float size = 32;
+    Color color = Color::White();
+    /// 0 left, 0.5 centred, 1 right of `position`.
+    float align = 0;
+};
+
+class DrawList {
+public:
+    /// Adds a shape; shapes with the same primitive, texture and transparency share a draw.
+    void AddShape(PrimitiveType primitive, const Matrix4& model, const Color& color,
+                  const std::string& texture = "", const Vector4& uv = {0, 0, 1, 1});
+    void AddShadow(const Vector3& groundPoint, float radius, float strength = 0.5f);
+    /// Two triangles per segment of a trail ribbon, world space.
+    void AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c);
+    void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "");
+    void AddText(const ScreenText& text);
+    void Clear();
+
+    const std::vector<ShapeBatch>& batches() const { return batches_; }
+    const std::vector<BlobShadow>& shadows() const { return shadows_; }
+    const std::vector<TrailVertex>& trailTriangles() const { return trail_; }
+    const std::vector<ScreenBatch>& screenBatches() const { return screen_; }
+    const std::vector<ScreenText>& texts() const { return texts_; }
+    /// Shapes of every batch.
+    std::size_t shapeCount() const;
+
+private:
+    std::vector<ShapeBatch> batches_;
+    std::map<std::string, std::size_t> batchIndex_;
+    std::vector<BlobShadow> shadows_;
+    std::vector<TrailVertex> trail_;
+    std::vector<ScreenBatch> screen_;
+    std::vector<ScreenText> texts_;
+};
+
+}  // namespace platform

@@ -1,0 +1,579 @@
+#include "platform/render/GlDevice.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Font.h"
+
+#include <GLES3/gl3.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+const char* kShapeVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUv;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vUv = aUv * iUv.zw + iUv.xy;
+    vColor = iColor;
+}
+)";
+
+const char* kShapeFs = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;
+uniform float uAmbient;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float lit = uAmbient + (1.0 - uAmbient) * max(dot(n, -uLightDir), 0.0);
+    vec4 t = texture(uTexture, vUv);
+    outColor = vec4(vColor.rgb * t.rgb * lit, vColor.a * t.a);
+}
+)";
+
+// Blob shadows: a flat disc on the ground, dark in the middle and fading to nothing at its rim.
+const char* kShadowVs = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPlace;
+layout(location = 2) in float iStrength;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out float vStrength;
+void main() {
+    vec3 p = iPlace.xyz + vec3(aCorner.x * iPlace.w, 0.02, aCorner.y * iPlace.w);
+    gl_Position = uViewProj * vec4(p, 1.0);
+    vCorner = aCorner;
+    vStrength = iStrength;
+}
+)";
+
+const char* kShadowFs = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in float vStrength;
+out vec4 outColor;
+void main() {
+    float r = length(vCorner);
+    outColor = vec4(0.0, 0.0, 0.0, vStrength * (1.0 - smoothstep(0.35, 1.0, r)));
+}
+)";
+
+const char* kTrailVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vColor = aColor;
+}
+)";
+
+const char* kTrailFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+// Screen quads in pixels from the bottom-left corner; texts sample the glyph atlas as coverage.
+const char* kScreenVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+const char* kScreenFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uAlphaMask;
+out vec4 outColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    outColor = uAlphaMask == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetShaderInfoLog(s, sizeof text, nullptr, text);
+        if (error) *error = std::string("shader does not compile: ") + text;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, std::string* error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetProgramInfoLog(p, sizeof text, nullptr, text);
+        if (error) *error = std::string("shaders do not link: ") + text;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    }
+};
+
+MeshData MakeBox() {
+    MeshData m;
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        const Vector3 u = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        const Vector3 v = glm::cross(n, u);
+        const auto base = static_cast<std::uint32_t>(m.vertices.size());
+        const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const Vector2& c : corners)
+            m.vertices.push_back({(n + u * c.x + v * c.y) * 0.5f, n, (c + 1.0f) * 0.5f});
+        m.Quad(base, base + 1, base + 2, base + 3);
+    }
+    return m;
+}
+
+// A lathe around Y from a profile of (y, radius, normal y, normal radius) rings, top first.
+MeshData MakeLathe(const std::vector<Vector4>& rings, int slices) {
+    MeshData m;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const Vector4& ring = rings[r];
+        for (int s = 0; s <= slices; ++s) {
+            const float a = 2 * math::kPi * static_cast<float>(s) / static_cast<float>(slices);
+            const float cx = std::cos(a), sz = std::sin(a);
+            m.vertices.push_back({{ring.y * cx, ring.x, ring.y * sz},
+                                  math::Normalized(Vector3(ring.w * cx, ring.z, ring.w * sz)),
+                                  {static_cast<float>(s) / static_cast<float>(slices),
+                                   1.0f - static_cast<float>(r) / static_cast<float>(rings.size() - 1)}});
+        }
+    }
+    const auto stride = static_cast<std::uint32_t>(slices + 1);
+    for (std::uint32_t r = 0; r + 1 < rings.size(); ++r)
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(slices); ++s)
+            m.Quad(r * stride + s, r * stride + s + 1, (r + 1) * stride + s + 1, (r + 1) * stride + s);
+    return m;
+}
+
+// Rings of a ball of radius 0.5 split at its equator, the halves `gap` apart.
+std::vector<Vector4> BallRings(int stacks, float gap) {
+    std::vector<Vector4> rings;
+    const int half = stacks / 2;
+    for (int i = 0; i <= stacks; ++i) {
+        const float phi = math::kPi * static_cast<float>(i) / static_cast<float>(stacks);
+        const float y = 0.5f * std::cos(phi), r = 0.5f * std::sin(phi);
+        const float ny = std::cos(phi), nr = std::sin(phi);
+        if (i == half && gap > 0) {
+            rings.push_back({y + gap * 0.5f, r, ny, nr});
+            rings.push_back({y - gap * 0.5f, r, ny, nr});
+            continue;
+        }
+        rings.push_back({y + (i < half ? gap * 0.5f : -gap * 0.5f), r, ny, nr});
+    }
+    return rings;
+}
+
+MeshData MakeCylinder() {
+    // Sides, then flat caps (rings of zero radius keep one lathe for all of it).
+    return MakeLathe({{1, 0, 1, 0}, {1, 0.5f, 1, 0}, {1, 0.5f, 0, 1}, {-1, 0.5f, 0, 1}, {-1, 0.5f, -1, 0},
+                      {-1, 0, -1, 0}},
+                     16);
+}
+
+MeshData MakeFlat(float half, bool facingUp) {
+    MeshData m;
+    const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const Vector2& c : corners) {
+        if (facingUp) m.vertices.push_back({{c.x * half, 0, c.y * half}, {0, 1, 0}, (c + 1.0f) * 0.5f});
+        else m.vertices.push_back({{c.x * half, c.y * half, 0}, {0, 0, -1}, (c + 1.0f) * 0.5f});
+    }
+    m.Quad(0, 1, 2, 3);
+    return m;
+}
+
+MeshData MakePrimitive(PrimitiveType p) {
+    switch (p) {
+        case PrimitiveType::Box: return MakeBox();
+        case PrimitiveType::Sphere: return MakeLathe(BallRings(10, 0), 16);
+        case PrimitiveType::Capsule: return MakeLathe(BallRings(6, 1.0f), 12);
+        case PrimitiveType::Cylinder: return MakeCylinder();
+        case PrimitiveType::Plane: return MakeFlat(5, true);
+        case PrimitiveType::Quad: return MakeFlat(0.5f, false);
+    }
+    return MakeBox();
+}
+
+void InstanceAttributes() {
+    const GLsizei stride = sizeof(ShapeInstance);
+    for (int col = 0; col < 4; ++col) {
+        glEnableVertexAttribArray(3 + col);
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ShapeInstance, model) + sizeof(float) * 4 * col));
+        glVertexAttribDivisor(3 + col, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ShapeInstance, color)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ShapeInstance, uv)));
+    glVertexAttribDivisor(8, 1);
+}
+
+unsigned MakeTexture(int w, int h, GLenum format, const void* pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+void SetViewProj(unsigned program, const Matrix4& viewProj) {
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+}
+
+}  // namespace
+
+GlDevice::GlDevice() = default;
+
+GlDevice::~GlDevice() {
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    const unsigned buffers[] = {instanceVbo_, shadowQuadVbo_, shadowVbo_, trailVbo_, screenVbo_};
+    glDeleteBuffers(5, buffers);
+    const unsigned arrays[] = {shadowVao_, trailVao_, screenVao_};
+    glDeleteVertexArrays(3, arrays);
+    for (auto& [path, t] : textures_)
+        if (t) glDeleteTextures(1, &t);
+    if (white_) glDeleteTextures(1, &white_);
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    for (unsigned p : {shapeProgram_, shadowProgram_, trailProgram_, screenProgram_})
+        if (p) glDeleteProgram(p);
+}
+
+bool GlDevice::Init(std::string* error) {
+    shapeProgram_ = Link(kShapeVs, kShapeFs, error);
+    shadowProgram_ = shapeProgram_ ? Link(kShadowVs, kShadowFs, error) : 0;
+    trailProgram_ = shadowProgram_ ? Link(kTrailVs, kTrailFs, error) : 0;
+    screenProgram_ = trailProgram_ ? Link(kScreenVs, kScreenFs, error) : 0;
+    if (!screenProgram_) return false;
+
+    glGenBuffers(1, &instanceVbo_);
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+        const MeshData data = MakePrimitive(static_cast<PrimitiveType>(i));
+        Mesh& m = meshes_[i];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<int>(data.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        InstanceAttributes();
+    }
+
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glGenBuffers(1, &shadowQuadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowQuadVbo_);
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &shadowVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobShadow), reinterpret_cast<void*>(offsetof(BlobShadow, position)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobShadow), reinterpret_cast<void*>(offsetof(BlobShadow, strength)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &trailVao_);
+    glBindVertexArray(trailVao_);
+    glGenBuffers(1, &trailVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+
+    glGenVertexArrays(1, &screenVao_);
+    glBindVertexArray(screenVao_);
+    glGenBuffers(1, &screenVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = MakeTexture(1, 1, GL_RGBA, white);
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(status) + " while building the shapes";
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::SetAssetsRoot(const std::string& root) {
+    if (root == assetsRoot_) return;
+    assetsRoot_ = root;
+    for (auto& [path, t] : textures_)
+        if (t) glDeleteTextures(1, &t);
+    textures_.clear();
+}
+
+unsigned GlDevice::Texture(const std::string& path) {
+    if (path.empty()) return white_;
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second ? it->second : white_;
+    // Pictures come from the game's assets only; a bad path is a data fault, drawn untextured.
+    unsigned id = 0;
+    const std::filesystem::path rel(path);
+    std::string why;
+    if (rel.is_absolute() || std::any_of(rel.begin(), rel.end(), [](const auto& part) { return part == ".."; })) {
+        why = "the path leaves the assets folder";
+    } else {
+        std::filesystem::path file = std::filesystem::path(assetsRoot_) / rel;
+        if (!rel.has_extension()) file += ".png";
+        int w = 0, h = 0, channels = 0;
+        stbi_set_flip_vertically_on_load(1);  // v = 0 at the picture's bottom row
+        if (std::uint8_t* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4)) {
+            id = MakeTexture(w, h, GL_RGBA, pixels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            stbi_image_free(pixels);
+        } else {
+            why = std::string("cannot read '") + file.string() + "': " + stbi_failure_reason();
+        }
+    }
+    if (!id) Log::Error("render: texture '{}' (material property \"_BaseMap\"): {}; drawn without it", path, why);
+    textures_[path] = id;
+    return id ? id : white_;
+}
+
+unsigned GlDevice::FontTexture() {
+    if (!fontTried_) {
+        fontTried_ = true;
+        font_ = Font::Default(assetsRoot_);
+        if (font_) fontTexture_ = MakeTexture(font_->atlasSize(), font_->atlasSize(), GL_RED, font_->atlas().data());
+    }
+    return fontTexture_;
+}
+
+FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigned framebuffer, int width,
+                            int height) {
+    FrameStats stats;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Matrix4 viewProj = view.projection * view.view;
+    SetViewProj(shapeProgram_, viewProj);
+    glUniform3fv(glGetUniformLocation(shapeProgram_, "uLightDir"), 1, &view.lightDirection[0]);
+    glUniform1f(glGetUniformLocation(shapeProgram_, "uAmbient"), view.ambient);
+    glUniform1i(glGetUniformLocation(shapeProgram_, "uTexture"), 0);
+
+    auto drawBatches = [&](bool transparent) {
+        for (const ShapeBatch& b : list.batches()) {
+            if (b.transparent != transparent || b.instances.empty()) continue;
+            const Mesh& mesh = meshes_[static_cast<int>(b.primitive)];
+            glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
+            glBindVertexArray(mesh.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(ShapeInstance)),
+                         b.instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+            ++stats.drawCalls;
+            stats.shapes += static_cast<int>(b.instances.size());
+            stats.triangles += mesh.indexCount / 3 * static_cast<int>(b.instances.size());
+        }
+    };
+
+    glDisable(GL_BLEND);
+    drawBatches(false);
+
+    // Everything see-through is blended over the solid world and does not hide what is behind it.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (!list.shadows().empty()) {
+        SetViewProj(shadowProgram_, viewProj);
+        glBindVertexArray(shadowVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.shadows().size() * sizeof(BlobShadow)),
+                     list.shadows().data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows().size()));
+        ++stats.drawCalls;
+        stats.triangles += 2 * static_cast<int>(list.shadows().size());
+    }
+    if (!list.trailTriangles().empty()) {
+        SetViewProj(trailProgram_, viewProj);
+        glBindVertexArray(trailVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.trailTriangles().size() * sizeof(TrailVertex)),
+                     list.trailTriangles().data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.trailTriangles().size()));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(list.trailTriangles().size() / 3);
+    }
+    glUseProgram(shapeProgram_);
+    drawBatches(true);
+
+    // The screen overlay goes on top of the world, in the order it was added, texts last.
+    glDisable(GL_DEPTH_TEST);
+    for (const ScreenBatch& b : list.screenBatches()) DrawScreen(b.quads, Texture(b.texture), false, width, height, stats);
+    if (!list.texts().empty()) {
+        if (const unsigned atlas = FontTexture()) {
+            glyphs_.clear();
+            for (const ScreenText& t : list.texts()) font_->Layout(t, glyphs_);
+            DrawScreen(glyphs_, atlas, true, width, height, stats);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    return stats;
+}
+
+void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w, int h,
+                          FrameStats& stats) {
+    if (quads.empty()) return;
+    scratch_.clear();
+    auto vertex = [this](float x, float y, float u, float v, const Color& c) {
+        scratch_.insert(scratch_.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
+    };
+    for (const ScreenQuad& q : quads) {
+        vertex(q.min.x, q.min.y, q.uv.x, q.uv.y, q.color);
+        vertex(q.max.x, q.min.y, q.uv.z, q.uv.y, q.color);
+        vertex(q.max.x, q.max.y, q.uv.z, q.uv.w, q.color);
+        vertex(q.min.x, q.min.y, q.uv.x, q.uv.y, q.color);
+        vertex(q.max.x, q.max.y, q.uv.z, q.uv.w, q.color);
+        vertex(q.min.x, q.max.y, q.uv.x, q.uv.w, q.color);
+    }
+    glUseProgram(screenProgram_);
+    glUniform2f(glGetUniformLocation(screenProgram_, "uScreen"), static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(glGetUniformLocation(screenProgram_, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(screenProgram_, "uAlphaMask"), alphaMask ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(screenVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() * 6));
+    ++stats.drawCalls;
+    stats.triangles += 2 * static_cast<int>(quads.size());
+}
+
+void GlDevice::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<std::size_t>(y) * row);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// GlDevice: the GLES 3 drawing shared by the off-screen and window backends. Internal to the
+// render module; it needs a current GL context for its whole life.
+
+#include "platform/render/RenderBackend.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class Font;
+
+class GlDevice {
+public:
+    GlDevice();
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    /// Compiles the shaders and builds the shapes; false with the reason in `error`.
+    bool Init(std::string* error);
+    /// Draws into `framebuffer` (0: the window's) of `width` × `height` pixels.
+    FrameStats Render(const DrawList& list, const FrameView& view, unsigned framebuffer, int width, int height);
+    /// RGBA of the bound framebuffer, top row first.
+    void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+    /// Folder texture paths are read from; changing it reloads textures on their next use.
+    void SetAssetsRoot(const std::string& root);
+
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    unsigned Texture(const std::string& path);
+    unsigned FontTexture();
+    void DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w, int h,
+                    FrameStats& stats);
+
+    unsigned shapeProgram_ = 0, shadowProgram_ = 0, trailProgram_ = 0, screenProgram_ = 0;
+    Mesh meshes_[kPrimitiveCount];
+    unsigned instanceVbo_ = 0;
+    unsigned shadowVao_ = 0, shadowQuadVbo_ = 0, shadowVbo_ = 0;
+    unsigned trailVao_ = 0, trailVbo_ = 0;
+    unsigned screenVao_ = 0, screenVbo_ = 0;
+    unsigned white_ = 0;
+    std::string assetsRoot_ = "assets";
+    std::unordered_map<std::string, unsigned> textures_;
+    std::shared_ptr<Font> font_;
+    unsigned fontTexture_ = 0;
+    bool fontTried_ = false;
+    std::vector<float> scratch_;
+    std::vector<ScreenQuad> glyphs_;
+};
+
+}  // namespace platform

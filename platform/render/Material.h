@@ -1,0 +1,63 @@
+#pragma once
+// Material: how a renderer's surface looks — a colour with alpha, a base texture and named float
+// properties. Materials are shared between renderers; a renderer that changes its own look asks
+// for its own instance (MeshRenderer::material()).
+
+#include "platform/core/Asset.h"
+#include "platform/core/Math.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Material : public Asset {
+public:
+    /// Texture property of the base picture.
+    static constexpr const char* kBaseMap = "_BaseMap";
+
+    Material() = default;
+    explicit Material(const Color& c) : color(c) {}
+
+    /// Multiplies the base texture; a < 1 draws the surface see-through.
+    Color color = Color::White();
+    /// Name for logs ("Ground", "Red (Instance)").
+    std::string name = "Material";
+
+    float alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+
+    /// Texture of a property by resource path under assets/ ("textures/goods.png"); empty: none.
+    /// Pictures are held by path until the data layer's texture asset exists.
+    void SetTexture(const std::string& property, const std::string& path);
+    /// The path of a texture property, empty when unset.
+    const std::string& GetTexture(const std::string& property) const;
+    const std::string& mainTexture() const { return GetTexture(kBaseMap); }
+
+    /// Offset of a texture property's picture, in texture widths. [any]
+    void SetTextureOffset(const std::string& property, const Vector2& offset);
+    Vector2 GetTextureOffset(const std::string& property) const;
+    /// Repeats of a texture property's picture across the surface. [> 0]
+    void SetTextureScale(const std::string& property, const Vector2& scale);
+    Vector2 GetTextureScale(const std::string& property) const;
+
+    /// A named float ("_Size"); unset properties read as `fallback`.
+    void SetFloat(const std::string& property, float value);
+    float GetFloat(const std::string& property, float fallback = 0) const;
+    bool HasFloat(const std::string& property) const;
+
+    /// A copy that can be changed without touching the original.
+    std::shared_ptr<Material> Clone() const;
+
+private:
+    struct TextureSlot {
+        std::string path;
+        Vector2 offset{0};
+        Vector2 scale{1};
+    };
+    std::map<std::string, TextureSlot, std::less<>> textures_;
+    std::map<std::string, float, std::less<>> floats_;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// RenderBackend: where a frame's draw list goes. "none" draws nothing (headless runs and tests
+// that do not look at pixels); the off-screen backend renders with GLES 3 into a picture with
+// no display at all; the window backend (Window.h) renders into an SDL window.
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// How the frame is seen and lit.
+struct FrameView {
+    Matrix4 view{1};
+    Matrix4 projection{1};
+    Vector3 eye{0};
+    Color background = Color::Black();
+    /// Direction the sunlight travels (unit length).
+    Vector3 lightDirection{0, -1, 0};
+    /// Share of light that reaches surfaces facing away from the sun. [0, 1]
+    float ambient = 0.45f;
+};
+
+/// What drawing the last frame took.
+struct FrameStats {
+    int drawCalls = 0;
+    int shapes = 0;
+    int triangles = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    /// "none", "offscreen", "window".
+    virtual const char* name() const = 0;
+    /// Size of the picture in pixels. [>= 1]
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    /// Draws the list; the picture stays readable until the next Present.
+    virtual FrameStats Render(const DrawList& list, const FrameView& view) = 0;
+    /// Shows the drawn frame (swaps a window's buffers).
+    virtual void Present() {}
+    /// RGBA bytes of the last drawn frame, top row first; false when the backend keeps no pixels.
+    virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
+    /// Folder that texture paths are read from ("assets").
+    virtual void SetAssetsRoot(const std::string& root) { (void)root; }
+};
+
+/// A backend that draws nothing, for headless runs; its size is the screen's.
+std::shared_ptr<RenderBackend> MakeNullBackend(int width, int height);
+
+/// GLES 3 rendering into an off-screen picture through EGL, with no display. nullptr when no
+/// context can be made; `error` then says why.
+std::shared_ptr<RenderBackend> MakeOffscreenBackend(int width, int height, std::string* error = nullptr);
+
+/// Writes RGBA bytes (top row first) as a PNG; false with a logged error naming the file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/render/Material.h"
+
+#include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Material, RenderersShareAMaterialUntilOneAsksForItsOwn) {
+    World world;
+    auto red = std::make_shared<Material>(Color::Red());
+    red->name = "Red";
+    red->SetFloat("_Size", 2);
+    red->SetTexture(Material::kBaseMap, "textures/goods");
+    auto* a = world.CreateObject("a").AddComponent<MeshRenderer>();
+    auto* b = world.CreateObject("b").AddComponent<MeshRenderer>();
+    a->sharedMaterial = red;
+    b->sharedMaterial = red;
+
+    red->SetAlpha(0.5f);  // a change to the shared material shows on both
+    EXPECT_FLOAT_EQ(b->sharedMaterial->alpha(), 0.5f);
+
+    Material& own = a->material();
+    own.color = Color::Blue();
+    own.SetFloat("_Size", 3);
+    EXPECT_EQ(red->color, Color(1, 0, 0, 0.5f));
+    EXPECT_FLOAT_EQ(red->GetFloat("_Size"), 2);
+    EXPECT_EQ(b->sharedMaterial, red);
+    // The copy keeps what the original had.
+    EXPECT_EQ(own.mainTexture(), "textures/goods");
+    EXPECT_EQ(own.name, "Red (Instance)");
+    // Asking again gives the same copy, not a copy of the copy.
+    EXPECT_EQ(&a->material(), &own);
+
+    // A new shared material assigned later is copied again before it is changed.
+    auto green = std::make_shared<Material>(Color::Green());
+    a->sharedMaterial = green;
+    a->material().SetAlpha(0.25f);
+    EXPECT_FLOAT_EQ(green->alpha(), 1);
+}
+
+TEST(Material, UnsetPropertiesReadAsDefaults) {
+    Material m;
+    EXPECT_FLOAT_EQ(m.GetFloat("_Size", 1.5f), 1.5f);
+    EXPECT_FALSE(m.HasFloat("_Size"));
+    EXPECT_EQ(m.GetTexture(Material::kBaseMap), "");
+    EXPECT_EQ(m.GetTextureOffset(Material::kBaseMap), Vector2(0));
+    EXPECT_EQ(m.GetTextureScale(Material::kBaseMap), Vector2(1));
+    m.SetTextureOffset(Material::kBaseMap, {0.5f, 0});
+    EXPECT_EQ(m.GetTextureOffset(Material::kBaseMap), Vector2(0.5f, 0));
+    // A renderer with no material asks for its own and gets a plain white one.
+    World world;
+    auto* r = world.CreateObject("r").AddComponent<MeshRenderer>();
+    EXPECT_EQ(r->material().color, Color::White());
+}

@@ -1,0 +1,181 @@
+// Real renders off-screen: if this machine cannot make a GLES 3 context the tests fail, so a
+// broken renderer or driver never passes quietly.
+#include "platform/render/RenderModule.h"
+
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/StickFigure.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kWidth = 180, kHeight = 320;
+const Color kSky{0.5f, 0.7f, 0.9f, 1};
+
+struct Rgb {
+    int r, g, b;
+};
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.screen = {kWidth, kHeight};
+        std::string error;
+        auto backend = MakeOffscreenBackend(kWidth, kHeight, &error);
+        ASSERT_TRUE(backend) << error;
+        render.AttachBackend(backend);
+        auto& cam = world.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.transform().SetPosition({0, 6, -8});
+        cam.transform().LookAt({0, 0, 0});
+        camera = cam.AddComponent<Camera>();
+        camera->backgroundColor = kSky;
+        ground = Add("Ground", PrimitiveType::Plane, {0, 0, 0}, Color(0.2f, 0.7f, 0.25f));
+        ground->sceneObject().transform().SetLocalScale({3, 1, 3});
+    }
+
+    MeshRenderer* Add(const std::string& name, PrimitiveType p, const Vector3& at, const Color& c) {
+        auto& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        auto* r = o.AddComponent<MeshRenderer>();
+        r->primitive = p;
+        r->sharedMaterial = std::make_shared<Material>(c);
+        return r;
+    }
+
+    void Render() {
+        ASSERT_TRUE(render.RenderNow());
+        ASSERT_TRUE(render.backend()->ReadPixels(pixels));
+        ASSERT_EQ(pixels.size(), std::size_t(kWidth) * kHeight * 4);
+    }
+
+    // The pixel where a world point shows (screen y up, pixel rows top first).
+    Rgb At(const Vector3& world) const {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return Pixel(int(s.x), int(s.y));
+    }
+    Rgb Pixel(int x, int yUp) const {
+        const std::size_t i = (std::size_t(kHeight - 1 - yUp) * kWidth + std::size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    World world;
+    RenderModule& render = world.Module<RenderModule>();
+    Camera* camera = nullptr;
+    MeshRenderer* ground = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+}  // namespace
+
+TEST_F(OffscreenRender, GroundAndRedBoxShowTheirColours) {
+    Add("Box", PrimitiveType::Box, {0, 0.5f, 0}, Color::Red());
+    Render();
+    const Rgb box = At({0, 0.5f, 0});
+    EXPECT_GT(box.r, 100);
+    EXPECT_LT(box.g, 40);
+    EXPECT_LT(box.b, 40);
+    const Rgb grass = At({-3, 0, 3});
+    EXPECT_GT(grass.g, grass.r + 60);
+    EXPECT_GT(grass.g, grass.b + 60);
+    // Where nothing is drawn the sky shows exactly.
+    const Rgb sky = Pixel(kWidth / 2, kHeight - 2);
+    EXPECT_NEAR(sky.r, 128, 2);
+    EXPECT_NEAR(sky.g, 179, 2);
+    EXPECT_NEAR(sky.b, 230, 2);
+}
+
+TEST_F(OffscreenRender, SomethingInTheAirCastsASoftShadow) {
+    Add("Ball", PrimitiveType::Sphere, {3, 2, 0}, Color::White());
+    Render();
+    const Rgb under = At({3, 0, 0});
+    const Rgb open = At({-3, 0, 0});
+    EXPECT_LT(under.g, open.g * 0.85);
+    // The rim of the shadow fades into the ground.
+    const Rgb rim = At({3.7f, 0, 0});
+    EXPECT_NEAR(rim.g, open.g, 6);
+}
+
+TEST_F(OffscreenRender, TexturesComeFromTheAssetsAndBadOnesAreLoggedNotFatal) {
+    const auto root = std::filesystem::temp_directory_path() / "crowd_render_assets";
+    std::filesystem::create_directories(root / "textures");
+    std::vector<std::uint8_t> blue(4 * 4 * 4);
+    for (std::size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    ASSERT_TRUE(WritePng((root / "textures" / "blue.png").string(), 4, 4, blue));
+    render.assetsRoot = root.string();
+
+    auto* painted = Add("Painted", PrimitiveType::Box, {-1.5f, 0.5f, 0}, Color::White());
+    painted->material().SetTexture(Material::kBaseMap, "textures/blue");
+    auto* missing = Add("Missing", PrimitiveType::Box, {1.5f, 0.5f, 0}, Color::White());
+    missing->material().SetTexture(Material::kBaseMap, "textures/nowhere.png");
+    auto* escaping = Add("Escaping", PrimitiveType::Box, {1.5f, 0.5f, 2}, Color::White());
+    escaping->material().SetTexture(Material::kBaseMap, "../../etc/passwd");
+    LogCapture log;
+    Render();
+    Render();  // a bad texture is reported once, not every frame
+    const Rgb p = At({-1.5f, 0.5f, 0});
+    EXPECT_GT(p.b, 100);
+    EXPECT_LT(p.r, 30);
+    const Rgb m = At({1.5f, 0.5f, 0});
+    EXPECT_GT(m.r, 100);  // drawn without its picture: plain white, lit
+    EXPECT_NEAR(m.r, m.b, 4);
+    EXPECT_EQ(log.Count(LogLevel::Error, "texture 'textures/nowhere.png'"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "leaves the assets folder"), 1);
+}
+
+TEST_F(OffscreenRender, DrawCallsDoNotGrowWithTheCrowd) {
+    auto crowd = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto& o = world.CreateObject("Stickman");
+            o.transform().SetPosition({float(i % 10) - 5, 0, float(i / 10) - 3});
+            o.AddComponent<StickFigure>()->motion = StickMotion::Run;
+        }
+        Render();
+        return render.lastFrame();
+    };
+    const FrameStats few = crowd(10);
+    const FrameStats many = crowd(190);
+    EXPECT_EQ(many.drawCalls, few.drawCalls);
+    EXPECT_EQ(many.shapes, few.shapes * 20 - 19);  // the ground is one shape in both
+    // A figure shows where it stands.
+    const Rgb figure = At({0, 0.7f, -3});
+    EXPECT_GT(figure.b, figure.g + 40);
+}
+
+TEST_F(OffscreenRender, ScreenTextIsDrawnOverTheWorld) {
+    ASSERT_TRUE(Font::Default());
+    const ScreenText text{"SCORE 88", {10, kHeight - 50.0f}, 36, Color::White()};
+    render.AddGatherer([&](World&, const Camera*, DrawList& list) {
+        list.AddScreenQuad({{0, 0}, {float(kWidth), 20}, Color::Black()});
+        list.AddText(text);
+    });
+    Render();
+    const float width = Font::Default()->MeasureWidth(text.text, text.size);
+    EXPECT_GT(width, 100);
+    int white = 0;
+    for (int y = kHeight - 50; y < kHeight - 20; ++y)
+        for (int x = 10; x < 10 + int(width); ++x) {
+            const Rgb p = Pixel(x, y);
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    EXPECT_GT(white, 100);
+    // Outside the text the sky is untouched, and the black bar covers the bottom.
+    EXPECT_NEAR(Pixel(10 + int(width) + 10, kHeight - 35).r, 128, 2);
+    const Rgb bar = Pixel(kWidth / 2, 10);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+}
+
+TEST_F(OffscreenRender, ScreenshotIsAPngOfTheFrame) {
+    Add("Box", PrimitiveType::Box, {0, 0.5f, 0}, Color::Red());
+    const auto file = std::filesystem::temp_directory_path() / "crowd_render_shot" / "frame.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(render.SaveScreenshot(file.string()));
+    EXPECT_GT(std::filesystem::file_size(file), 200u);
+}

@@ -1,0 +1,106 @@
+#include "platform/render/RenderModule.h"
+
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/StickFigure.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct Scene {
+    World world;
+    RenderModule& render = world.Module<RenderModule>();
+    Scene() { world.CreateObject("Main Camera").AddComponent<Camera>(); }
+    MeshRenderer* Box(const std::string& name, const Vector3& at) {
+        auto& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        return o.AddComponent<MeshRenderer>();
+    }
+    DrawList Gathered() {
+        DrawList list;
+        render.Gather(list, Camera::main(world));
+        return list;
+    }
+};
+
+}  // namespace
+
+TEST(RenderModule, GathersOnlyWhatIsShown) {
+    Scene s;
+    auto* shown = s.Box("Shown", {0, 0, 0});
+    auto* off = s.Box("Off", {1, 0, 0});
+    auto* hidden = s.Box("Hidden", {2, 0, 0});
+    auto* gone = s.Box("Gone", {3, 0, 0});
+    auto* clear = s.Box("Clear", {4, 0, 0});
+    clear->sharedMaterial = std::make_shared<Material>(Color::Clear());  // faded out: nothing to draw
+    EXPECT_EQ(s.Gathered().shapeCount(), 4u);
+
+    off->SetEnabled(false);
+    hidden->sceneObject().SetActive(false);
+    s.world.Destroy(gone->sceneObject());
+    s.world.Tick(1 / 60.f);
+    const DrawList list = s.Gathered();
+    ASSERT_EQ(list.shapeCount(), 1u);
+    EXPECT_EQ(Vector3(list.batches()[0].instances[0].model[3]), Vector3(0));
+    (void)shown;
+
+    off->SetEnabled(true);
+    hidden->sceneObject().SetActive(true);
+    EXPECT_EQ(s.Gathered().shapeCount(), 3u);
+}
+
+TEST(RenderModule, BatchesByShapeAndTextureNotByObject) {
+    Scene s;
+    auto tex = std::make_shared<Material>();
+    tex->SetTexture(Material::kBaseMap, "textures/wood");
+    for (int i = 0; i < 50; ++i) {
+        s.Box("plain", {float(i), 0, 0});
+        s.Box("wood", {float(i), 0, 2})->sharedMaterial = tex;
+        auto* ball = s.Box("ball", {float(i), 0, 4});
+        ball->primitive = PrimitiveType::Sphere;
+        ball->material().SetAlpha(0.5f);  // own materials of one look still share a draw
+        auto& f = s.world.CreateObject("stickman");
+        f.AddComponent<StickFigure>()->motion = StickMotion::Run;
+    }
+    const DrawList list = s.Gathered();
+    int nonEmpty = 0;
+    for (const auto& b : list.batches()) nonEmpty += b.instances.empty() ? 0 : 1;
+    // plain boxes, wooden boxes, see-through balls, figure limbs, figure heads
+    EXPECT_EQ(nonEmpty, 5);
+    EXPECT_EQ(list.shapeCount(), 50u * 3 + 50u * 6);
+    EXPECT_EQ(list.shadows().size(), 200u);
+}
+
+TEST(RenderModule, GatherersPlugInAndOut) {
+    Scene s;
+    int calls = 0;
+    const int id = s.render.AddGatherer([&](World&, const Camera* cam, DrawList& list) {
+        ++calls;
+        EXPECT_NE(cam, nullptr);
+        list.AddText({"3", {10, 10}, 24});
+    });
+    EXPECT_EQ(s.Gathered().texts().size(), 1u);
+    s.render.RemoveGatherer(id);
+    EXPECT_TRUE(s.Gathered().texts().empty());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(RenderModule, HeadlessRunsDrawNothingAndScreenshotsFailClearly) {
+    Scene s;
+    s.Box("b", {0, 0, 0});
+    LogCapture log;
+    s.world.Run(0.1f);  // no backend: the draw step is free
+    EXPECT_EQ(s.render.framesDrawn(), 0);
+    EXPECT_FALSE(s.render.SaveScreenshot("/tmp/never.png"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "no renderer is attached"), 1);
+
+    s.render.AttachBackend(MakeNullBackend(540, 960));
+    s.world.Run(0.1f);
+    EXPECT_EQ(s.render.framesDrawn(), 6);
+    EXPECT_FALSE(s.render.SaveScreenshot("/tmp/never.png"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "'none' renderer keeps no pixels"), 1);
+}
