@@ -1,0 +1,20 @@
+#pragma once
+// A setting left empty in the level data is reported once per component and field, so faulty data
+// shows in the log without flooding it every frame, and the game goes on without that piece.
+
+#include "platform/core/Component.h"
+
+namespace platform {
+
+/// Logs "<object>: <Type>: <field> is not set" the first time it is called for this pair.
+void ReportMissing(const Component& component, const char* field);
+
+/// True when `ref` is set; otherwise reports the field once and returns false.
+template <class R>
+bool Present(const Component& component, const R& ref, const char* field) {
+    if (ref) return true;
+    ReportMissing(component, field);
+    return false;
+}
+
+}  // namespace platform
