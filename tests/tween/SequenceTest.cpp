@@ -255,3 +255,24 @@ TEST(TweenSequence, ATweenInsideWhoseTargetDiesIsSkippedAndTheSequenceGoesOn) {
     EXPECT_TRUE(done);
     EXPECT_EQ(car.transform().position().y, 1);
 }
+
+TEST(TweenSequence, ASequenceInsideASequencePlaysOnTheOutersTimeline) {
+    World world;
+    Mask m;
+    m.color.a = 0;
+    std::vector<std::string> order;
+    double made = world.time.time, innerDone = -1;
+    auto inner = Tweens::Sequence(world)
+                     .Append(Alpha(world, m, 1, 0.2f).SetEase(Ease::Linear))
+                     .AppendCall([&] { order.push_back("inner call"); })
+                     .OnStart([&] { order.push_back("inner start"); })
+                     .OnComplete([&] { innerDone = Since(world, made); });
+    Tweens::Sequence(world).AppendInterval(0.3f).Append(inner).AppendCall([&] { order.push_back("outer call"); });
+    Step(world, 0.4f);
+    EXPECT_NEAR(m.color.a, 0.5f, 1e-3f);
+    EXPECT_EQ(order, (std::vector<std::string>{"inner start"}));
+    Step(world, 0.2f);
+    EXPECT_EQ(order, (std::vector<std::string>{"inner start", "inner call", "outer call"}));
+    EXPECT_NEAR(innerDone, 0.5, kFrame);
+    EXPECT_EQ(m.color.a, 1);
+}

@@ -155,6 +155,21 @@ TEST(Tween, AnEndedHandleNeverReachesTheTweenThatTookItsSlot) {
     EXPECT_FALSE(empty.IsPlaying());
 }
 
+TEST(Tween, AHandleOutlivingItsWorldIsHarmless) {
+    Tween kept;
+    {
+        World world;
+        auto& o = world.CreateObject("o");
+        kept = Tweens::Move(o.transform(), {1, 2, 3}, 5);
+        world.Tick(kFrame);
+        EXPECT_TRUE(kept.IsPlaying());
+    }
+    EXPECT_FALSE(kept.IsPlaying());
+    kept.Kill(true);
+    kept.Complete();
+    EXPECT_EQ(kept.Duration(), 0);
+}
+
 TEST(Tween, CompleteFromItsOwnUpdateFinishesOnceTheStepReturns) {
     World world;
     Probe p;
