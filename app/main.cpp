@@ -1,63 +1,200 @@
-// crowdrace: the game's executable. With --headless it runs at fixed frame times without a window.
+// crowdrace: the game's executable. With a display it opens the window and plays in real time;
+// with --headless it runs without a window at fixed frame times, and can write a real render of
+// its last frame and a summary of what happened.
+#include "app/Demo.h"
+
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/Window.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace platform;
 
 namespace {
 
-// The platform demo until the race exists: a few objects on a routine and a delayed call.
-struct DemoSpinner : Component {
-    int turns = 0;
-    Routine Spin() {
-        for (;;) {
-            co_await WaitSeconds(0.5f);
-            transform().Rotate({0, 45, 0});
-            ++turns;
-        }
-    }
-    void OnStart() override { StartRoutine(Spin()); }
-    void Announce() { Log::Info("demo: {} turned {} times", sceneObject().name, turns); }
-};
+constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
+constexpr float kFixedStep = 1.0f / 60.0f;
+// A window dragged or a machine that stalls must not throw the game a huge step.
+constexpr float kLongestFrame = 0.1f;
 
-}  // namespace
-
-PLATFORM_COMPONENT(DemoSpinner) { type.Method("Announce", &DemoSpinner::Announce); }
-
-int main(int argc, char** argv) {
-    CLI::App cli{"Crowd Race"};
+struct Options {
     bool headless = false;
     std::string scene = "demo";
     std::uint64_t seed = 1;
     float seconds = 5.0f;
+    bool secondsGiven = false;
     std::string screenshot, summary;
-    cli.add_flag("--headless", headless, "Run without a window at fixed frame times");
-    cli.add_option("--scene", scene, "Scene to run");
-    cli.add_option("--seed", seed, "Seed of the world's randomness");
-    cli.add_option("--seconds", seconds, "Seconds of game time to run headless")->check(CLI::PositiveNumber);
-    cli.add_option("--screenshot", screenshot, "PNG file for a render of the last frame");
-    cli.add_option("--summary", summary, "JSON file for what happened");
-    CLI11_PARSE(cli, argc, argv);
+};
 
+// Counts the warnings and errors of the run for the summary.
+struct RunLog {
+    LogCapture capture;
+    int Count(LogLevel level) const {
+        return static_cast<int>(std::count_if(capture.Lines().begin(), capture.Lines().end(),
+                                              [level](const LogLine& l) { return l.level == level; }));
+    }
+};
+
+bool BuildScene(World& world, const std::string& scene) {
+    if (scene == "demo") {
+        crowdrace::BuildDemo(world);
+        return true;
+    }
+    return false;
+}
+
+bool WriteSummary(const Options& o, const World& world, const RunLog& log, bool shotWritten) {
+    nlohmann::json s;
+    s["scene"] = o.scene;
+    s["seed"] = o.seed;
+    s["mode"] = o.headless ? "headless" : "window";
+    s["frames"] = world.time.frameCount;
+    s["seconds"] = world.time.time;
+    s["objects"] = world.objectCount();
+    s["warnings"] = log.Count(LogLevel::Warning);
+    s["errors"] = log.Count(LogLevel::Error) + world.caughtErrors();
+    if (const auto* render = world.FindModule<RenderModule>(); render && render->framesDrawn() > 0) {
+        const FrameStats& f = render->lastFrame();
+        s["render"] = {{"backend", render->backend() ? render->backend()->name() : "none"},
+                       {"framesDrawn", render->framesDrawn()},
+                       {"drawCalls", f.drawCalls},
+                       {"shapes", f.shapes},
+                       {"triangles", f.triangles}};
+    }
+    if (!o.screenshot.empty()) s["screenshot"] = {{"file", o.screenshot}, {"written", shotWritten}};
+    if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
+    const std::filesystem::path file(o.summary);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(o.summary);
+    out << s.dump(2) << "\n";
+    if (!out) {
+        Log::Error("crowdrace: cannot write the summary '{}'", o.summary);
+        return false;
+    }
+    std::printf("%s\n", s.dump().c_str());
+    return true;
+}
+
+int RunHeadless(const Options& o, World& world, const RunLog& log) {
+    world.screen = {kWidth, kHeight};
+    auto& render = world.Module<RenderModule>();
+    render.assetsRoot = CROWD_ASSETS_DIR;
+    const int frames = std::max(1, static_cast<int>(std::ceil(o.seconds / kFixedStep - 1e-6)));
+    bool shotWritten = false;
+    bool failed = false;
+    for (int i = 0; i < frames; ++i) {
+        // Only the last frame is drawn, off-screen: the picture is a real render of where the run ended.
+        if (i == frames - 1 && !o.screenshot.empty()) {
+            std::string error;
+            auto backend = MakeOffscreenBackend(kWidth, kHeight, &error);
+            if (!backend) {
+                Log::Error("crowdrace: no screenshot: {}", error);
+                failed = true;
+            }
+            render.AttachBackend(std::move(backend));
+        }
+        world.Tick(kFixedStep);
+    }
+    if (!o.screenshot.empty() && !failed) {
+        shotWritten = render.SaveScreenshot(o.screenshot);
+        failed = !shotWritten;
+        if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
+    }
+    Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene, world.time.frameCount,
+              world.time.time, world.objectCount());
+    if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
+    return failed ? 1 : 0;
+}
+
+void FeedInput(Input& input, const WindowEvent& e) {
+    using Kind = WindowEvent::Kind;
+    switch (e.kind) {
+        case Kind::PointerDown: input.WindowPointer(PointerPhase::Down, e.position.x, e.position.y, e.pointer); break;
+        case Kind::PointerMove: input.WindowPointer(PointerPhase::Move, e.position.x, e.position.y, e.pointer); break;
+        case Kind::PointerUp: input.WindowPointer(PointerPhase::Up, e.position.x, e.position.y, e.pointer); break;
+        case Kind::Resized: input.WindowResized(int(e.position.x), int(e.position.y)); break;
+        case Kind::KeyDown:
+        case Kind::KeyUp: {
+            static constexpr Key kKeys[] = {Key::Left, Key::Right, Key::Up, Key::Down, Key::A, Key::D, Key::W, Key::S};
+            const int k = static_cast<int>(e.key);
+            if (k < static_cast<int>(std::size(kKeys))) input.WindowKey(kKeys[k], e.kind == Kind::KeyDown);
+            break;
+        }
+        default: break;
+    }
+}
+
+int RunWindow(const Options& o, World& world, const RunLog& log) {
+    std::string error;
+    auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
+    if (!window) {
+        std::fprintf(stderr, "crowdrace: %s (use --headless where there is no display)\n", error.c_str());
+        return 1;
+    }
+    world.screen = {window->width(), window->height()};
+    auto& input = world.Module<Input>();
+    input.WindowResized(window->width(), window->height());
+    auto& render = world.Module<RenderModule>();
+    render.assetsRoot = CROWD_ASSETS_DIR;
+    render.AttachBackend(window);
+
+    std::vector<WindowEvent> events;
+    auto last = std::chrono::steady_clock::now();
+    bool running = true;
+    while (running) {
+        events.clear();
+        window->PollEvents(events);
+        for (const WindowEvent& e : events) {
+            if (e.kind == WindowEvent::Kind::Quit ||
+                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
+                running = false;
+            FeedInput(input, e);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        world.Tick(frame);  // draws and shows the frame at its last step
+        if (o.secondsGiven && world.time.time >= o.seconds) running = false;
+    }
+    bool ok = true;
+    if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
+    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok) && ok;
+    render.AttachBackend(nullptr);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Crowd Race: a crowd race for one finger"};
+    Options o;
+    cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
+    cli.add_option("--scene", o.scene, "Scene to run")->check(CLI::IsMember({"demo"}));
+    cli.add_option("--seed", o.seed, "Seed of the world's randomness");
+    auto* seconds = cli.add_option("--seconds", o.seconds, "Seconds of game time to run (headless default 5)")
+                        ->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
+    cli.add_option("--summary", o.summary, "JSON file for what happened");
+    CLI11_PARSE(cli, argc, argv);
+    o.secondsGiven = seconds->count() > 0;
+
+    RunLog log;
     World world;
-    world.random.SetSeed(seed);
-    for (int i = 0; i < 3; ++i) {
-        auto& o = world.CreateObject("Spinner" + std::to_string(i));
-        o.transform().SetPosition({static_cast<float>(i) * 2.0f, 0, 0});
-        o.AddComponent<DemoSpinner>()->Invoke("Announce", seconds - 0.01f);
+    world.random.SetSeed(o.seed);
+    world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
+    if (!BuildScene(world, o.scene)) {
+        std::fprintf(stderr, "crowdrace: unknown scene '%s'\n", o.scene.c_str());
+        return 2;
     }
-    world.Run(seconds, 1.0f / 60.0f);
-    Log::Info("demo: ran {} frames, {:.2f} s of game time, {} objects", world.time.frameCount, world.time.time,
-              world.objectCount());
-    if (!summary.empty()) {
-        std::ofstream out(summary);
-        out << "{\"scene\": \"" << scene << "\", \"frames\": " << world.time.frameCount
-            << ", \"seconds\": " << world.time.time << "}\n";
-    }
-    (void)headless;
-    return 0;
+    return o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
 }

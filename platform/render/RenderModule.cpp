@@ -1,5 +1,6 @@
 #include "platform/render/RenderModule.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/StickFigure.h"
@@ -185,14 +186,24 @@ void RenderModule::GatherMeshes(DrawList& list) const {
     }
 }
 
-void RenderModule::GatherFigures(DrawList& list) const {
+void RenderModule::GatherFigures(DrawList& list) {
     const float now = static_cast<float>(world_.time.time);
     for (StickFigure* f : figures_.items) {
         if (!f->isActiveAndEnabled()) continue;
         const Transform& t = f->transform();
         const float h = f->height > 0 ? f->height : 1.2f;
-        const StickPose pose =
-            PoseStickFigure(t.localToWorldMatrix(), h, f->motion, now * f->speed + f->phaseOffset);
+        StickMotion motion = f->motion;
+        float phase = now * f->speed + f->phaseOffset;
+        if (const Animator* animator = f->GetComponent<Animator>()) {
+            const AnimatorStateInfo state = animator->GetCurrentState(0);
+            if (!state.name.empty()) {
+                phase = state.normalizedTime;
+                if (!StickMotionOfPose(state.pose, motion) && warnedPoses_.insert(state.pose).second)
+                    Log::Warning("render: {}: animator state '{}' has pose '{}', which stick figures do not know; "
+                                 "drawn standing", f->DebugName(), state.name, state.pose);
+            }
+        }
+        const StickPose pose = PoseStickFigure(t.localToWorldMatrix(), h, motion, phase);
         AddStickFigure(list, pose, f->color, h * 0.045f, h * 0.11f);
         if (f->castShadows) {
             const Vector3 p = t.position();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +92,7 @@ private:
 
     FrameView MakeView(const Camera* camera) const;
     void GatherMeshes(DrawList& list) const;
-    void GatherFigures(DrawList& list) const;
+    void GatherFigures(DrawList& list);
 
     World& world_;
     std::shared_ptr<RenderBackend> backend_;
@@ -100,6 +101,7 @@ private:
     FrameStats stats_;
     int framesDrawn_ = 0;
     bool warnedNoCamera_ = false;
+    std::set<std::string> warnedPoses_;
     std::vector<std::pair<int, Gatherer>> gatherers_;
     int nextGatherer_ = 1;
     Registry<MeshRenderer> meshes_;

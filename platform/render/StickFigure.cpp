@@ -4,7 +4,9 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/RenderModule.h"
 
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 PLATFORM_COMPONENT(platform::StickFigure) {
     using platform::StickFigure;
@@ -22,6 +24,20 @@ void StickFigure::OnEnabled() { world().Module<RenderModule>().Track(this); }
 
 void StickFigure::OnDisabled() {
     if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);
+}
+
+bool StickMotionOfPose(std::string_view pose, StickMotion& motion) {
+    static constexpr std::pair<std::string_view, StickMotion> kPoses[] = {
+        {"idle", StickMotion::Idle},     {"run", StickMotion::Run},   {"attack", StickMotion::Attack},
+        {"dance", StickMotion::Dance},   {"fall", StickMotion::Fall}, {"hold", StickMotion::Hold}};
+    for (const auto& [name, m] : kPoses) {
+        if (name.size() != pose.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = name[i] == static_cast<char>(std::tolower(static_cast<unsigned char>(pose[i])));
+        if (same) return motion = m, true;
+    }
+    return false;
 }
 
 StickPose PoseStickFigure(const Matrix4& placement, float h, StickMotion motion, float phase) {

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <string_view>
+
 namespace platform {
 
 class DrawList;
@@ -24,6 +26,10 @@ struct StickPose {
 /// What the figure is doing, as the animator names its states.
 enum class StickMotion { Idle, Run, Attack, Dance, Fall, Hold };
 
+/// The motion an animator state's pose names ("idle", "run", "attack", "dance", "fall", "hold");
+/// false for other names.
+bool StickMotionOfPose(std::string_view pose, StickMotion& motion);
+
 /// A pose for a figure standing on `placement`'s origin, facing its forward, `height` metres tall,
 /// `phase` seconds into `motion`.
 StickPose PoseStickFigure(const Matrix4& placement, float height, StickMotion motion, float phase);
@@ -32,7 +38,8 @@ StickPose PoseStickFigure(const Matrix4& placement, float height, StickMotion mo
 void AddStickFigure(DrawList& list, const StickPose& pose, const Color& color, float limbRadius,
                     float headRadius);
 
-/// A stick figure drawn at its object, moving through one of the motions.
+/// A stick figure drawn at its object, moving through one of the motions. With an animator on the
+/// same object, the animator's current state picks the motion and how far into it the figure is.
 class StickFigure : public Component {
 public:
     Color color{0.2f, 0.45f, 0.95f, 1};

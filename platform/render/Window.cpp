@@ -72,48 +72,63 @@ public:
     }
 
     void PollEvents(std::vector<WindowEvent>& out) override {
+        using Kind = WindowEvent::Kind;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: out.push_back({WindowEvent::Kind::Quit, {}}); break;
+                case SDL_QUIT: out.push_back({Kind::Quit}); break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         UpdateSize();
-                        out.push_back({WindowEvent::Kind::Resized, {float(width_), float(height_)}});
+                        out.push_back({Kind::Resized, {float(width_), float(height_)}});
                     }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown
-                                                                 : WindowEvent::Kind::PointerUp,
+                    out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
                                    FromWindow(float(e.button.x), float(e.button.y))});
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                    out.push_back({WindowEvent::Kind::PointerMove, FromWindow(float(e.motion.x), float(e.motion.y))});
+                    out.push_back({Kind::PointerMove, FromWindow(float(e.motion.x), float(e.motion.y))});
                     break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERUP:
                 case SDL_FINGERMOTION: {
-                    // One finger plays the game: the first finger down is the pointer until it lifts.
-                    if (e.type == SDL_FINGERDOWN && finger_ == kNoFinger) finger_ = e.tfinger.fingerId;
-                    if (e.tfinger.fingerId != finger_) break;
-                    const Vector2 p{e.tfinger.x * float(width_), (1.0f - e.tfinger.y) * float(height_)};
-                    const auto kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown
-                                      : e.type == SDL_FINGERUP ? WindowEvent::Kind::PointerUp
-                                                               : WindowEvent::Kind::PointerMove;
-                    out.push_back({kind, p});
-                    if (e.type == SDL_FINGERUP) finger_ = kNoFinger;
+                    const Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+                                      : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                                               : Kind::PointerMove;
+                    // Finger positions come as shares of the window.
+                    const Vector2 p{e.tfinger.x * float(width_), e.tfinger.y * float(height_)};
+                    out.push_back({kind, p, e.tfinger.fingerId < 0 ? -e.tfinger.fingerId : e.tfinger.fingerId});
                     break;
                 }
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (e.key.repeat) break;
+                    out.push_back({e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, {}, -1, KeyOf(e.key.keysym.sym)});
+                    break;
                 default: break;
             }
         }
     }
 
 private:
-    static constexpr SDL_FingerID kNoFinger = -1;
+    static WindowKey KeyOf(SDL_Keycode k) {
+        switch (k) {
+            case SDLK_LEFT: return WindowKey::Left;
+            case SDLK_RIGHT: return WindowKey::Right;
+            case SDLK_UP: return WindowKey::Up;
+            case SDLK_DOWN: return WindowKey::Down;
+            case SDLK_a: return WindowKey::A;
+            case SDLK_d: return WindowKey::D;
+            case SDLK_w: return WindowKey::W;
+            case SDLK_s: return WindowKey::S;
+            case SDLK_ESCAPE: return WindowKey::Escape;
+            default: return WindowKey::Other;
+        }
+    }
 
     bool Fail(std::string* error, const char* what) {
         if (error) *error = std::string(what) + " failed: " + SDL_GetError();
@@ -127,17 +142,15 @@ private:
         windowWidth_ = std::max(1, windowWidth_), windowHeight_ = std::max(1, windowHeight_);
     }
 
-    // Window coordinates (points, y down) to picture pixels (y up).
+    // Window coordinates (points) to picture pixels, both y down; they differ on high-density screens.
     Vector2 FromWindow(float x, float y) const {
-        const float sx = float(width_) / float(windowWidth_), sy = float(height_) / float(windowHeight_);
-        return {x * sx, float(height_) - y * sy};
+        return {x * float(width_) / float(windowWidth_), y * float(height_) / float(windowHeight_)};
     }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoUp_ = false;
     int width_ = 1, height_ = 1, windowWidth_ = 1, windowHeight_ = 1;
-    SDL_FingerID finger_ = kNoFinger;
     std::unique_ptr<GlDevice> device_;
 };
 

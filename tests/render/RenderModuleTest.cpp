@@ -1,5 +1,6 @@
 #include "platform/render/RenderModule.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -103,4 +104,35 @@ TEST(RenderModule, HeadlessRunsDrawNothingAndScreenshotsFailClearly) {
     EXPECT_EQ(s.render.framesDrawn(), 6);
     EXPECT_FALSE(s.render.SaveScreenshot("/tmp/never.png"));
     EXPECT_EQ(log.Count(LogLevel::Error, "'none' renderer keeps no pixels"), 1);
+}
+
+TEST(RenderModule, AnAnimatorPosesItsStickFigure) {
+    World world;
+    world.CreateObject("Main Camera").AddComponent<Camera>();
+    auto& man = world.CreateObject("Stickman");
+    Animator* animator = nullptr;
+    {
+        World::CreationBatch batch(world);
+        man.AddComponent<StickFigure>();
+        animator = man.AddComponent<Animator>();
+        animator->controller = "anim/Stickman";
+    }
+    // Highest hand above the feet, in metres, as drawn.
+    auto handHeight = [&] {
+        DrawList list;
+        world.Module<RenderModule>().Gather(list, Camera::main(world));
+        for (const auto& b : list.batches())
+            if (b.primitive == PrimitiveType::Capsule && b.instances.size() == 5) {
+                // Instances 1 and 2 are the arms; their centres rise with the hands.
+                return std::max(b.instances[1].model[3].y, b.instances[2].model[3].y);
+            }
+        return -1.0f;
+    };
+    world.Tick(1 / 60.f);
+    ASSERT_TRUE(animator->IsInState("Idle"));
+    const float idle = handHeight();
+    animator->SetTrigger("Dancing1");
+    world.Run(0.2f);
+    ASSERT_TRUE(animator->IsInState("Dance"));
+    EXPECT_GT(handHeight(), idle + 0.3f);  // dancing, the arms go up over the head
 }

@@ -1,0 +1,173 @@
+#include "app/Demo.h"
+
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/StickFigure.h"
+#include "platform/render/TrailRenderer.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace crowdrace {
+
+namespace {
+
+// Runs round a circle on its own; while the finger is down it runs to the ground point under it.
+struct DemoLeader : Component {
+    float speed = 4;
+    float radius = 5;
+    int steered = 0;  // frames the finger steered it
+    float angle = 0;
+
+    void OnFrame() override {
+        const float dt = world().time.deltaTime;
+        Vector3 target;
+        const Input& input = world().Module<Input>();
+        const Camera* cam = Camera::main(world());
+        bool haveTarget = false;
+        if (input.GetPointerHeld() && cam) {
+            const Vector2 p = input.pointerPosition();
+            const Ray ray = cam->ScreenPointToRay({p.x, p.y, 0});
+            if (ray.direction.y < -1e-3f) {
+                target = ray.GetPoint(-ray.origin.y / ray.direction.y);
+                haveTarget = true;
+                ++steered;
+            }
+        }
+        if (!haveTarget) {
+            angle += speed / radius * dt;
+            target = {radius * std::cos(angle), 0, radius * std::sin(angle)};
+        }
+        const Vector3 here = transform().position();
+        const Vector3 next = math::MoveTowards(here, target, speed * dt);
+        if (math::SqrMagnitude(next - here) > 1e-8f) transform().SetForward(next - here);
+        transform().SetPosition(next);
+    }
+};
+
+// Keeps its place in the crowd behind the leader, running while it catches up.
+struct DemoFollower : Component {
+    Ref<Transform> leader;
+    Vector3 slot{0};
+    float speed = 4.5f;
+
+    void OnFrame() override {
+        const Vector3 here = transform().position();
+        const Vector3 goal = leader->TransformPoint(slot);
+        const float gap = math::Distance(here, goal);
+        const Vector3 next = math::MoveTowards(here, goal, speed * world().time.deltaTime);
+        if (gap > 0.05f) transform().SetForward(Vector3(goal.x - here.x, 0, goal.z - here.z));
+        transform().SetPosition(next);
+        if (auto* figure = GetComponent<StickFigure>()) figure->motion = gap > 0.15f ? StickMotion::Run : StickMotion::Idle;
+    }
+};
+
+// A crate that turns a quarter every half second.
+struct DemoCrate : Component {
+    int turns = 0;
+    Routine Spin() {
+        for (;;) {
+            co_await WaitSeconds(0.5f);
+            transform().Rotate({0, 30, 0});
+            ++turns;
+        }
+    }
+    void OnStart() override { StartRoutine(Spin()); }
+};
+
+std::shared_ptr<Material> Paint(const char* name, const Color& c) {
+    auto m = std::make_shared<Material>(c);
+    m->name = name;
+    return m;
+}
+
+MeshRenderer& Shape(World& world, const char* name, PrimitiveType p, const Vector3& at, const Vector3& scale,
+                    std::shared_ptr<Material> material) {
+    auto& o = world.CreateObject(name);
+    o.transform().SetPosition(at);
+    o.transform().SetLocalScale(scale);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->primitive = p;
+    r->sharedMaterial = std::move(material);
+    return *r;
+}
+
+}  // namespace
+
+void BuildDemo(World& world) {
+    World::CreationBatch batch(world);
+    auto& cam = world.CreateObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform().SetPosition({0, 13, -13});
+    cam.transform().LookAt({0, 0, 0.5f});
+    cam.AddComponent<Camera>()->fieldOfView = 55;
+
+    Shape(world, "Ground", PrimitiveType::Plane, {0, 0, 0}, {2.4f, 1, 2.4f}, Paint("Ground", {0.36f, 0.72f, 0.4f}))
+        .castShadows = false;
+    Shape(world, "Pad", PrimitiveType::Box, {-6, 0.05f, 6}, {3, 0.1f, 3}, Paint("Pad", {0.25f, 0.55f, 1, 0.7f}));
+    Shape(world, "Car", PrimitiveType::Box, {7, 0.6f, 7}, {2.4f, 1.2f, 3.6f}, Paint("Car", {0.95f, 0.8f, 0.2f}));
+    auto crate = Paint("Crate", {0.7f, 0.45f, 0.25f});
+    const Vector3 crates[] = {{-7, 0.5f, -5}, {-3, 0.5f, -8}, {6, 0.5f, -6}, {8, 0.5f, -1}};
+    for (const Vector3& at : crates)
+        Shape(world, "Crate", PrimitiveType::Box, at, Vector3(1), crate).sceneObject().AddComponent<DemoCrate>();
+    auto good = Paint("Goods", {0.9f, 0.2f, 0.6f});
+    for (int i = 0; i < 6; ++i)
+        Shape(world, "Good", PrimitiveType::Sphere, {-8.0f + 3.2f * float(i), 0.35f, 9}, Vector3(0.7f), good);
+
+    auto& leader = world.CreateObject("Leader");
+    leader.tag = "Player";
+    auto* sign = leader.AddComponent<StickFigure>();
+    sign->color = {0.95f, 0.25f, 0.2f, 1};
+    sign->height = 1.6f;
+    sign->motion = StickMotion::Run;
+    leader.AddComponent<DemoLeader>();
+    auto* trail = leader.AddComponent<TrailRenderer>();
+    trail->time = 0.8f;
+    trail->startWidth = 0.5f;
+    trail->startColor = {1, 1, 1, 0.7f};
+
+    for (int i = 0; i < 24; ++i) {
+        auto& f = world.CreateObject(fmt::format("Stickman{}", i));
+        const int row = i / 6, col = i % 6;
+        const Vector3 slot{(float(col) - 2.5f) * 0.7f, 0, -1.5f - float(row) * 0.8f};
+        f.transform().SetPosition(slot + Vector3(0, 0, 5));
+        auto* figure = f.AddComponent<StickFigure>();
+        figure->phaseOffset = world.random.Range(0.0f, 1.0f);
+        figure->speed = 1.6f;
+        auto* follower = f.AddComponent<DemoFollower>();
+        follower->leader = leader.transform();
+        follower->slot = slot;
+    }
+    auto& dancer = world.CreateObject("Dancer");
+    dancer.transform().SetPosition({7, 1.2f, 7});
+    dancer.AddComponent<StickFigure>()->motion = StickMotion::Dance;
+
+    world.Module<RenderModule>().AddGatherer([](World& w, const Camera*, DrawList& list) {
+        const float width = static_cast<float>(w.screen.width), height = static_cast<float>(w.screen.height);
+        const float bar = height * 0.09f;
+        list.AddScreenQuad({{0, height - bar}, {width, height}, {0, 0, 0, 0.45f}});
+        list.AddText({"Crowd Race", {width * 0.5f, height - bar * 0.62f}, bar * 0.5f, Color::White(), 0.5f});
+        list.AddText({fmt::format("{:.1f} s", w.time.time), {width * 0.5f, height - bar * 0.92f}, bar * 0.25f,
+                      {1, 0.9f, 0.4f, 1}, 0.5f});
+    });
+}
+
+void DescribeDemo(const World& world, nlohmann::json& out) {
+    if (const SceneObject* leader = world.Find("Leader")) {
+        const Vector3 p = leader->transform().position();
+        out["leader"] = {{"position", {p.x, p.y, p.z}}};
+        if (const auto* l = leader->GetComponent<DemoLeader>()) out["leader"]["steeredFrames"] = l->steered;
+    }
+    out["followers"] = world.FindObjectsOfType<DemoFollower>().size();
+    int turns = 0;
+    for (const auto* c : world.FindObjectsOfType<DemoCrate>()) turns += c->turns;
+    out["crateTurns"] = turns;
+}
+
+}  // namespace crowdrace

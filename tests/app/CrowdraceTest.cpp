@@ -1,0 +1,103 @@
+// Runs the built game the way scripts/run and CI do, and looks at what it leaves behind.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output;
+};
+
+Result RunGame(const std::string& args) {
+    // Mesa's compiler keeps caches for the process's life; they are not leaks of ours.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " CROWDRACE_BINARY " " + args + " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::filesystem::path Scratch(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / "crowdrace_app_test";
+    std::filesystem::create_directories(dir);
+    auto file = dir / name;
+    std::filesystem::remove(file);
+    return file;
+}
+
+}  // namespace
+
+TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
+    const auto shot = Scratch("shot.png");
+    const auto summary = Scratch("summary.json");
+    const Result r = RunGame("--headless --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "no PNG at " << shot;
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; i += 97) colours.insert(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]);
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 10u) << "the picture is (nearly) one flat colour";
+
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded()) << "summary is not JSON";
+    EXPECT_EQ(s["scene"], "demo");
+    EXPECT_EQ(s["frames"], 60);
+    EXPECT_NEAR(s["seconds"].get<double>(), 1.0, 1e-3);
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    EXPECT_EQ(s["screenshot"]["written"], true);
+    EXPECT_GT(s["render"]["drawCalls"].get<int>(), 0);
+    EXPECT_GT(s["demo"]["crateTurns"].get<int>(), 0);
+}
+
+TEST(Crowdrace, SameSeedSameRun) {
+    const auto a = Scratch("a.json"), b = Scratch("b.json");
+    ASSERT_EQ(RunGame("--headless --seconds 2 --seed 7 --summary " + a.string()).exitCode, 0);
+    ASSERT_EQ(RunGame("--headless --seconds 2 --seed 7 --summary " + b.string()).exitCode, 0);
+    std::ifstream ia(a), ib(b);
+    const auto ja = nlohmann::json::parse(ia), jb = nlohmann::json::parse(ib);
+    EXPECT_EQ(ja["demo"], jb["demo"]);
+    EXPECT_EQ(ja["frames"], 120);
+}
+
+TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--headless --frobnicate", "frobnicate"},
+        {"--headless --seconds abc", "seconds"},
+        {"--headless --seconds -1", "seconds"},
+        {"--headless --seed many", "seed"},
+        {"--headless --scene nowhere", "nowhere"},
+        {"--headless --screenshot", "screenshot"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunGame(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
