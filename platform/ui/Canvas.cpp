@@ -25,7 +25,9 @@ void Canvas::OnCreate() {
 }
 
 void Canvas::OnEnabled() { world().Module<UiSystem>().Add(*this); }
-void Canvas::OnDisabled() { world().Module<UiSystem>().Remove(*this); }
+void Canvas::OnDisabled() {
+    if (auto* ui = world().FindModule<UiSystem>()) ui->Remove(*this);
+}
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())

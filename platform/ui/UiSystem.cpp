@@ -48,10 +48,9 @@ void UiSystem::Layout() {
     for (Canvas* c : WorldCanvases()) c->Layout();
 }
 
-void UiSystem::BeginFrame() {
-    Layout();  // the window may have changed size since the last frame
-    Dispatch();
-}
+// No layout pass here: every query an element answers lays out its own chain of parents first,
+// so a window resized since the last frame is already taken into account.
+void UiSystem::BeginFrame() { Dispatch(); }
 
 void UiSystem::LateFrame(float) { Layout(); }
 
