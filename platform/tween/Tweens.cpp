@@ -132,7 +132,7 @@ T Unpack(const tweening::Value& v) {
     else return AsQuaternion(v);
 }
 template <class T>
-constexpr ValueShape KindOf() {
+constexpr ValueShape ShapeOf() {
     if constexpr (std::is_same_v<T, float>) return ValueShape::Float;
     else if constexpr (std::is_same_v<T, Vector2>) return ValueShape::Vector2;
     else if constexpr (std::is_same_v<T, Vector3>) return ValueShape::Vector3;
@@ -141,14 +141,15 @@ constexpr ValueShape KindOf() {
 }
 }  // namespace
 
+namespace {
 template <class T>
-Tween Value(World& world, std::function<T()> get, std::function<void(T)> set, const std::type_identity_t<T>& to,
-            float seconds, const Object* owner) {
+Tween MakeValue(World& world, std::function<T()> get, std::function<void(T)> set, const T& to, float seconds,
+                const Object* owner) {
     TweenRunner& runner = world.Module<TweenRunner>();
     auto& store = runner.store();
     const std::uint32_t id = store.Make(NodeKind::Tween);
     Node& n = store.nodes[id];
-    n.valueShape = KindOf<T>();
+    n.valueShape = ShapeOf<T>();
     n.to = Pack(to);
     n.duration = seconds > 0 ? seconds : 0;
     if (get) n.get = [get = std::move(get)](tweening::Value& out) { out = Pack(get()); };
@@ -159,17 +160,30 @@ Tween Value(World& world, std::function<T()> get, std::function<void(T)> set, co
     }
     return runner.Handle<Tween>(id);
 }
+}  // namespace
 
-template Tween Value<float>(World&, std::function<float()>, std::function<void(float)>, const float&, float,
-                            const Object*);
-template Tween Value<Vector2>(World&, std::function<Vector2()>, std::function<void(Vector2)>, const Vector2&,
-                              float, const Object*);
-template Tween Value<Vector3>(World&, std::function<Vector3()>, std::function<void(Vector3)>, const Vector3&,
-                              float, const Object*);
-template Tween Value<Color>(World&, std::function<Color()>, std::function<void(Color)>, const Color&, float,
-                            const Object*);
-template Tween Value<Quaternion>(World&, std::function<Quaternion()>, std::function<void(Quaternion)>,
-                                 const Quaternion&, float, const Object*);
+namespace detail {
+Tween ValueTween(World& w, std::function<float()> g, std::function<void(float)> s, float to, float seconds,
+                 const Object* owner) {
+    return MakeValue<float>(w, std::move(g), std::move(s), to, seconds, owner);
+}
+Tween ValueTween(World& w, std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 to, float seconds,
+                 const Object* owner) {
+    return MakeValue<Vector2>(w, std::move(g), std::move(s), to, seconds, owner);
+}
+Tween ValueTween(World& w, std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 to, float seconds,
+                 const Object* owner) {
+    return MakeValue<Vector3>(w, std::move(g), std::move(s), to, seconds, owner);
+}
+Tween ValueTween(World& w, std::function<Color()> g, std::function<void(Color)> s, Color to, float seconds,
+                 const Object* owner) {
+    return MakeValue<Color>(w, std::move(g), std::move(s), to, seconds, owner);
+}
+Tween ValueTween(World& w, std::function<Quaternion()> g, std::function<void(Quaternion)> s, Quaternion to,
+                 float seconds, const Object* owner) {
+    return MakeValue<Quaternion>(w, std::move(g), std::move(s), to, seconds, owner);
+}
+}  // namespace detail
 
 TweenSequence Sequence(World& world) {
     TweenRunner& runner = world.Module<TweenRunner>();

@@ -4,8 +4,8 @@
 //
 // Other modules add their shortcuts on top of Value(), passing the object that owns the value so
 // that the tween dies with it, for example a material's alpha:
-//   Tweens::Value<float>(world, [m] { return m->color.a; }, [m](float a) { m->color.a = a; },
-//                        1.0f, 0.3f, &renderer);
+//   Tweens::Value(world, [m] { return m->color.a; }, [m](float a) { m->color.a = a; }, 1.0f, 0.3f,
+//                 &renderer);
 
 #include "platform/core/Math.h"
 #include "platform/tween/Tween.h"
@@ -61,12 +61,27 @@ Tween ShakeScale(Transform& target, float seconds, const Vector3& strength, int 
 Tween ShakePosition(Transform& target, float seconds, const Vector3& strength, int vibrato = 10,
                     float randomness = 90, bool fadeOut = true);
 
-/// Any value behind a getter and a setter: T is float, Vector2, Vector3, Color (per channel) or
-/// Quaternion (the short way round). The getter is read once, when the tween starts. With `owner`
-/// the tween stops silently once that object is destroyed.
+namespace detail {
+Tween ValueTween(World&, std::function<float()>, std::function<void(float)>, float, float, const Object*);
+Tween ValueTween(World&, std::function<Vector2()>, std::function<void(Vector2)>, Vector2, float, const Object*);
+Tween ValueTween(World&, std::function<Vector3()>, std::function<void(Vector3)>, Vector3, float, const Object*);
+Tween ValueTween(World&, std::function<Color()>, std::function<void(Color)>, Color, float, const Object*);
+Tween ValueTween(World&, std::function<Quaternion()>, std::function<void(Quaternion)>, Quaternion, float,
+                 const Object*);
+}  // namespace detail
+
+/// Any value behind a getter and a setter, T taken from `to`: float, Vector2, Vector3, Color (per
+/// channel) or Quaternion (the short way round). The getter is read once, when the tween starts.
+/// With `owner` the tween stops silently once that object is destroyed.
 template <class T>
-Tween Value(World& world, std::function<T()> get, std::function<void(T)> set, const std::type_identity_t<T>& to,
-            float seconds, const Object* owner = nullptr);
+Tween Value(World& world, std::type_identity_t<std::function<T()>> get,
+            std::type_identity_t<std::function<void(T)>> set, const T& to, float seconds,
+            const Object* owner = nullptr) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                      std::is_same_v<T, Color> || std::is_same_v<T, Quaternion>,
+                  "tweened values are float, Vector2, Vector3, Color or Quaternion");
+    return detail::ValueTween(world, std::move(get), std::move(set), to, seconds, owner);
+}
 
 /// An empty sequence; one left empty completes at the world's next tween step.
 TweenSequence Sequence(World& world);

@@ -14,7 +14,7 @@ struct Probe {
 };
 
 Tween FloatTween(World& w, Probe& p, float to, float seconds) {
-    return Tweens::Value<float>(w, [&p] { return p.value; }, [&p](float v) { p.value = v; }, to, seconds);
+    return Tweens::Value(w, [&p] { return p.value; }, [&p](float v) { p.value = v; }, to, seconds);
 }
 
 }  // namespace
@@ -82,6 +82,23 @@ TEST(Tween, TenYoyoLoopsOfABounceEndWhereTheyStarted) {
     Step(world, 0.1f);
     EXPECT_EQ(timer.transform().localPosition().y, 100);
     EXPECT_FALSE(bounce.IsPlaying());
+}
+
+TEST(Tween, ColoursBlendPerChannelAndRotationsTheShortWay) {
+    World world;
+    Color bar = Color::White();
+    Quaternion face = math::Identity();
+    Tweens::Value(world, [&] { return bar; }, [&](Color c) { bar = c; }, Color(1, 0, 0, 0.5f), 0.5f)
+        .SetEase(Ease::Linear);
+    Tweens::Value(world, [&] { return face; }, [&](Quaternion q) { face = q; }, math::Euler(0, 270, 0), 0.5f)
+        .SetEase(Ease::Linear);
+    Step(world, 0.25f);
+    EXPECT_NEAR(bar.g, 0.5f, 1e-4f);
+    EXPECT_NEAR(bar.b, 0.5f, 1e-4f);
+    EXPECT_NEAR(bar.a, 0.75f, 1e-4f);
+    EXPECT_NEAR(math::Angle(face, math::Euler(0, -45, 0)), 0, 0.05f);
+    Step(world, 0.25f);
+    EXPECT_EQ(bar, Color(1, 0, 0, 0.5f));
 }
 
 TEST(Tween, RestartLoopsJumpBackToTheStart) {
