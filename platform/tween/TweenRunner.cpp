@@ -397,6 +397,7 @@ std::uint32_t TweenRunner::Store::Make(NodeKind kind) {
         nodes.emplace_back();
     }
     Node& n = nodes[id];
+    n.freed = false;
     n.kind = kind;
     n.root = id;
     // Made before this frame's tween step: it starts there, with no time gone yet.
@@ -456,6 +457,7 @@ void TweenRunner::Store::Free(std::uint32_t id) {
     const std::uint32_t generation = n.generation + 1;
     n = Node{};
     n.generation = generation;
+    n.freed = true;
     freeSlots.push_back(id);
 }
 
@@ -464,7 +466,8 @@ void TweenRunner::Store::CompactAndFree() {
     for (std::size_t i = 0; i < active.size(); ++i) {
         const std::uint32_t id = active[i];
         Node& n = nodes[id];
-        if (n.nested) continue;  // its sequence plays it now
+        // Nested: its sequence plays it now. Freed: it was inside a sequence freed just before.
+        if (n.nested || n.freed) continue;
         if (n.finished || n.killed) {
             Free(id);
             continue;

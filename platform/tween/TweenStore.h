@@ -85,6 +85,7 @@ struct Node {
     bool skipFirstDelta = false;
     bool busy = false;
     bool pendingComplete = false;
+    bool freed = false;  // the slot waits in the free list
     Transform* transform = nullptr;
     Value from, to;
 

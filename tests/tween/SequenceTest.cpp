@@ -276,3 +276,19 @@ TEST(TweenSequence, ASequenceInsideASequencePlaysOnTheOutersTimeline) {
     EXPECT_NEAR(innerDone, 0.5, kFrame);
     EXPECT_EQ(m.color.a, 1);
 }
+
+TEST(TweenSequence, TweensMadeAfterASequenceEndedAtOnceAdvanceOncePerFrame) {
+    // The slots of a sequence completed in the frame it was built in are taken by new tweens.
+    World world;
+    Mask held, a, b;
+    auto squash = Tweens::Sequence(world).Append(Alpha(world, held, 0, 0.5f)).Append(Alpha(world, held, 1, 0.5f));
+    squash.Complete();
+    world.Tick(kFrame);
+    a.color.a = b.color.a = 0;
+    Alpha(world, a, 1, 1).SetEase(Ease::Linear);
+    Alpha(world, b, 1, 1).SetEase(Ease::Linear);
+    Alpha(world, held, 1, 1).SetEase(Ease::Linear);
+    Step(world, 0.5f);
+    EXPECT_NEAR(a.color.a, 0.5f, 1e-3f);
+    EXPECT_NEAR(b.color.a, 0.5f, 1e-3f);
+}
