@@ -27,8 +27,9 @@ static void BM_PositionTweensPerFrame(benchmark::State& state) {
         Tweens::Move(*t, t->position() + Vector3(0, 5, 3), 0.7f).SetLoops(-1, LoopType::Yoyo);
     world.Tick(1 / 60.f);
     for (auto _ : state) world.Tick(1 / 60.f);
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        state.iterations() * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(state.iterations() * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PositionTweensPerFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -40,8 +41,9 @@ static void BM_FrameWithoutTweens(benchmark::State& state) {
     MakeObjects(world, n);
     world.Module<TweenRunner>();
     for (auto _ : state) world.Tick(1 / 60.f);
-    state.counters["ns_per_object"] = benchmark::Counter(
-        state.iterations() * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(state.iterations() * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithoutTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -55,8 +57,9 @@ static void BM_MakeAndFinishTweens(benchmark::State& state) {
         for (Transform* t : world.roots()) Tweens::Jump(*t, t->position(), 3, 1, 0);
         world.Tick(1 / 60.f);
     }
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        state.iterations() * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(state.iterations() * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MakeAndFinishTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

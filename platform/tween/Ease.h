@@ -4,6 +4,7 @@
 namespace platform {
 
 /// Every tween starts with OutQuad unless told otherwise (shakes start with Linear).
+// clang-format off
 enum class Ease {
     Linear,
     InSine, OutSine, InOutSine,
@@ -17,6 +18,7 @@ enum class Ease {
     InElastic, OutElastic, InOutElastic,
     InBounce, OutBounce, InOutBounce,
 };
+// clang-format on
 
 /// Eased progress for time progress `t` in [0, 1]; 0 gives 0 and 1 gives 1 for every curve
 /// (back and elastic curves leave 0..1 in between).

@@ -30,7 +30,8 @@ Quaternion SlerpShortest(Quaternion a, Quaternion b, float e) {
     const float cosTheta = std::min(1.0f, glm::dot(a, b));
     Quaternion r;
     if (cosTheta > 0.9995f) {
-        r = Quaternion(a.w + (b.w - a.w) * e, a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e);
+        r = Quaternion(a.w + (b.w - a.w) * e, a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e,
+                       a.z + (b.z - a.z) * e);
     } else {
         const float theta = std::acos(cosTheta);
         const float s = std::sin(theta);
@@ -46,7 +47,9 @@ std::uint64_t Mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-float Unit(std::uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24); }
+float Unit(std::uint64_t bits) {
+    return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24);
+}
 
 // Offset of the shake's extreme `k` (1..count); the rest points 0 and count + 1 are zero.
 Vector3 ShakeExtreme(const Node& n, int k) {
@@ -61,7 +64,8 @@ Vector3 ShakeExtreme(const Node& n, int k) {
         if (math::SqrMagnitude(axis) > 1e-6f) dir = math::AngleAxis(angle, axis) * dir;
         dir = glm::clamp(dir, Vector3(-1), Vector3(1));
     }
-    return n.to.v[0] == 0 && n.to.v[1] == 0 && n.to.v[2] == 0 ? Vector3(0) : AsVector3(n.to) * dir * amplitude;
+    return n.to.v[0] == 0 && n.to.v[1] == 0 && n.to.v[2] == 0 ? Vector3(0)
+                                                              : AsVector3(n.to) * dir * amplitude;
 }
 
 Vector3 ShakeOffset(const Node& n, float e) {
@@ -77,11 +81,21 @@ Vector3 ShakeOffset(const Node& n, float e) {
 // ---- values --------------------------------------------------------------------------------
 
 namespace tweening {
-Value Pack(float f) { return Value{{f, 0, 0, 0}}; }
-Value Pack(const Vector2& p) { return Value{{p.x, p.y, 0, 0}}; }
-Value Pack(const Vector3& p) { return Value{{p.x, p.y, p.z, 0}}; }
-Value Pack(const Color& c) { return Value{{c.r, c.g, c.b, c.a}}; }
-Value Pack(const Quaternion& q) { return Value{{q.x, q.y, q.z, q.w}}; }
+Value Pack(float f) {
+    return Value{{f, 0, 0, 0}};
+}
+Value Pack(const Vector2& p) {
+    return Value{{p.x, p.y, 0, 0}};
+}
+Value Pack(const Vector3& p) {
+    return Value{{p.x, p.y, p.z, 0}};
+}
+Value Pack(const Color& c) {
+    return Value{{c.r, c.g, c.b, c.a}};
+}
+Value Pack(const Quaternion& q) {
+    return Value{{q.x, q.y, q.z, q.w}};
+}
 }  // namespace tweening
 
 Value TweenRunner::Store::Read(Node& n) {
@@ -92,15 +106,24 @@ Value TweenRunner::Store::Read(Node& n) {
             if (n.get) n.get(v);
             return v;
         }
-        case Channel::Position: return Pack(t->position());
-        case Channel::LocalPosition: return Pack(t->localPosition());
-        case Channel::PositionAxis: return Pack(t->position()[n.axis]);
-        case Channel::LocalPositionAxis: return Pack(t->localPosition()[n.axis]);
-        case Channel::Rotation: return Pack(t->rotation());
-        case Channel::LocalRotation: return Pack(t->localRotation());
-        case Channel::RotationEuler: return Pack(t->eulerAngles());
-        case Channel::LocalRotationEuler: return Pack(t->localEulerAngles());
-        case Channel::LocalScale: return Pack(t->localScale());
+        case Channel::Position:
+            return Pack(t->position());
+        case Channel::LocalPosition:
+            return Pack(t->localPosition());
+        case Channel::PositionAxis:
+            return Pack(t->position()[n.axis]);
+        case Channel::LocalPositionAxis:
+            return Pack(t->localPosition()[n.axis]);
+        case Channel::Rotation:
+            return Pack(t->rotation());
+        case Channel::LocalRotation:
+            return Pack(t->localRotation());
+        case Channel::RotationEuler:
+            return Pack(t->eulerAngles());
+        case Channel::LocalRotationEuler:
+            return Pack(t->localEulerAngles());
+        case Channel::LocalScale:
+            return Pack(t->localScale());
     }
     return {};
 }
@@ -111,8 +134,12 @@ void TweenRunner::Store::Write(Node& n, const Value& v) {
         case Channel::Custom:
             if (n.set) n.set(v);
             return;
-        case Channel::Position: t->SetPosition(AsVector3(v)); return;
-        case Channel::LocalPosition: t->SetLocalPosition(AsVector3(v)); return;
+        case Channel::Position:
+            t->SetPosition(AsVector3(v));
+            return;
+        case Channel::LocalPosition:
+            t->SetLocalPosition(AsVector3(v));
+            return;
         case Channel::PositionAxis: {
             Vector3 p = t->position();
             p[n.axis] = v.v[0];
@@ -125,11 +152,21 @@ void TweenRunner::Store::Write(Node& n, const Value& v) {
             t->SetLocalPosition(p);
             return;
         }
-        case Channel::Rotation: t->SetRotation(AsQuaternion(v)); return;
-        case Channel::LocalRotation: t->SetLocalRotation(AsQuaternion(v)); return;
-        case Channel::RotationEuler: t->SetRotation(math::Euler(AsVector3(v))); return;
-        case Channel::LocalRotationEuler: t->SetLocalRotation(math::Euler(AsVector3(v))); return;
-        case Channel::LocalScale: t->SetLocalScale(AsVector3(v)); return;
+        case Channel::Rotation:
+            t->SetRotation(AsQuaternion(v));
+            return;
+        case Channel::LocalRotation:
+            t->SetLocalRotation(AsQuaternion(v));
+            return;
+        case Channel::RotationEuler:
+            t->SetRotation(math::Euler(AsVector3(v)));
+            return;
+        case Channel::LocalRotationEuler:
+            t->SetLocalRotation(math::Euler(AsVector3(v)));
+            return;
+        case Channel::LocalScale:
+            t->SetLocalScale(AsVector3(v));
+            return;
     }
 }
 
@@ -209,8 +246,12 @@ void TweenRunner::Store::Goto(std::uint32_t id, double t, bool forward, bool toE
         return;
     }
     switch (n.kind) {
-        case NodeKind::Tween: GotoTween(n, t, forward, toEnd); return;
-        case NodeKind::Sequence: GotoSequence(id, t, forward, toEnd); return;
+        case NodeKind::Tween:
+            GotoTween(n, t, forward, toEnd);
+            return;
+        case NodeKind::Sequence:
+            GotoSequence(id, t, forward, toEnd);
+            return;
         case NodeKind::Call:
             n.time = t;
             n.started = true;
@@ -447,7 +488,8 @@ void TweenRunner::Store::ShiftChildren(std::uint32_t seq, double seconds, std::u
     for (Child& c : s.children)
         if (c.node != except) c.at += seconds;
     s.passLength += seconds;  // intervals at the end move along with what they follow
-    std::stable_sort(s.children.begin(), s.children.end(), [](const Child& a, const Child& b) { return a.at < b.at; });
+    std::stable_sort(s.children.begin(), s.children.end(),
+                     [](const Child& a, const Child& b) { return a.at < b.at; });
 }
 
 void TweenRunner::Store::Free(std::uint32_t id) {
@@ -479,13 +521,18 @@ void TweenRunner::Store::CompactAndFree() {
 
 // ---- the module ----------------------------------------------------------------------------
 
-TweenRunner::TweenRunner(World& world) : store_(std::make_unique<Store>(world)), life_(std::make_shared<LifeToken>()) {
+TweenRunner::TweenRunner(World& world)
+    : store_(std::make_unique<Store>(world)), life_(std::make_shared<LifeToken>()) {
     store_->runner = this;
 }
 
-TweenRunner::~TweenRunner() { life_->alive = false; }
+TweenRunner::~TweenRunner() {
+    life_->alive = false;
+}
 
-std::uint32_t TweenRunner::GenerationOf(std::uint32_t slot) const { return store_->nodes[slot].generation; }
+std::uint32_t TweenRunner::GenerationOf(std::uint32_t slot) const {
+    return store_->nodes[slot].generation;
+}
 
 void TweenRunner::LateFrame(float dt) {
     Store& s = *store_;

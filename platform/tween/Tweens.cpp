@@ -15,8 +15,8 @@ using namespace tweening;
 namespace {
 
 // A node on `target`'s transform, tied to the life of its scene object.
-std::pair<TweenRunner*, std::uint32_t> Make(Transform& target, Channel channel, ValueShape kind, const tweening::Value& to,
-                                            float seconds) {
+std::pair<TweenRunner*, std::uint32_t> Make(Transform& target, Channel channel, ValueShape kind,
+                                            const tweening::Value& to, float seconds) {
     TweenRunner& runner = target.sceneObject().world().Module<TweenRunner>();
     auto& store = runner.store();
     const std::uint32_t id = store.Make(NodeKind::Tween);
@@ -31,12 +31,17 @@ std::pair<TweenRunner*, std::uint32_t> Make(Transform& target, Channel channel, 
     return {&runner, id};
 }
 
-Tween Finish(std::pair<TweenRunner*, std::uint32_t> made) { return made.first->Handle<Tween>(made.second); }
+Tween Finish(std::pair<TweenRunner*, std::uint32_t> made) {
+    return made.first->Handle<Tween>(made.second);
+}
 
-Channel AxisChannel(bool local) { return local ? Channel::LocalPositionAxis : Channel::PositionAxis; }
+Channel AxisChannel(bool local) {
+    return local ? Channel::LocalPositionAxis : Channel::PositionAxis;
+}
 
 Tween MakeJump(Transform& target, bool local, const Vector3& end, float height, int jumps, float seconds) {
-    auto made = Make(target, local ? Channel::LocalPosition : Channel::Position, ValueShape::Vector3, Pack(end), seconds);
+    auto made = Make(target, local ? Channel::LocalPosition : Channel::Position, ValueShape::Vector3,
+                     Pack(end), seconds);
     Node& n = made.first->store().nodes[made.second];
     n.motion = Motion::Jump;
     n.height = height;
@@ -91,7 +96,8 @@ Tween Turn(Transform& target, const Vector3& degrees, float seconds, TurnMode mo
 }
 
 Tween TurnLocal(Transform& target, const Quaternion& to, float seconds) {
-    return Finish(Make(target, Channel::LocalRotation, ValueShape::Quaternion, Pack(glm::normalize(to)), seconds));
+    return Finish(
+        Make(target, Channel::LocalRotation, ValueShape::Quaternion, Pack(glm::normalize(to)), seconds));
 }
 
 Tween TurnLocal(Transform& target, const Vector3& degrees, float seconds, TurnMode mode) {
@@ -125,19 +131,29 @@ Tween ShakePosition(Transform& target, float seconds, const Vector3& strength, i
 namespace {
 template <class T>
 T Unpack(const tweening::Value& v) {
-    if constexpr (std::is_same_v<T, float>) return v.v[0];
-    else if constexpr (std::is_same_v<T, Vector2>) return Vector2(v.v[0], v.v[1]);
-    else if constexpr (std::is_same_v<T, Vector3>) return AsVector3(v);
-    else if constexpr (std::is_same_v<T, Color>) return Color(v.v[0], v.v[1], v.v[2], v.v[3]);
-    else return AsQuaternion(v);
+    if constexpr (std::is_same_v<T, float>)
+        return v.v[0];
+    else if constexpr (std::is_same_v<T, Vector2>)
+        return Vector2(v.v[0], v.v[1]);
+    else if constexpr (std::is_same_v<T, Vector3>)
+        return AsVector3(v);
+    else if constexpr (std::is_same_v<T, Color>)
+        return Color(v.v[0], v.v[1], v.v[2], v.v[3]);
+    else
+        return AsQuaternion(v);
 }
 template <class T>
 constexpr ValueShape ShapeOf() {
-    if constexpr (std::is_same_v<T, float>) return ValueShape::Float;
-    else if constexpr (std::is_same_v<T, Vector2>) return ValueShape::Vector2;
-    else if constexpr (std::is_same_v<T, Vector3>) return ValueShape::Vector3;
-    else if constexpr (std::is_same_v<T, Color>) return ValueShape::Color;
-    else return ValueShape::Quaternion;
+    if constexpr (std::is_same_v<T, float>)
+        return ValueShape::Float;
+    else if constexpr (std::is_same_v<T, Vector2>)
+        return ValueShape::Vector2;
+    else if constexpr (std::is_same_v<T, Vector3>)
+        return ValueShape::Vector3;
+    else if constexpr (std::is_same_v<T, Color>)
+        return ValueShape::Color;
+    else
+        return ValueShape::Quaternion;
 }
 }  // namespace
 
@@ -167,12 +183,12 @@ Tween ValueTween(World& w, std::function<float()> g, std::function<void(float)> 
                  const Object* owner) {
     return MakeValue<float>(w, std::move(g), std::move(s), to, seconds, owner);
 }
-Tween ValueTween(World& w, std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 to, float seconds,
-                 const Object* owner) {
+Tween ValueTween(World& w, std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 to,
+                 float seconds, const Object* owner) {
     return MakeValue<Vector2>(w, std::move(g), std::move(s), to, seconds, owner);
 }
-Tween ValueTween(World& w, std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 to, float seconds,
-                 const Object* owner) {
+Tween ValueTween(World& w, std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 to,
+                 float seconds, const Object* owner) {
     return MakeValue<Vector3>(w, std::move(g), std::move(s), to, seconds, owner);
 }
 Tween ValueTween(World& w, std::function<Color()> g, std::function<void(Color)> s, Color to, float seconds,

@@ -63,8 +63,10 @@ Tween ShakePosition(Transform& target, float seconds, const Vector3& strength, i
 
 namespace detail {
 Tween ValueTween(World&, std::function<float()>, std::function<void(float)>, float, float, const Object*);
-Tween ValueTween(World&, std::function<Vector2()>, std::function<void(Vector2)>, Vector2, float, const Object*);
-Tween ValueTween(World&, std::function<Vector3()>, std::function<void(Vector3)>, Vector3, float, const Object*);
+Tween ValueTween(World&, std::function<Vector2()>, std::function<void(Vector2)>, Vector2, float,
+                 const Object*);
+Tween ValueTween(World&, std::function<Vector3()>, std::function<void(Vector3)>, Vector3, float,
+                 const Object*);
 Tween ValueTween(World&, std::function<Color()>, std::function<void(Color)>, Color, float, const Object*);
 Tween ValueTween(World&, std::function<Quaternion()>, std::function<void(Quaternion)>, Quaternion, float,
                  const Object*);

@@ -15,7 +15,8 @@ struct Mask {
 };
 
 Tween Alpha(World& w, Mask& m, float to, float seconds) {
-    return Tweens::Value<float>(w, [&m] { return m.color.a; }, [&m](float a) { m.color.a = a; }, to, seconds);
+    return Tweens::Value<float>(
+        w, [&m] { return m.color.a; }, [&m](float a) { m.color.a = a; }, to, seconds);
 }
 
 }  // namespace
@@ -80,7 +81,8 @@ TEST(TweenSequence, AnEmptySequenceCompletesAfterTheFramesStartAndFrameSteps) {
     };
     other.AddComponent<Script>()->frame = [&] { journal.push_back("timer frame"); };
     world.Tick(kFrame);
-    EXPECT_EQ(journal, (std::vector<std::string>{"StartGame returned", "timer frame", "seq start", "race start"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"StartGame returned", "timer frame", "seq start", "race start"}));
 
     // Made between frames, it completes inside the next frame, never inside the call.
     journal.clear();
@@ -107,7 +109,8 @@ TEST(TweenSequence, InsertedTweensRunInParallelAndReadTheirStartWhenReached) {
     Tweens::Sequence(world)
         .Append(Tweens::Move(stick.transform(), {-3, 2, 0}, 0.5f).SetEase(Ease::Linear))
         .Append(Tweens::Turn(stick.transform(), Vector3(0, 0, 90), 0.5f).SetEase(Ease::Linear))
-        .Insert(0.5f, Tweens::MoveAxis(stick.transform(), Tweens::Axis::Y, 0.25f, 0.5f).SetEase(Ease::Linear));
+        .Insert(0.5f,
+                Tweens::MoveAxis(stick.transform(), Tweens::Axis::Y, 0.25f, 0.5f).SetEase(Ease::Linear));
     Step(world, 0.25f);
     EXPECT_NEAR(stick.transform().position().x, -1.5f, 1e-3f);
     EXPECT_NEAR(stick.transform().position().y, 2, 1e-3f);
@@ -267,7 +270,8 @@ TEST(TweenSequence, ASequenceInsideASequencePlaysOnTheOutersTimeline) {
                      .AppendCall([&] { order.push_back("inner call"); })
                      .OnStart([&] { order.push_back("inner start"); })
                      .OnComplete([&] { innerDone = Since(world, made); });
-    Tweens::Sequence(world).AppendInterval(0.3f).Append(inner).AppendCall([&] { order.push_back("outer call"); });
+    Tweens::Sequence(world).AppendInterval(0.3f).Append(inner).AppendCall(
+        [&] { order.push_back("outer call"); });
     Step(world, 0.4f);
     EXPECT_NEAR(m.color.a, 0.5f, 1e-3f);
     EXPECT_EQ(order, (std::vector<std::string>{"inner start"}));
@@ -281,7 +285,8 @@ TEST(TweenSequence, TweensMadeAfterASequenceEndedAtOnceAdvanceOncePerFrame) {
     // The slots of a sequence completed in the frame it was built in are taken by new tweens.
     World world;
     Mask held, a, b;
-    auto squash = Tweens::Sequence(world).Append(Alpha(world, held, 0, 0.5f)).Append(Alpha(world, held, 1, 0.5f));
+    auto squash =
+        Tweens::Sequence(world).Append(Alpha(world, held, 0, 0.5f)).Append(Alpha(world, held, 1, 0.5f));
     squash.Complete();
     world.Tick(kFrame);
     a.color.a = b.color.a = 0;

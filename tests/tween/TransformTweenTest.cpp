@@ -51,7 +51,7 @@ TEST(TurnTween, FullTurnsFollowTheEulerAnglesWhileShortestTakesTheShortWay) {
         float expectedZ;  // Euler z in [0, 360)
     };
     const Case cases[] = {
-        {Tweens::TurnMode::FullTurn, 240, 0.25f, 60}, {Tweens::TurnMode::FullTurn, 240, 0.75f, 180},
+        {Tweens::TurnMode::FullTurn, 240, 0.25f, 60},  {Tweens::TurnMode::FullTurn, 240, 0.75f, 180},
         {Tweens::TurnMode::Shortest, 240, 0.25f, 330}, {Tweens::TurnMode::Shortest, 240, 0.75f, 270},
         {Tweens::TurnMode::FullTurn, 360, 0.5f, 180},  {Tweens::TurnMode::FullTurn, 360, 0.25f, 90},
         {Tweens::TurnMode::Shortest, 360, 0.5f, 0},

@@ -14,7 +14,8 @@ struct Probe {
 };
 
 Tween FloatTween(World& w, Probe& p, float to, float seconds) {
-    return Tweens::Value(w, [&p] { return p.value; }, [&p](float v) { p.value = v; }, to, seconds);
+    return Tweens::Value(
+        w, [&p] { return p.value; }, [&p](float v) { p.value = v; }, to, seconds);
 }
 
 }  // namespace
@@ -88,9 +89,11 @@ TEST(Tween, ColoursBlendPerChannelAndRotationsTheShortWay) {
     World world;
     Color bar = Color::White();
     Quaternion face = math::Identity();
-    Tweens::Value(world, [&] { return bar; }, [&](Color c) { bar = c; }, Color(1, 0, 0, 0.5f), 0.5f)
+    Tweens::Value(
+        world, [&] { return bar; }, [&](Color c) { bar = c; }, Color(1, 0, 0, 0.5f), 0.5f)
         .SetEase(Ease::Linear);
-    Tweens::Value(world, [&] { return face; }, [&](Quaternion q) { face = q; }, math::Euler(0, 270, 0), 0.5f)
+    Tweens::Value(
+        world, [&] { return face; }, [&](Quaternion q) { face = q; }, math::Euler(0, 270, 0), 0.5f)
         .SetEase(Ease::Linear);
     Step(world, 0.25f);
     EXPECT_NEAR(bar.g, 0.5f, 1e-4f);
@@ -120,12 +123,15 @@ TEST(Tween, KillStopsWhereItIsAndCompleteJumpsToTheEnd) {
         float expectedRightAfter;
         int expectedCompletions;
     };
-    for (const Case c : {Case{Action::Kill, 5, 0}, Case{Action::KillCompleting, 10, 1}, Case{Action::Complete, 10, 1}}) {
+    for (const Case c :
+         {Case{Action::Kill, 5, 0}, Case{Action::KillCompleting, 10, 1}, Case{Action::Complete, 10, 1}}) {
         SCOPED_TRACE(static_cast<int>(c.action));
         World world;
         auto& o = world.CreateObject("Door");
         int completions = 0;
-        Tween t = Tweens::Move(o.transform(), {10, 0, 0}, 1).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+        Tween t = Tweens::Move(o.transform(), {10, 0, 0}, 1).SetEase(Ease::Linear).OnComplete([&] {
+            ++completions;
+        });
         Step(world, 0.5f);
         if (c.action == Action::Kill) t.Kill();
         if (c.action == Action::KillCompleting) t.Kill(true);
@@ -227,7 +233,8 @@ TEST(Tween, ATweenLinkedToAnOwnerStopsWhenTheOwnerIsDestroyed) {
     auto* owner = o.AddComponent<Script>();
     Probe p;
     int sets = 0;
-    Tweens::Value<float>(world, [&] { return p.value; }, [&](float v) { p.value = v, ++sets; }, 1, 1, owner);
+    Tweens::Value<float>(
+        world, [&] { return p.value; }, [&](float v) { p.value = v, ++sets; }, 1, 1, owner);
     Step(world, 0.2f);
     const int before = sets;
     EXPECT_GT(before, 0);
@@ -260,7 +267,8 @@ TEST(Tween, AThrowingSetterIsReportedOnceAndItsTweenDropped) {
     LogCapture log;
     Probe p;
     Ref<SceneObject> missing;
-    Tween broken = Tweens::Value<float>(world, [] { return 0.0f; }, [&](float) { missing->SetActive(true); }, 1, 1);
+    Tween broken = Tweens::Value<float>(
+        world, [] { return 0.0f; }, [&](float) { missing->SetActive(true); }, 1, 1);
     Tween fine = FloatTween(world, p, 1, 0.5f);
     Step(world, 0.6f);
     EXPECT_EQ(log.Count(LogLevel::Error, "missing reference"), 1);
