@@ -1,0 +1,203 @@
+#include "platform/nav/NavAgent.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMeshImpl.h"
+#include "platform/nav/Navigation.h"
+
+#include <cstring>
+
+namespace platform {
+
+PLATFORM_COMPONENT(NavAgent) {
+    type.Field("speed", &NavAgent::speed)
+        .Field("angularSpeed", &NavAgent::angularSpeed)
+        .Field("acceleration", &NavAgent::acceleration)
+        .Field("stoppingDistance", &NavAgent::stoppingDistance)
+        .Field("radius", &NavAgent::radius)
+        .Field("height", &NavAgent::height)
+        .Field("baseOffset", &NavAgent::baseOffset)
+        .Field("updateRotation", &NavAgent::updateRotation)
+        .Field("avoidance", &NavAgent::avoidance)
+        .Field("neighbourRange", &NavAgent::neighbourRange);
+}
+
+namespace {
+const float kZero[3] = {0, 0, 0};
+
+dtCrowdAgent* AgentOf(const Ref<NavMesh>& mesh, int index) {
+    if (index < 0 || !mesh || !mesh->impl().crowd) return nullptr;
+    return mesh->impl().crowd->getEditableAgent(index);
+}
+}  // namespace
+
+NavAgent::NavAgent() = default;
+NavAgent::~NavAgent() = default;
+
+static dtCrowdAgentParams ParamsOf(const NavAgent& a) {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * std::max(a.neighbourRange, 1.0f);
+    p.pathOptimizationRange = p.radius * 30;
+    p.separationWeight = 2;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (a.avoidance != AvoidanceQuality::None) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidance) - 1);
+    }
+    return p;
+}
+
+static std::uint64_t HashOf(const dtCrowdAgentParams& p) {
+    const float f[] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.collisionQueryRange,
+                       static_cast<float>(p.updateFlags), static_cast<float>(p.obstacleAvoidanceType)};
+    std::uint64_t h = 1469598103934665603ull;
+    for (float v : f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
+void NavAgent::Attach(NavMesh& mesh) {
+    NavMesh::Impl& m = mesh.impl();
+    if (!m.crowd) return;
+    dtPolyRef ref = 0;
+    Vector3 p;
+    if (!m.Nearest(transform().position() - Vector3(0, baseOffset, 0), ref, p)) return;
+    const dtCrowdAgentParams params = ParamsOf(*this);
+    const int index = m.crowd->addAgent(&p.x, &params);
+    if (index < 0) {
+        Log::Warning("{}: the navigation crowd is full ({} agents); raise the mesh's maxAgents", DebugName(),
+                     m.crowd->getAgentCount());
+        return;
+    }
+    mesh_.Reset(&mesh);
+    crowdIndex_ = index;
+    settingsHash_ = HashOf(params);
+    m.members.push_back(this);
+    if (m.byIndex.size() <= static_cast<std::size_t>(index)) m.byIndex.resize(index + 1, nullptr);
+    m.byIndex[index] = this;
+    placedVersion_ = transform().version();
+    if (hasDestination_ && !arrived_) RequestTarget();
+    if (stopped_) m.crowd->requestMoveVelocity(index, kZero);
+}
+
+void NavAgent::Detach() {
+    if (crowdIndex_ >= 0 && mesh_) {
+        NavMesh::Impl& m = mesh_->impl();
+        if (m.crowd) m.crowd->removeAgent(crowdIndex_);
+        std::erase(m.members, this);
+        if (static_cast<std::size_t>(crowdIndex_) < m.byIndex.size()) m.byIndex[crowdIndex_] = nullptr;
+    }
+    crowdIndex_ = -1;
+    mesh_.Reset();
+}
+
+void NavAgent::RequestTarget() {
+    dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
+    if (!ag) return;
+    NavMesh::Impl& m = mesh_->impl();
+    dtPolyRef ref = 0;
+    Vector3 p;
+    if (!m.Nearest(destination_, ref, p)) return;
+    requested_ = destination_;
+    arrived_ = false;
+    bestRemaining_ = 1e30f;
+    stalled_ = 0;
+    if (!stopped_) m.crowd->requestMoveTarget(crowdIndex_, ref, &p.x);
+}
+
+bool NavAgent::SetDestination(const Vector3& target) {
+    const bool moved = !hasDestination_ || arrived_ ||
+                       math::Distance(target, requested_) > (mesh_ ? mesh_->retargetDistance : 0.0f);
+    destination_ = target;
+    hasDestination_ = true;
+    dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
+    if (!ag) return false;
+    // A crowd chasing its leader re-targets every frame; small moves keep the current path.
+    const bool idle = ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
+    if (moved || idle) RequestTarget();
+    return true;
+}
+
+void NavAgent::SetStopped(bool stopped) {
+    if (stopped_ == stopped) return;
+    stopped_ = stopped;
+    if (!AgentOf(mesh_, crowdIndex_)) return;
+    if (stopped) mesh_->impl().crowd->requestMoveVelocity(crowdIndex_, kZero);
+    else if (hasDestination_ && !arrived_) RequestTarget();
+    else mesh_->impl().crowd->resetMoveTarget(crowdIndex_);
+}
+
+void NavAgent::ResetPath() {
+    hasDestination_ = false;
+    arrived_ = false;
+    remainingDistance_ = 0;
+    if (AgentOf(mesh_, crowdIndex_)) mesh_->impl().crowd->resetMoveTarget(crowdIndex_);
+}
+
+bool NavAgent::Warp(const Vector3& position) {
+    NavMesh* mesh = mesh_.Get();
+    if (!mesh) mesh = world().Module<Navigation>().MeshAt(position);
+    if (!mesh || !mesh->isBuilt()) return false;
+    dtPolyRef ref = 0;
+    Vector3 p;
+    if (!mesh->impl().Nearest(position - Vector3(0, baseOffset, 0), ref, p)) return false;
+    Detach();
+    transform().SetPosition(p + Vector3(0, baseOffset, 0));
+    if (isActiveAndEnabled()) Attach(*mesh);
+    return isOnNavMesh();
+}
+
+Vector3 NavAgent::velocity() const {
+    const dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
+    return ag ? Vector3(ag->vel[0], ag->vel[1], ag->vel[2]) : Vector3(0);
+}
+
+void NavAgent::SetVelocity(const Vector3& v) {
+    if (dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_)) {
+        dtVcopy(ag->vel, &v.x);
+        dtVcopy(ag->nvel, &v.x);
+    }
+}
+
+bool NavAgent::pathPending() const {
+    const dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
+    if (!ag) return false;
+    return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || ag->targetReplan;
+}
+
+void NavAgent::ApplySettings() {
+    if (!AgentOf(mesh_, crowdIndex_)) return;
+    const dtCrowdAgentParams params = ParamsOf(*this);
+    const std::uint64_t hash = HashOf(params);
+    if (hash == settingsHash_) return;
+    settingsHash_ = hash;
+    mesh_->impl().crowd->updateAgentParameters(crowdIndex_, &params);
+}
+
+void NavAgent::OnEnabled() {
+    Navigation& nav = world().Module<Navigation>();
+    nav.AddAgent(*this);
+    if (NavMesh* mesh = nav.MeshAt(transform().position())) Attach(*mesh);
+}
+
+void NavAgent::OnDisabled() {
+    Detach();
+    world().Module<Navigation>().RemoveAgent(*this);
+}
+
+void NavAgent::OnDestroyed() {
+    Detach();
+    if (auto* nav = world().FindModule<Navigation>()) nav->RemoveAgent(*this);
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+// NavAgent: a character that walks over the navigation mesh as one of its crowd (stickmen, the
+// rival leader, deck carriers). Each frame, after every component's frame step, the crowd moves
+// the agent and the agent places its object there, turned toward where it walks.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+#include <cstdint>
+
+namespace platform {
+
+class NavMesh;
+
+/// How hard an agent works to steer around its neighbours (dearer with quality).
+enum class AvoidanceQuality { None = 0, Low, Medium, Good, High };
+
+class NavAgent : public Component {
+public:
+    /// Top speed, metres per second. [>= 0]
+    float speed = 3.5f;
+    /// Turning speed toward the walking direction, degrees per second. [>= 0]
+    float angularSpeed = 120.0f;
+    /// Metres per second squared. [>= 0]
+    float acceleration = 8.0f;
+    /// The agent stops this far from its destination. [>= 0]
+    float stoppingDistance = 0.0f;
+    /// Metres. [> 0]
+    float radius = 0.5f;
+    /// Metres. [> 0]
+    float height = 2.0f;
+    /// Height of the object's origin above the mesh surface. [any]
+    float baseOffset = 0.0f;
+    /// Turn the object toward its velocity.
+    bool updateRotation = true;
+    AvoidanceQuality avoidance = AvoidanceQuality::Medium;
+    /// Neighbours are looked for within this many radii: further sees crowds coming sooner, costs
+    /// more and, in dense crowds, crowds out the nearest ones. [>= 1]
+    float neighbourRange = 3.0f;
+
+    NavAgent();
+    ~NavAgent() override;
+
+    /// Walks to the mesh point nearest `target`; false when the agent is not on a mesh (the
+    /// destination is kept and taken up once it is).
+    bool SetDestination(const Vector3& target);
+    /// The destination asked for last.
+    Vector3 destination() const { return destination_; }
+    /// Stops walking (the path is kept) or walks on.
+    void SetStopped(bool stopped);
+    bool isStopped() const { return stopped_; }
+    /// Forgets the destination; the agent slows down where it is.
+    void ResetPath();
+    /// Moves the agent to the mesh point nearest `position` at once (its destination is kept).
+    bool Warp(const Vector3& position);
+
+    /// Current velocity, metres per second.
+    Vector3 velocity() const;
+    /// Overrides the velocity for this frame (the agent accelerates again from it).
+    void SetVelocity(const Vector3& v);
+    /// Metres left along the path; 0 without a destination.
+    float remainingDistance() const { return remainingDistance_; }
+    /// The path to the last destination is still being searched.
+    bool pathPending() const;
+    bool hasPath() const { return hasDestination_; }
+    /// Stopped at its destination: within its stopping distance, packed against agents already
+    /// standing there (a crowd sent to one point spreads around it), or held back close to it.
+    bool hasArrived() const { return hasDestination_ && arrived_; }
+    /// The destination it last walked to.
+    Vector3 arrivedAt() const { return requested_; }
+    /// Placed in a crowd.
+    bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+
+    /// Applies changed settings (speed, radius, ...) to the crowd; done each frame anyway.
+    void ApplySettings();
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
+
+private:
+    friend class Navigation;
+    friend class NavMesh;
+    void Attach(NavMesh& mesh);
+    void Detach();
+    void RequestTarget();
+
+    Ref<NavMesh> mesh_;
+    int crowdIndex_ = -1;
+    Vector3 destination_{0};
+    Vector3 requested_{0};  // destination last given to the crowd
+    bool hasDestination_ = false;
+    bool stopped_ = false;
+    bool arrived_ = false;
+    float remainingDistance_ = 0;
+    float bestRemaining_ = 1e30f;  // closest it has come since the destination was given
+    float stalled_ = 0;            // seconds without getting closer
+    std::uint32_t placedVersion_ = 0;  // transform version after the agent last placed its object
+    std::uint64_t settingsHash_ = 0;
+};
+
+}  // namespace platform
+
+PLATFORM_ENUM(platform::AvoidanceQuality, {"None", 0}, {"Low", 1}, {"Medium", 2}, {"Good", 3}, {"High", 4});

@@ -1,0 +1,214 @@
+#include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+NavBuildBox Box(Vector3 centre, Vector3 size, bool walkable) {
+    return {glm::translate(Matrix4(1), centre), size, walkable};
+}
+
+/// A 20 x 20 ground whose top is at y = 0.
+NavBuildBox Ground(float side = 20) { return Box({0, -0.5f, 0}, {side, 1, side}, true); }
+
+/// A wall across x = 0 from z = -10 to z = 4, leaving a gap from z = 4 to 10.
+NavBuildBox Wall() { return Box({0, 1, -3}, {0.6f, 2, 14}, false); }
+
+class NavTest : public ::testing::Test {
+protected:
+    NavMesh& MakeMesh(const std::vector<NavBuildBox>& boxes) {
+        auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+        EXPECT_TRUE(mesh->Build(boxes));
+        return *mesh;
+    }
+    NavAgent& MakeAgent(Vector3 at, float radius = 0.5f) {
+        auto& o = world.CreateObject("Stickman");
+        o.transform().SetPosition(at);
+        auto* agent = o.AddComponent<NavAgent>();
+        agent->radius = radius;
+        return *agent;
+    }
+    World world;
+};
+
+float Length(const std::vector<Vector3>& path) {
+    float l = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) l += math::Distance(path[i - 1], path[i]);
+    return l;
+}
+
+}  // namespace
+
+TEST_F(NavTest, APathGoesAroundAWall) {
+    NavMesh& mesh = MakeMesh({Ground(), Wall()});
+    std::vector<Vector3> path;
+    ASSERT_TRUE(mesh.CalculatePath({-5, 0, -5}, {5, 0, -5}, path));
+    EXPECT_NEAR(path.back().x, 5, 0.05f);
+    EXPECT_NEAR(path.back().z, -5, 0.05f);
+    // Around the end of the wall: past z = 4 plus the agent's clearance, and longer than straight.
+    float furthest = -100;
+    for (const Vector3& p : path) furthest = std::max(furthest, p.z);
+    EXPECT_GT(furthest, 4.2f);
+    EXPECT_GT(Length(path), 19.0f);
+    // The wall's footprint is a hole in the mesh.
+    EXPECT_GT(std::abs(mesh.NearestPoint({0, 0, -3}).x), 0.5f);
+
+    const NavTriangulation& tri = mesh.triangulation();
+    ASSERT_GE(tri.indices.size(), 3u);
+    EXPECT_EQ(tri.indices.size() % 3, 0u);
+    for (int i : tri.indices) ASSERT_LT(i, static_cast<int>(tri.vertices.size()));
+    for (const Vector3& v : tri.vertices) {
+        EXPECT_LE(std::abs(v.x), 10.0f);
+        EXPECT_NEAR(v.y, 0, 0.21f);
+    }
+}
+
+TEST_F(NavTest, NothingWalkableBuildsNoMeshAndSaysSo) {
+    LogCapture log;
+    auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+    EXPECT_FALSE(mesh->Build({Wall()}));
+    EXPECT_FALSE(mesh->Build({}));
+    EXPECT_FALSE(mesh->isBuilt());
+    EXPECT_TRUE(log.Contains("Level: NavMesh: navigation mesh not built: no walkable ground"));
+    // Agents on a world without a mesh wait for one.
+    NavAgent& a = MakeAgent({1, 0, 1});
+    EXPECT_FALSE(a.SetDestination({3, 0, 3}));
+    world.Run(0.2f);
+    EXPECT_FALSE(a.isOnNavMesh());
+    ASSERT_TRUE(mesh->Build({Ground()}));
+    world.Run(3.0f);
+    EXPECT_LT(math::Distance(a.transform().position(), {3, 0, 3}), 0.1f);
+}
+
+TEST_F(NavTest, AnAgentWalksToItsDestinationAndStopsShortByItsStoppingDistance) {
+    MakeMesh({Ground(), Wall()});
+    NavAgent& a = MakeAgent({-5, 0, -5});
+    a.stoppingDistance = 0.5f;
+    a.angularSpeed = 90;
+    ASSERT_TRUE(a.SetDestination({5, 0, -5}));
+    EXPECT_TRUE(a.pathPending());
+    world.Tick(1 / 60.f);
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_GT(a.remainingDistance(), 19.0f);  // around the wall, not through it
+
+    // It turns toward where it walks at 90 degrees per second at most.
+    const Quaternion before = a.transform().rotation();
+    world.Run(0.5f);
+    EXPECT_LE(math::Angle(before, a.transform().rotation()), 47.0f);
+    world.Run(1.0f);
+    EXPECT_GT(glm::dot(a.transform().forward(), math::Normalized(a.velocity())), 0.9f);
+
+    for (int i = 0; i < 600 && a.remainingDistance() > a.stoppingDistance; ++i) world.Tick(1 / 60.f);
+    EXPECT_LE(a.remainingDistance(), a.stoppingDistance);
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, -5}), 0.7f);
+    EXPECT_NEAR(a.transform().position().y, 0, 0.25f);
+    world.Run(1.0f);
+    EXPECT_LT(math::Magnitude(a.velocity()), 0.05f);
+}
+
+TEST_F(NavTest, ADestinationOffTheMeshUsesItsNearestPoint) {
+    MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({0, 0, 0});
+    a.SetDestination({30, 4, 0});
+    world.Run(8.0f);
+    const Vector3 p = a.transform().position();
+    EXPECT_GT(p.x, 9.0f);
+    EXPECT_LT(p.x, 10.0f);
+    EXPECT_NEAR(p.z, 0, 0.2f);
+    // Held off the edge by its radius, it counts as arrived rather than trying for ever.
+    EXPECT_LT(a.remainingDistance(), 0.5f);
+    EXPECT_TRUE(a.hasArrived());
+}
+
+TEST_F(NavTest, SwitchingAnAgentOffAndOnKeepsItsPlace) {
+    NavMesh& mesh = MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({-5, 0, 0});
+    a.SetDestination({5, 0, 0});
+    world.Run(1.0f);
+    a.SetEnabled(false);
+    EXPECT_EQ(mesh.agentCount(), 0);
+    const Vector3 stoppedAt = a.transform().position();
+    EXPECT_GT(stoppedAt.x, -4.0f);
+    world.Run(0.5f);
+    EXPECT_EQ(a.transform().position(), stoppedAt);
+
+    a.SetEnabled(true);
+    EXPECT_EQ(mesh.agentCount(), 1);
+    world.Tick(1 / 60.f);
+    EXPECT_LT(math::Distance(a.transform().position(), stoppedAt), 0.1f);
+    world.Run(5.0f);
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, 0}), 0.1f);
+
+    // Moved by the game while off: it comes back where its object stands.
+    a.SetEnabled(false);
+    a.transform().SetPosition({0, 0, 7});
+    a.SetEnabled(true);
+    world.Tick(1 / 60.f);
+    EXPECT_LT(math::Distance(a.transform().position(), {0, 0, 7}), 0.1f);
+}
+
+TEST_F(NavTest, StoppingHoldsTheAgentAndWarpMovesIt) {
+    MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({-5, 0, 0});
+    a.SetDestination({5, 0, 0});
+    world.Run(1.0f);
+    a.SetStopped(true);
+    world.Run(1.0f);
+    const Vector3 held = a.transform().position();
+    world.Run(0.5f);
+    EXPECT_LT(math::Distance(a.transform().position(), held), 0.01f);
+    EXPECT_GT(a.remainingDistance(), 1.0f);
+    a.SetStopped(false);
+    world.Run(5.0f);
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, 0}), 0.1f);
+
+    EXPECT_TRUE(a.Warp({-8, 3, -8}));
+    EXPECT_LT(math::Distance(a.transform().position(), {-8, 0, -8}), 0.1f);
+}
+
+TEST_F(NavTest, FiveHundredAgentsSentToOnePointSpreadAroundIt) {
+    auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+    mesh->maxAgentRadius = 0.3f;
+    ASSERT_TRUE(mesh->Build({Ground(60)}));
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 500; ++i) {
+        NavAgent& a = MakeAgent({-20.0f + (i % 25) * 1.6f, 0, -20.0f + (i / 25) * 1.6f}, 0.3f);
+        a.SetDestination({0, 0, 0});
+        agents.push_back(&a);
+    }
+    world.Run(20.0f);
+    float closest = 1e9f;
+    int atCentre = 0;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        const Vector3 p = agents[i]->transform().position();
+        if (math::Distance(p, {0, 0, 0}) < 0.5f) ++atCentre;
+        for (std::size_t j = i + 1; j < agents.size(); ++j) {
+            closest = std::min(closest, math::Distance(p, agents[j]->transform().position()));
+        }
+    }
+    EXPECT_LE(atCentre, 4);
+    EXPECT_GT(closest, 0.3f);  // no two stand on one another (radius 0.3 each)
+    // ... and they did gather: most are within a disc that 500 packed agents need.
+    int near = 0;
+    for (NavAgent* a : agents) near += math::Distance(a->transform().position(), {0, 0, 0}) < 12.0f;
+    EXPECT_GT(near, 450);
+}
+
+TEST_F(NavTest, DestroyingTheMeshLeavesItsAgentsWaiting) {
+    NavMesh& mesh = MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({0, 0, 0});
+    a.SetDestination({5, 0, 0});
+    world.Run(0.5f);
+    world.Destroy(mesh.sceneObject());
+    world.Run(0.5f);
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(a.velocity(), Vector3(0));
+}
