@@ -1,0 +1,131 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+SceneObject& Collision::sceneObject() const {
+    if (!collider) throw MissingReference("Collider");
+    return collider->sceneObject();
+}
+
+Transform& Collision::transform() const { return sceneObject().transform(); }
+
+RigidBody* Collider::attachedRigidbody() const {
+    if (state_ && !state_->needsResolve) return state_->attached.Get();
+    for (const Transform* t = &transform(); t; t = t->parent())
+        for (RigidBody* b : t->sceneObject().GetComponents<RigidBody>())
+            if (b->isActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+ColliderShape Collider::worldShape() const {
+    const Transform& t = transform();
+    return ToWorldShape(LocalShape(), t.position(), t.rotation(), t.lossyScale());
+}
+
+void Collider::OnEnabled() { world().Module<PhysicsWorld>().AddCollider(*this); }
+
+void Collider::OnDisabled() {
+    if (auto* p = world().FindModule<PhysicsWorld>()) p->RemoveCollider(*this);
+}
+
+void Collider::OnDestroyed() {
+    if (auto* p = world().FindModule<PhysicsWorld>()) p->ForgetCollider(*this);
+}
+
+ColliderShape BoxCollider::LocalShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Box;
+    s.center = center;
+    s.halfExtents = glm::abs(size) * 0.5f;
+    return s;
+}
+
+ColliderShape SphereCollider::LocalShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = std::max(0.0f, radius);
+    return s;
+}
+
+ColliderShape CapsuleCollider::LocalShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Capsule;
+    s.center = center;
+    s.radius = std::max(0.0f, radius);
+    s.halfHeight = std::max(0.0f, height) * 0.5f;
+    s.axis = static_cast<int>(direction);
+    return s;
+}
+
+ColliderShape ToWorldShape(const ColliderShape& local, const Vector3& position, const Quaternion& rotation,
+                           const Vector3& scale) {
+    const Vector3 s = glm::abs(scale);
+    ColliderShape w = local;
+    w.center = position + rotation * (local.center * scale);
+    w.rotation = rotation;
+    switch (local.kind) {
+    case ColliderShape::Kind::Box: {
+        w.halfExtents = local.halfExtents * s;
+        const glm::mat3 r = glm::mat3_cast(rotation);
+        Vector3 extent(0);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) extent[i] += std::abs(r[j][i]) * w.halfExtents[j];
+        w.boundsMin = w.center - extent;
+        w.boundsMax = w.center + extent;
+        w.segmentA = w.segmentB = w.center;
+        return w;
+    }
+    case ColliderShape::Kind::Sphere:
+        w.radius = local.radius * std::max({s.x, s.y, s.z});
+        w.segmentA = w.segmentB = w.center;
+        break;
+    case ColliderShape::Kind::Capsule: {
+        const int a = std::clamp(local.axis, 0, 2);
+        w.radius = local.radius * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+        const float half = std::max(0.0f, local.halfHeight * s[a] - w.radius);
+        Vector3 axis(0);
+        axis[a] = 1;
+        axis = rotation * axis;
+        w.segmentA = w.center - axis * half;
+        w.segmentB = w.center + axis * half;
+        w.halfHeight = local.halfHeight * s[a];
+        break;
+    }
+    }
+    w.boundsMin = glm::min(w.segmentA, w.segmentB) - Vector3(w.radius);
+    w.boundsMax = glm::max(w.segmentA, w.segmentB) + Vector3(w.radius);
+    return w;
+}
+
+PLATFORM_COMPONENT(Collider) {
+    type.Field("isTrigger", &Collider::isTrigger);
+    type.Field("center", &Collider::center);
+}
+
+PLATFORM_COMPONENT(BoxCollider) {
+    type.Base<Collider>();
+    type.Field("size", &BoxCollider::size);
+}
+
+PLATFORM_COMPONENT(SphereCollider) {
+    type.Base<Collider>();
+    type.Field("radius", &SphereCollider::radius);
+}
+
+PLATFORM_COMPONENT(CapsuleCollider) {
+    type.Base<Collider>();
+    type.Field("radius", &CapsuleCollider::radius);
+    type.Field("height", &CapsuleCollider::height);
+    type.Field("direction", &CapsuleCollider::direction);
+}
+
+}  // namespace platform

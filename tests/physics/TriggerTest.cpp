@@ -1,0 +1,173 @@
+#include "PhysicsTestWorld.h"
+
+#include "platform/core/SceneObject.h"
+
+#include <gtest/gtest.h>
+
+using namespace physics_test;
+
+namespace {
+using Lines = std::vector<std::string>;
+
+// A ball that crosses a 2 m volume along +x at 5 m/s in 1.2 s.
+struct Crossing : PhysicsTestWorld {
+    Crossing() {
+        volume = &TriggerBox("Car", Vector3(0, 0, 0), Vector3(2, 2, 2));
+        ball = &DynamicBall("Leader", Vector3(-3, 0, 0), 0.3f);
+        ball->useGravity = false;
+        ball->SetVelocity(Vector3(5, 0, 0));
+        Log(volume->sceneObject());
+        Log(ball->sceneObject());
+    }
+    BoxCollider* volume;
+    RigidBody* ball;
+};
+}  // namespace
+
+TEST(TriggerVolume, BodyCrossingBeginsStaysAndEndsOnceEachInOrder) {
+    Crossing t;
+    t.Steps(60);
+    const Lines car = t.LinesOf("Car");
+    ASSERT_GE(car.size(), 3u);
+    EXPECT_EQ(car.front(), "Car begin Leader");
+    EXPECT_EQ(car.back(), "Car end Leader");
+    for (std::size_t i = 1; i + 1 < car.size(); ++i) EXPECT_EQ(car[i], "Car stay Leader");
+    // Overlap lasts from x = -1.3 to 1.3: 2.6 m at 5 m/s, about 26 steps.
+    EXPECT_NEAR(static_cast<int>(car.size()), 27, 2);
+    // The body hears the same moments about the volume.
+    const Lines leader = t.LinesOf("Leader");
+    ASSERT_EQ(leader.size(), car.size());
+    EXPECT_EQ(leader.front(), "Leader begin Car");
+    EXPECT_EQ(leader.back(), "Leader end Car");
+}
+
+TEST(TriggerVolume, StaticVolumeSeesAKinematicBodyMoveIn) {
+    PhysicsTestWorld t;
+    BoxCollider& pad = t.TriggerBox("Pad", Vector3(0, 0, 0), Vector3(2, 0.2f, 2));
+    t.Log(pad.sceneObject());
+    RigidBody& leader = t.Capsule("Leader", Vector3(-4, 0.5f, 0));
+    leader.isKinematic = true;
+    t.Steps(3);
+    EXPECT_TRUE(t.lines.empty());
+    leader.MovePosition(Vector3(0, 0.5f, 0));
+    t.Steps(1);
+    EXPECT_EQ(t.lines, Lines{"Pad begin Leader"});
+}
+
+TEST(TriggerVolume, MovingVolumesSenseOtherVolumesAndStaticColliders) {
+    PhysicsTestWorld t;
+    BoxCollider& sensor = t.TriggerBox("Sensor", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    sensor.sceneObject().AddComponent<RigidBody>()->isKinematic = true;
+    t.TriggerBox("CarVolume", Vector3(0.8f, 0, 0), Vector3(1, 1, 1));
+    t.StaticBox("Wall", Vector3(-0.8f, 0, 0), Vector3(1, 1, 1));
+    t.StaticBox("FarWall", Vector3(-3, 0, 0), Vector3(1, 1, 1));
+    t.Log(sensor.sceneObject());
+    t.Steps(1);
+    EXPECT_EQ(t.lines, (Lines{"Sensor begin CarVolume", "Sensor begin Wall"}));
+    // Two things that never move are no contact: the car volume does not sense the wall.
+    t.lines.clear();
+    t.StaticBox("Bumper", Vector3(1.3f, 0.8f, 0), Vector3(1, 1, 1));
+    t.Log(*t.world.Find("CarVolume"));
+    t.Steps(1);
+    EXPECT_EQ(t.lines, (Lines{"Sensor stay CarVolume", "CarVolume stay Sensor", "Sensor stay Wall"}));
+}
+
+TEST(TriggerVolume, RotatedAndRoundShapesOverlapExactly) {
+    // A capsule just outside a rotated box's corner region: bounds overlap, shapes do not.
+    PhysicsTestWorld t;
+    BoxCollider& box = t.TriggerBox("Diamond", Vector3(0, 0, 0), Vector3(2, 2, 2));
+    box.transform().SetRotation(math::Euler(0, 45, 0));
+    t.Log(box.sceneObject());
+    SceneObject& near = t.world.CreateObject("Near");
+    near.transform().SetPosition(Vector3(1, 0, 1));  // inside the bounds (±1.41), 0.41 off the face
+    auto* cap = near.AddComponent<CapsuleCollider>();
+    cap->radius = 0.2f;
+    near.AddComponent<RigidBody>()->useGravity = false;
+    t.Steps(2);
+    EXPECT_TRUE(t.lines.empty());
+    cap->radius = 0.5f;  // now it reaches the face
+    t.Steps(1);
+    EXPECT_EQ(t.lines, Lines{"Diamond begin Near"});
+}
+
+TEST(TriggerVolume, SwitchingAColliderOffEndsItsContactsAndOnAgainBeginsThem) {
+    Crossing t;
+    t.ball->SetVelocity(Vector3(0, 0, 0));
+    t.ball->transform().SetPosition(Vector3(0, 0, 0));
+    t.Steps(2);
+    t.lines.clear();
+    auto* ballCollider = t.ball->sceneObject().GetComponent<SphereCollider>();
+    ballCollider->SetEnabled(false);
+    t.Steps(2);
+    EXPECT_EQ(t.LinesOf("Car"), Lines{"Car end Leader"});
+    t.lines.clear();
+    // Off and on again between two steps still makes a fresh contact.
+    ballCollider->SetEnabled(true);
+    t.Steps(1);
+    ballCollider->SetEnabled(false);
+    ballCollider->SetEnabled(true);
+    t.Steps(1);
+    EXPECT_EQ(t.LinesOf("Car"), (Lines{"Car begin Leader", "Car end Leader", "Car begin Leader"}));
+}
+
+TEST(TriggerVolume, HidingAnObjectEndsItsContacts) {
+    Crossing t;
+    t.ball->SetVelocity(Vector3(0, 0, 0));
+    t.ball->transform().SetPosition(Vector3(0, 0, 0));
+    t.Steps(2);
+    t.lines.clear();
+    t.ball->sceneObject().SetActive(false);
+    t.Steps(1);
+    EXPECT_EQ(t.lines, Lines{"Car end Leader"});  // the hidden object itself hears nothing
+}
+
+TEST(TriggerVolume, DestroyingAnOverlappingObjectEndsItsContacts) {
+    Crossing t;
+    t.ball->SetVelocity(Vector3(0, 0, 0));
+    t.ball->transform().SetPosition(Vector3(0, 0, 0));
+    t.Steps(2);
+    t.lines.clear();
+    t.world.Destroy(t.ball->sceneObject());
+    t.Steps(3);
+    EXPECT_EQ(t.LinesOf("Car"), Lines{"Car end Leader"});
+}
+
+TEST(TriggerVolume, ContactMomentsReachTheParentThatCarriesTheBody) {
+    PhysicsTestWorld t;
+    t.TriggerBox("Collector0", Vector3(0, 0, 0), Vector3(2, 2, 2));
+    SceneObject& stickman = t.world.CreateObject("Stickman");
+    stickman.transform().SetPosition(Vector3(0, 0, 0));
+    stickman.AddComponent<RigidBody>()->useGravity = false;
+    SceneObject& chest = t.world.CreateObject("Chest", &stickman.transform());
+    chest.AddComponent<SphereCollider>()->radius = 0.3f;
+    t.Log(stickman);
+    t.Log(chest);
+    t.Steps(1);
+    EXPECT_EQ(t.lines, (Lines{"Chest begin Collector0", "Stickman begin Collector0"}));
+}
+
+TEST(TriggerVolume, SwitchedOffComponentsHearNothing) {
+    Crossing t;
+    t.volume->sceneObject().GetComponent<ContactLog>()->SetEnabled(false);
+    t.Steps(60);
+    EXPECT_TRUE(t.LinesOf("Car").empty());
+    EXPECT_FALSE(t.LinesOf("Leader").empty());
+}
+
+TEST(TriggerVolume, ReportOrderIsStableAcrossRuns) {
+    auto run = [] {
+        PhysicsTestWorld t;
+        for (int i = 0; i < 6; ++i) {
+            BoxCollider& v = t.TriggerBox("V" + std::to_string(i), Vector3(i * 0.3f, 0, 0), Vector3(1, 1, 1));
+            t.Log(v.sceneObject());
+        }
+        RigidBody& b = t.DynamicBall("B", Vector3(-2, 0, 0), 0.2f);
+        b.useGravity = false;
+        b.SetVelocity(Vector3(4, 0, 0));
+        t.Steps(60);
+        return t.lines;
+    };
+    const Lines first = run();
+    EXPECT_GT(first.size(), 20u);
+    EXPECT_EQ(first, run());
+}
