@@ -6,6 +6,11 @@
 #include "platform/render/RenderModule.h"
 #include "platform/render/StickFigure.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -21,7 +26,7 @@ namespace {
 // Runs round a circle on its own; while the finger is down it runs to the ground point under it.
 struct DemoLeader : Component {
     float speed = 4;
-    float radius = 5;
+    float radius = 3.5f;
     int steered = 0;  // frames the finger steered it
     float angle = 0;
 
@@ -98,6 +103,60 @@ MeshRenderer& Shape(World& world, const char* name, PrimitiveType p, const Vecto
     return *r;
 }
 
+// The on-screen overlay: a title, the game clock and a bar that empties over a 20-second round.
+struct DemoClock : Component {
+    Ref<Text> clock;
+    Ref<Image> bar;
+    float roundSeconds = 20;
+    void OnFrame() override {
+        const float t = static_cast<float>(world().time.time);
+        clock->text = fmt::format("{:.1f} s", t);
+        bar->fillAmount = 1 - std::fmod(t, roundSeconds) / roundSeconds;
+    }
+};
+
+RectTransform& Element(World& world, const char* name, Transform& parent, Vector2 anchorMin, Vector2 anchorMax,
+                       Vector2 position, Vector2 size) {
+    auto& o = world.CreateObject(name, &parent);
+    auto* r = o.AddComponent<RectTransform>();
+    r->anchorMin = anchorMin, r->anchorMax = anchorMax;
+    r->anchoredPosition = position, r->sizeDelta = size;
+    return *r;
+}
+
+void BuildOverlay(World& world) {
+    auto& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto& top = Element(world, "Top", canvas.transform(), {0, 1}, {1, 1}, {0, -95}, {0, 190});
+    top.sceneObject().AddComponent<Image>()->color = {0, 0, 0, 0.45f};
+    auto& title = Element(world, "Title", top.transform(), {0, 0.35f}, {1, 1}, {0, 0}, {0, 0});
+    auto* titleText = title.sceneObject().AddComponent<Text>();
+    titleText->text = "Crowd Race";
+    titleText->fontSize = 90;
+    auto& clock = Element(world, "Clock", top.transform(), {0, 0}, {1, 0.4f}, {0, 0}, {0, 0});
+    auto* clockText = clock.sceneObject().AddComponent<Text>();
+    clockText->fontSize = 50;
+    clockText->color = {1, 0.9f, 0.4f, 1};
+    auto& bar = Element(world, "Round", canvas.transform(), {0.1f, 0}, {0.9f, 0}, {0, 80}, {0, 40});
+    auto* barImage = bar.sceneObject().AddComponent<Image>();
+    barImage->color = {1, 0.85f, 0.2f, 0.9f};
+    barImage->type = ImageType::Filled;
+    auto* driver = canvas.AddComponent<DemoClock>();
+    driver->clock = clockText;
+    driver->bar = barImage;
+
+    // A label over the car, hung in the level.
+    auto& label = world.CreateObject("Car Label");
+    label.transform().SetPosition({3.2f, 3.2f, 7.5f});
+    label.transform().SetLocalScale(Vector3(0.01f));
+    label.AddComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+    auto& score = world.CreateObject("Score", &label.transform());
+    score.AddComponent<RectTransform>()->sizeDelta = {300, 100};
+    auto* scoreText = score.AddComponent<Text>();
+    scoreText->text = "0";
+    scoreText->fontSize = 90;
+}
+
 }  // namespace
 
 void BuildDemo(World& world) {
@@ -105,20 +164,25 @@ void BuildDemo(World& world) {
     auto& cam = world.CreateObject("Main Camera");
     cam.tag = "MainCamera";
     cam.transform().SetPosition({0, 13, -13});
-    cam.transform().LookAt({0, 0, 0.5f});
+    cam.transform().LookAt({0, 0, 1.5f});
     cam.AddComponent<Camera>()->fieldOfView = 55;
 
     Shape(world, "Ground", PrimitiveType::Plane, {0, 0, 0}, {2.4f, 1, 2.4f}, Paint("Ground", {0.36f, 0.72f, 0.4f}))
         .castShadows = false;
-    Shape(world, "Pad", PrimitiveType::Box, {-6, 0.05f, 6}, {3, 0.1f, 3}, Paint("Pad", {0.25f, 0.55f, 1, 0.7f}));
-    Shape(world, "Car", PrimitiveType::Box, {7, 0.6f, 7}, {2.4f, 1.2f, 3.6f}, Paint("Car", {0.95f, 0.8f, 0.2f}));
+    Shape(world, "Pad", PrimitiveType::Box, {-3, 0.05f, 6.5f}, {2.5f, 0.1f, 2.5f}, Paint("Pad", {0.25f, 0.55f, 1, 0.7f}));
+    Shape(world, "Car", PrimitiveType::Box, {3.2f, 0.6f, 7}, {2.4f, 1.2f, 3.6f}, Paint("Car", {0.95f, 0.8f, 0.2f}));
     auto crate = Paint("Crate", {0.7f, 0.45f, 0.25f});
-    const Vector3 crates[] = {{-7, 0.5f, -5}, {-3, 0.5f, -8}, {6, 0.5f, -6}, {8, 0.5f, -1}};
+    const Vector3 crates[] = {{-4, 0.5f, -3}, {-2, 0.5f, -5}, {3.5f, 0.5f, -4}, {4.5f, 0.5f, 0}};
     for (const Vector3& at : crates)
         Shape(world, "Crate", PrimitiveType::Box, at, Vector3(1), crate).sceneObject().AddComponent<DemoCrate>();
     auto good = Paint("Goods", {0.9f, 0.2f, 0.6f});
-    for (int i = 0; i < 6; ++i)
-        Shape(world, "Good", PrimitiveType::Sphere, {-8.0f + 3.2f * float(i), 0.35f, 9}, Vector3(0.7f), good);
+    for (int i = 0; i < 6; ++i) {
+        auto& g = Shape(world, "Good", PrimitiveType::Sphere, {-4.0f + 1.6f * float(i), 0.35f, 10}, Vector3(0.7f), good);
+        // Goods hop in place, each a little after the one before.
+        Tweens::Jump(g.transform(), g.transform().position(), 0.8f, 1, 0.7f)
+            .SetLoops(-1)
+            .SetDelay(0.15f * float(i));
+    }
 
     auto& leader = world.CreateObject("Leader");
     leader.tag = "Player";
@@ -145,17 +209,10 @@ void BuildDemo(World& world) {
         follower->slot = slot;
     }
     auto& dancer = world.CreateObject("Dancer");
-    dancer.transform().SetPosition({7, 1.2f, 7});
+    dancer.transform().SetPosition({3.2f, 1.2f, 7.5f});
     dancer.AddComponent<StickFigure>()->motion = StickMotion::Dance;
 
-    world.Module<RenderModule>().AddGatherer([](World& w, const Camera*, DrawList& list) {
-        const float width = static_cast<float>(w.screen.width), height = static_cast<float>(w.screen.height);
-        const float bar = height * 0.09f;
-        list.AddScreenQuad({{0, height - bar}, {width, height}, {0, 0, 0, 0.45f}});
-        list.AddText({"Crowd Race", {width * 0.5f, height - bar * 0.62f}, bar * 0.5f, Color::White(), 0.5f});
-        list.AddText({fmt::format("{:.1f} s", w.time.time), {width * 0.5f, height - bar * 0.92f}, bar * 0.25f,
-                      {1, 0.9f, 0.4f, 1}, 0.5f});
-    });
+    BuildOverlay(world);
 }
 
 void DescribeDemo(const World& world, nlohmann::json& out) {

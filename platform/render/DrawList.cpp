@@ -33,12 +33,21 @@ void DrawList::AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, cons
 
 void DrawList::AddScreenQuad(const ScreenQuad& quad, const std::string& texture) {
     // Consecutive quads with one texture share a draw; order across textures is kept for layering.
-    if (screen_.empty() || screen_.back().texture != texture) screen_.push_back({texture, {}});
+    if (screen_.empty() || screen_.back().isText() || screen_.back().texture != texture)
+        screen_.push_back({texture, {}, {}});
     screen_.back().quads.push_back(quad);
 }
 
 void DrawList::AddText(const ScreenText& text) {
-    if (!text.text.empty() && text.size > 0) texts_.push_back(text);
+    if (text.text.empty() || !(text.size > 0)) return;
+    if (screen_.empty() || !screen_.back().isText()) screen_.push_back({});
+    screen_.back().texts.push_back(text);
+}
+
+std::size_t DrawList::textCount() const {
+    std::size_t n = 0;
+    for (const auto& b : screen_) n += b.texts.size();
+    return n;
 }
 
 void DrawList::Clear() {
@@ -47,7 +56,6 @@ void DrawList::Clear() {
     shadows_.clear();
     trail_.clear();
     screen_.clear();
-    texts_.clear();
 }
 
 std::size_t DrawList::shapeCount() const {

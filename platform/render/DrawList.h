@@ -54,15 +54,14 @@ struct ScreenQuad {
     Color color;
     /// Rectangle of the texture shown (u0, v0, u1, v1).
     Vector4 uv{0, 0, 1, 1};
+    /// Radial fill (a countdown dial): the share shown [0, 1], or < 0 for the whole quad.
+    float radialFill = -1;
+    /// Where the radial fill starts: 0 bottom, 1 right, 2 top, 3 left; and its turning sense.
+    int radialOrigin = 0;
+    bool radialClockwise = true;
 };
 
-/// Screen quads with one texture (empty: plain colour), drawn in the order added.
-struct ScreenBatch {
-    std::string texture;
-    std::vector<ScreenQuad> quads;
-};
-
-/// A line of text on the screen. `position` is the baseline's left end in pixels.
+/// A line of text on the screen. `position` is the baseline's anchor in pixels.
 struct ScreenText {
     std::string text;  // UTF-8
     Vector2 position{0};
@@ -71,6 +70,15 @@ struct ScreenText {
     Color color = Color::White();
     /// 0 left, 0.5 centred, 1 right of `position`.
     float align = 0;
+};
+
+/// A run of the screen overlay drawn with one call: quads of one texture (empty: plain colour), or
+/// lines of text. Runs are drawn in the order added, so later ones cover earlier ones.
+struct ScreenBatch {
+    std::string texture;
+    std::vector<ScreenQuad> quads;
+    std::vector<ScreenText> texts;
+    bool isText() const { return !texts.empty(); }
 };
 
 class DrawList {
@@ -88,8 +96,10 @@ public:
     const std::vector<ShapeBatch>& batches() const { return batches_; }
     const std::vector<BlobShadow>& shadows() const { return shadows_; }
     const std::vector<TrailVertex>& trailTriangles() const { return trail_; }
+    /// The screen overlay, bottom first.
     const std::vector<ScreenBatch>& screenBatches() const { return screen_; }
-    const std::vector<ScreenText>& texts() const { return texts_; }
+    /// Lines of text in the overlay.
+    std::size_t textCount() const;
     /// Shapes of every batch.
     std::size_t shapeCount() const;
 
@@ -99,7 +109,6 @@ private:
     std::vector<BlobShadow> shadows_;
     std::vector<TrailVertex> trail_;
     std::vector<ScreenBatch> screen_;
-    std::vector<ScreenText> texts_;
 };
 
 }  // namespace platform

@@ -110,24 +110,41 @@ const char* kScreenVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec3 aRadial;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vLocal;
+out vec3 vRadial;
 void main() {
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
     vUv = aUv;
     vColor = aColor;
+    vLocal = aLocal;
+    vRadial = aRadial;
 }
 )";
 
+// Radial fills keep the part of the quad within fill × 360° of the start direction, turning
+// clockwise on the screen (or the other way).
 const char* kScreenFs = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vLocal;
+in vec3 vRadial;
 uniform sampler2D uTexture;
 uniform int uAlphaMask;
 out vec4 outColor;
+const float TAU = 6.2831853;
 void main() {
+    if (vRadial.x >= 0.0) {
+        vec2 d = vLocal - 0.5;
+        float fromBottom = atan(-d.x, -d.y);
+        float turned = vRadial.z > 0.5 ? fromBottom - vRadial.y : vRadial.y - fromBottom;
+        if (mod(turned + 2.0 * TAU, TAU) > vRadial.x * TAU) discard;
+    }
     vec4 t = texture(uTexture, vUv);
     outColor = uAlphaMask == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }
@@ -173,6 +190,8 @@ unsigned Link(const char* vs, const char* fs, std::string* error) {
     }
     return p;
 }
+
+constexpr int kScreenFloats = 13;
 
 struct Vertex {
     Vector3 position;
@@ -390,13 +409,12 @@ bool GlDevice::Init(std::string* error) {
     glBindVertexArray(screenVao_);
     glGenBuffers(1, &screenVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    const GLsizei stride = kScreenFloats * sizeof(float);
+    const int sizes[] = {2, 2, 4, 2, 3};  // position, uv, colour, place in the quad, radial fill
+    for (int a = 0, offset = 0; a < 5; offset += sizes[a], ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+    }
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -466,7 +484,8 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The picture stays opaque: see-through things blend their colour but not their alpha.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glActiveTexture(GL_TEXTURE0);
 
     const Matrix4 viewProj = view.projection * view.view;
@@ -521,13 +540,14 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glUseProgram(shapeProgram_);
     drawBatches(true);
 
-    // The screen overlay goes on top of the world, in the order it was added, texts last.
+    // The screen overlay goes on top of the world, each run over the ones before it.
     glDisable(GL_DEPTH_TEST);
-    for (const ScreenBatch& b : list.screenBatches()) DrawScreen(b.quads, Texture(b.texture), false, width, height, stats);
-    if (!list.texts().empty()) {
-        if (const unsigned atlas = FontTexture()) {
+    for (const ScreenBatch& b : list.screenBatches()) {
+        if (!b.isText()) {
+            DrawScreen(b.quads, Texture(b.texture), false, width, height, stats);
+        } else if (const unsigned atlas = FontTexture()) {
             glyphs_.clear();
-            for (const ScreenText& t : list.texts()) font_->Layout(t, glyphs_);
+            for (const ScreenText& t : b.texts) font_->Layout(t, glyphs_);
             DrawScreen(glyphs_, atlas, true, width, height, stats);
         }
     }
@@ -540,16 +560,20 @@ void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture
                           FrameStats& stats) {
     if (quads.empty()) return;
     scratch_.clear();
-    auto vertex = [this](float x, float y, float u, float v, const Color& c) {
-        scratch_.insert(scratch_.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
-    };
+    // Clockwise angle of each radial start (bottom, right, top, left) from the bottom.
+    static constexpr float kOriginAngle[4] = {0, 1.5f * math::kPi, math::kPi, 0.5f * math::kPi};
     for (const ScreenQuad& q : quads) {
-        vertex(q.min.x, q.min.y, q.uv.x, q.uv.y, q.color);
-        vertex(q.max.x, q.min.y, q.uv.z, q.uv.y, q.color);
-        vertex(q.max.x, q.max.y, q.uv.z, q.uv.w, q.color);
-        vertex(q.min.x, q.min.y, q.uv.x, q.uv.y, q.color);
-        vertex(q.max.x, q.max.y, q.uv.z, q.uv.w, q.color);
-        vertex(q.min.x, q.max.y, q.uv.x, q.uv.w, q.color);
+        const float fill = q.radialFill < 0 ? -1.0f : math::Clamp01(q.radialFill);
+        const float origin = kOriginAngle[std::clamp(q.radialOrigin, 0, 3)];
+        const float clockwise = q.radialClockwise ? 1.0f : 0.0f;
+        const Color& c = q.color;
+        auto vertex = [&](bool right, bool top) {
+            scratch_.insert(scratch_.end(), {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y,
+                                             right ? q.uv.z : q.uv.x, top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a,
+                                             right ? 1.0f : 0.0f, top ? 1.0f : 0.0f, fill, origin, clockwise});
+        };
+        vertex(false, false), vertex(true, false), vertex(true, true);
+        vertex(false, false), vertex(true, true), vertex(false, true);
     }
     glUseProgram(screenProgram_);
     glUniform2f(glGetUniformLocation(screenProgram_, "uScreen"), static_cast<float>(w), static_cast<float>(h));

@@ -7,6 +7,10 @@
 #include "platform/render/Font.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/StickFigure.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +182,76 @@ TEST_F(OffscreenRender, ScreenshotIsAPngOfTheFrame) {
     std::filesystem::remove(file);
     ASSERT_TRUE(render.SaveScreenshot(file.string()));
     EXPECT_GT(std::filesystem::file_size(file), 200u);
+}
+
+TEST_F(OffscreenRender, ScreenUiShowsFillsAndTextsInOrder) {
+    auto& canvasObject = world.CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>();  // 1080 × 1920 reference: 1/6 of a pixel per unit here
+    auto element = [&](const char* name, Transform& parent) -> SceneObject& {
+        auto& o = world.CreateObject(name, &parent);
+        o.AddComponent<RectTransform>();
+        return o;
+    };
+    // A red bar along the bottom, filled halfway from the left.
+    auto& barObject = element("Bar", canvasObject.transform());
+    auto* barRect = barObject.GetComponent<RectTransform>();
+    barRect->anchorMin = {0, 0}, barRect->anchorMax = {1, 0}, barRect->pivot = {0.5f, 0};
+    barRect->sizeDelta = {0, 300};
+    auto* bar = barObject.AddComponent<Image>();
+    bar->color = Color::Red();
+    bar->type = ImageType::Filled;
+    bar->fillAmount = 0.5f;
+    // White text on the bar, drawn after it.
+    auto& label = element("Score", barObject.transform());
+    auto* labelRect = label.GetComponent<RectTransform>();
+    labelRect->anchorMin = {0, 0}, labelRect->anchorMax = {0.5f, 1}, labelRect->sizeDelta = {0, 0};
+    auto* text = label.AddComponent<Text>();
+    text->text = "888";
+    text->fontSize = 240;
+    // A blue dial in the middle, a quarter shown clockwise from the top.
+    auto& dialObject = element("Dial", canvasObject.transform());
+    dialObject.GetComponent<RectTransform>()->sizeDelta = {600, 600};
+    auto* dial = dialObject.AddComponent<Image>();
+    dial->color = Color::Blue();
+    dial->type = ImageType::Filled;
+    dial->fillMethod = FillMethod::Radial360;
+    dial->fillOrigin = 2;
+    dial->fillAmount = 0.25f;
+    world.Tick(1 / 60.f);  // lays the UI out
+    Render();
+
+    const Rgb filled = Pixel(kWidth / 4 - 30, 5), empty = Pixel(kWidth * 3 / 4, 5);
+    EXPECT_GT(filled.r, 200);
+    EXPECT_LT(filled.g, 30);
+    EXPECT_LT(empty.r, 150);  // the ground shows where the bar is not filled
+    int white = 0;
+    for (int y = 5; y < 45; ++y)
+        for (int x = 0; x < kWidth / 2; ++x) white += Pixel(x, y).g > 200;
+    EXPECT_GT(white, 40) << "the score text is not drawn over its bar";
+
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    const Rgb topRight = Pixel(cx + 25, cy + 25), topLeft = Pixel(cx - 25, cy + 25), bottomRight = Pixel(cx + 25, cy - 25);
+    EXPECT_GT(topRight.b, 200);
+    EXPECT_LT(topRight.g, 30);
+    EXPECT_LT(topLeft.b, 200);
+    EXPECT_LT(bottomRight.b, 200);
+}
+
+TEST_F(OffscreenRender, WorldCanvasLabelShowsWhereItHangs) {
+    auto& canvasObject = world.CreateObject("Car Label");
+    canvasObject.transform().SetPosition({2, 2, 0});
+    canvasObject.transform().SetLocalScale(Vector3(0.01f));
+    canvasObject.AddComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+    auto& badge = world.CreateObject("Badge", &canvasObject.transform());
+    badge.transform().SetLocalPosition({0, 0, 0});
+    badge.AddComponent<RectTransform>()->sizeDelta = {100, 100};  // one metre across
+    badge.AddComponent<Image>()->color = Color::Yellow();
+    world.Tick(1 / 60.f);
+    Render();
+    const Rgb at = At({2, 2, 0});
+    EXPECT_GT(at.r, 200);
+    EXPECT_GT(at.g, 200);
+    EXPECT_LT(at.b, 40);
+    const Rgb beside = At({3.2f, 2, 0});
+    EXPECT_LT(beside.r, 200);
 }

@@ -84,9 +84,9 @@ TEST(RenderModule, GatherersPlugInAndOut) {
         EXPECT_NE(cam, nullptr);
         list.AddText({"3", {10, 10}, 24});
     });
-    EXPECT_EQ(s.Gathered().texts().size(), 1u);
+    EXPECT_EQ(s.Gathered().textCount(), 1u);
     s.render.RemoveGatherer(id);
-    EXPECT_TRUE(s.Gathered().texts().empty());
+    EXPECT_EQ(s.Gathered().textCount(), 0u);
     EXPECT_EQ(calls, 1);
 }
 
