@@ -1,0 +1,97 @@
+// Cost of the crowd per frame: N stickmen chasing two leaders that run circles round a 60 x 60 m
+// level with ten boxes, each stickman aiming for its own spot around its leader, as a race does.
+// Reported per avoidance quality, since that is what a level trades for speed.
+#include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<NavBuildBox> Level() {
+    std::vector<NavBuildBox> boxes{{glm::translate(Matrix4(1), {0, -0.5f, 0}), {60, 1, 60}, true}};
+    for (int i = 0; i < 10; ++i) {
+        const float x = -22.0f + (i % 5) * 11.0f, z = i < 5 ? -12.0f : 12.0f;
+        boxes.push_back({glm::translate(Matrix4(1), {x, 1, z}), {3, 2, 3}, false});
+    }
+    return boxes;
+}
+
+Vector3 LeaderAt(int leader, double t) {
+    const float a = static_cast<float>(t * 0.25) + leader * math::kPi;
+    return {std::cos(a) * 18.0f, 0, std::sin(a) * 18.0f};
+}
+
+}  // namespace
+
+static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const int n = static_cast<int>(state.range(0));
+    World world;
+    auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+    mesh->maxAgentRadius = 0.3f;
+    mesh->retargetDistance = 0.5f;
+    mesh->Build(Level());
+    struct Follower {
+        NavAgent* agent;
+        int leader;
+        Vector3 spot;
+    };
+    std::vector<Follower> crowd;
+    for (int i = 0; i < n; ++i) {
+        auto& o = world.CreateObject("Stickman");
+        const int leader = i % 2;
+        const Vector3 start = LeaderAt(leader, 0) + Vector3((i / 2 % 20) * 0.7f - 7, 0, (i / 40) * 0.7f - 7);
+        o.transform().SetPosition(start);
+        auto* a = o.AddComponent<NavAgent>();
+        a->radius = 0.3f;
+        a->speed = 5.0f;
+        a->avoidance = static_cast<AvoidanceQuality>(state.range(1));
+        const float angle = world.random.Range(0.0f, 2 * math::kPi);
+        const float r = world.random.Range(0.75f, 1.25f) + std::sqrt(static_cast<float>(n)) * 0.1f;
+        crowd.push_back({a, leader, {std::cos(angle) * r, 0, std::sin(angle) * r}});
+    }
+    const auto retarget = [&] {
+        for (Follower& f : crowd) f.agent->SetDestination(LeaderAt(f.leader, world.time.time) + f.spot);
+    };
+    for (int i = 0; i < 120; ++i) {  // the crowd gets going before the clock runs
+        retarget();
+        world.Tick(1 / 60.f);
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        retarget();
+        const auto t0 = std::chrono::steady_clock::now();
+        world.Tick(1 / 60.f);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    int onPath = 0;
+    for (const Follower& f : crowd) onPath += f.agent->hasPath() && !f.agent->pathPending();
+    state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(state.iterations());
+    state.counters["on_path_pct"] = 100.0 * onPath / n;
+}
+BENCHMARK(BM_CrowdFollowingTwoLeaders)
+    ->ArgsProduct({{100, 500, 1000, 2000}, {0, 1, 2, 3}})
+    ->ArgNames({"agents", "avoidance"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+static void BM_BuildLevelMesh(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    World world;
+    auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+    mesh->cellSize = static_cast<float>(state.range(0)) / 100.0f;
+    const auto boxes = Level();
+    for (auto _ : state) benchmark::DoNotOptimize(mesh->Build(boxes));
+}
+BENCHMARK(BM_BuildLevelMesh)->Arg(30)->Arg(15)->ArgName("cell_cm")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
