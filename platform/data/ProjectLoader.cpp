@@ -1,0 +1,105 @@
+#include "platform/data/ProjectLoader.h"
+
+#include "platform/core/Log.h"
+#include "platform/data/Resources.h"
+#include "platform/data/detail/Reader.h"
+
+namespace platform {
+
+namespace {
+
+bool ReadNames(const data::Json& j, const std::string& ptr, data::Reader& reader, std::vector<std::string>& out) {
+    if (!j.is_array()) return reader.Fail(ptr, "expected a list of texts, got " + data::Describe(j));
+    out.clear();
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_string() || j[i].get_ref<const std::string&>().empty())
+            return reader.Fail(data::Child(ptr, i), "expected a non-empty text, got " + data::Describe(j[i]));
+        out.push_back(j[i].get<std::string>());
+    }
+    return true;
+}
+
+bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
+    if (!json.is_object()) return reader.Fail("", "expected an object, got " + data::Describe(json));
+    // Layers first: the collision pairs name them.
+    if (auto layers = json.find("layers"); layers != json.end()) {
+        if (!layers->is_object()) return reader.Fail("/layers", "expected an object of layer numbers, got " + data::Describe(*layers));
+        s.layers.fill("");
+        for (auto it = layers->begin(); it != layers->end(); ++it) {
+            const std::string at = data::Child("/layers", it.key());
+            int index = -1;
+            try {
+                std::size_t used = 0;
+                index = std::stoi(it.key(), &used);
+                if (used != it.key().size()) index = -1;
+            } catch (const std::exception&) {
+                index = -1;
+            }
+            if (index < 0 || index > 31) return reader.Fail(at, "expected a layer number 0..31, got \"" + it.key() + "\"");
+            if (!it.value().is_string()) return reader.Fail(at, "expected a layer name, got " + data::Describe(it.value()));
+            s.layers[index] = it.value().get<std::string>();
+        }
+    }
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const std::string& key = it.key();
+        const std::string at = data::Child("", key);
+        const data::Json& v = it.value();
+        if (key == "layers") continue;
+        if (key == "tags") {
+            if (!ReadNames(v, at, reader, s.tags)) return false;
+        } else if (key == "buildScenes") {
+            if (!ReadNames(v, at, reader, s.buildScenes)) return false;
+        } else if (key == "ignoreCollisions") {
+            if (!v.is_array()) return reader.Fail(at, "expected a list of layer pairs, got " + data::Describe(v));
+            s.collisionMask.fill(0xFFFFFFFFu);
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const std::string pair = data::Child(at, i);
+                if (!v[i].is_array() || v[i].size() != 2)
+                    return reader.Fail(pair, "expected a pair of layer names, got " + data::Describe(v[i]));
+                int layer[2];
+                for (std::size_t k = 0; k < 2; ++k) {
+                    const data::Json& name = v[i][k];
+                    layer[k] = name.is_string() ? s.NameToLayer(name.get<std::string>()) : -1;
+                    if (layer[k] < 0)
+                        return reader.Fail(data::Child(pair, k), "expected a layer name, got " + data::Describe(name));
+                }
+                s.SetLayersCollide(layer[0], layer[1], false);
+            }
+        } else {
+            return reader.Fail(at, "expected one of tags, layers, ignoreCollisions, buildScenes, got \"" + key + "\"");
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadProjectSettings(std::string_view text, const std::string& file, ProjectSettings& out) {
+    data::Reader reader(file);
+    data::Json json;
+    ProjectSettings s = out;
+    if (data::ParseJson(text, json, reader) && Read(json, reader, s)) {
+        out = s;
+        return true;
+    }
+    Log::Error("{}", reader.Message());
+    return false;
+}
+
+bool LoadProjectSettings(const std::string& file, ProjectSettings& out) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+        Log::Error("{}: /: expected a readable file", Resources::Shown(file));
+        return false;
+    }
+    return ReadProjectSettings(text, Resources::Shown(file), out);
+}
+
+bool LoadGlobalProjectSettings() {
+    ProjectSettings s;
+    if (!LoadProjectSettings(Resources::Root() + "/project.json", s)) return false;
+    ProjectSettings::SetGlobal(s);
+    return true;
+}
+
+}  // namespace platform
