@@ -6,9 +6,13 @@
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshImpl.h"
 #include "platform/nav/Navigation.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +26,8 @@ PLATFORM_COMPONENT(NavMesh) {
         .Field("agentMaxSlope", &NavMesh::agentMaxSlope)
         .Field("cellSize", &NavMesh::cellSize)
         .Field("cellHeight", &NavMesh::cellHeight)
+        .Field("walkableLayers", &NavMesh::walkableLayers)
+        .Field("buildOnStart", &NavMesh::buildOnStart)
         .Field("maxAgents", &NavMesh::maxAgents)
         .Field("maxAgentRadius", &NavMesh::maxAgentRadius)
         .Field("retargetDistance", &NavMesh::retargetDistance);
@@ -234,6 +240,41 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
         }
     }
     return true;
+}
+
+bool NavMesh::BuildFromScene() {
+    auto* physics = world().FindModule<PhysicsWorld>();
+    if (!physics) {
+        Log::Error("{}: navigation mesh not built: the scene has no colliders", DebugName());
+        return false;
+    }
+    std::uint32_t walkable = 0;
+    for (const std::string& name : walkableLayers) {
+        const int layer = world().project.NameToLayer(name);
+        if (layer < 0) Log::Warning("{}: walkableLayers: \"{}\" is not a layer of the project", DebugName(), name);
+        else walkable |= 1u << layer;
+    }
+    physics->Flush();
+    std::vector<NavBuildBox> boxes;
+    for (Collider* c : physics->StaticColliders(kAllLayers)) {
+        if (c->isTrigger) continue;
+        const ColliderShape shape = c->worldShape();
+        NavBuildBox box;
+        box.walkable = (walkable >> (c->sceneObject().layer & 31)) & 1u;
+        if (shape.kind == ColliderShape::Kind::Box) {
+            box.placement = glm::translate(Matrix4(1), shape.center) * glm::mat4_cast(shape.rotation);
+            box.size = shape.halfExtents * 2.0f;
+        } else {
+            box.placement = glm::translate(Matrix4(1), (shape.boundsMin + shape.boundsMax) * 0.5f);
+            box.size = shape.boundsMax - shape.boundsMin;
+        }
+        boxes.push_back(box);
+    }
+    return Build(boxes);
+}
+
+void NavMesh::OnStart() {
+    if (buildOnStart && !isBuilt()) BuildFromScene();
 }
 
 bool NavMesh::SamplePosition(const Vector3& point, float maxDistance, Vector3& hit) const {

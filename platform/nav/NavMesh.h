@@ -45,6 +45,10 @@ public:
     float cellSize = 0.3f;
     /// Vertical voxel size. [> 0]
     float cellHeight = 0.2f;
+    /// Layers whose static colliders are ground and ramps; other static colliders are obstacles.
+    std::vector<std::string> walkableLayers{"Ground"};
+    /// Build from the scene's static colliders when the component starts (the scene is complete).
+    bool buildOnStart = true;
 
     // Crowd settings.
     /// Agents the crowd holds at once. [>= 1]
@@ -63,6 +67,9 @@ public:
     /// Builds the mesh and its crowd from `boxes`; false (logged) when no walkable ground results.
     /// Agents already placed are put back on the new mesh where they stand.
     bool Build(const std::vector<NavBuildBox>& boxes);
+    /// Builds from the scene's static solid colliders: those on `walkableLayers` are ground, the
+    /// others cut holes (spheres and capsules as their bounding boxes); trigger volumes are left out.
+    bool BuildFromScene();
     bool isBuilt() const;
 
     /// The triangles of the whole mesh (as many as Recast's detail mesh has).
@@ -81,6 +88,7 @@ public:
     Vector3 boundsMax() const;
 
     void OnEnabled() override;
+    void OnStart() override;
     void OnDisabled() override;
     void OnDestroyed() override;
 

@@ -1,6 +1,8 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -69,6 +71,32 @@ TEST_F(NavTest, APathGoesAroundAWall) {
         EXPECT_LE(std::abs(v.x), 10.0f);
         EXPECT_NEAR(v.y, 0, 0.21f);
     }
+}
+
+TEST_F(NavTest, TheSceneMeshComesFromStaticSolidColliders) {
+    world.project.layers[6] = "Ground";
+    world.project.layers[16] = "Obstacle";
+    const auto box = [&](const char* name, const char* layer, Vector3 at, Vector3 size) -> SceneObject& {
+        auto& o = world.CreateObject(name);
+        o.layer = world.project.NameToLayer(layer);
+        o.transform().SetPosition(at);
+        o.AddComponent<BoxCollider>()->size = size;
+        return o;
+    };
+    box("Ground", "Ground", {0, -0.5f, 0}, {20, 1, 20});
+    box("Wall", "Obstacle", {0, 1, -3}, {0.6f, 2, 14});
+    box("CarVolume", "Default", {5, 1, 5}, {3, 2, 3}).GetComponent<BoxCollider>()->isTrigger = true;
+    box("Crate", "Default", {-5, 0.5f, 5}, {2, 1, 2}).AddComponent<RigidBody>();
+    auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+    world.Tick(1 / 60.f);  // the mesh builds when it starts
+    ASSERT_TRUE(mesh->isBuilt());
+
+    std::vector<Vector3> path;
+    ASSERT_TRUE(mesh->CalculatePath({-5, 0, -5}, {5, 0, -5}, path));
+    EXPECT_GT(Length(path), 19.0f);
+    // Trigger volumes and moving bodies leave the ground whole.
+    for (const Vector3 p : {Vector3(5, 0, 5), Vector3(-5, 0, 5)})
+        EXPECT_LT(math::Distance(mesh->NearestPoint(p), p), 0.25f) << ToString(p);
 }
 
 TEST_F(NavTest, NothingWalkableBuildsNoMeshAndSaysSo) {
