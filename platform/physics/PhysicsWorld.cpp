@@ -107,9 +107,19 @@ struct Simulation {
     std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids;
 
     // Trigger grid: every collider's bounds hashed into cells, rebuilt each step.
+    // Each collider's bounds and filter bits sit packed in `proxies`, so the grid's candidates are
+    // sorted out without touching the colliders' own (large) records.
+    struct Proxy {
+        Vector3 mn, mx;
+        std::uint32_t layerBit, mask, serial;
+        bool trigger, moving;
+        ColliderState* state;
+    };
+    std::vector<Proxy> proxies;
+    std::vector<std::uint32_t> stamps;
     std::vector<std::uint32_t> bucketStart;
-    std::vector<ColliderState*> bucketItems;
-    std::vector<ColliderState*> large;
+    std::vector<std::uint32_t> bucketItems;
+    std::vector<std::uint32_t> large;
     std::uint32_t bucketMask = 0;
     float cellSize = 2;
     std::uint32_t stamp = 0;
@@ -919,6 +929,8 @@ long long CellCount(const int mn[3], const int mx[3]) {
 
 void BuildGrid(Simulation& s) {
     s.large.clear();
+    s.proxies.clear();
+    s.proxies.reserve(s.colliders.size());
     std::size_t entries = 0;
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
@@ -926,58 +938,64 @@ void BuildGrid(Simulation& s) {
         CellRange(c.world, s.cellSize, c.cellMin, c.cellMax);
         const long long n = CellCount(c.cellMin, c.cellMax);
         c.large = n > kLargeCells;
-        if (c.large) s.large.push_back(&c);
+        const auto index = static_cast<std::uint32_t>(s.proxies.size());
+        s.proxies.push_back({c.world.boundsMin, c.world.boundsMax, c.layerBit(), s.MaskOfLayer(c.layer), c.serial,
+                             c.trigger, c.attached || c.controller, &c});
+        if (c.large) s.large.push_back(index);
         else entries += static_cast<std::size_t>(n);
     }
+    s.stamps.assign(s.proxies.size(), 0);
+    s.stamp = 0;
     std::uint32_t buckets = 64;
     while (buckets < entries * 2) buckets <<= 1;
     s.bucketMask = buckets - 1;
     s.bucketStart.assign(buckets + 1, 0);
-    auto each = [&](ColliderState& c, auto&& f) {
+    auto each = [&](const ColliderState& c, auto&& f) {
         for (int x = c.cellMin[0]; x <= c.cellMax[0]; ++x)
             for (int y = c.cellMin[1]; y <= c.cellMax[1]; ++y)
                 for (int z = c.cellMin[2]; z <= c.cellMax[2]; ++z) f(CellHash(x, y, z) & s.bucketMask);
     };
-    for (auto& cp : s.colliders)
-        if (!cp->large) each(*cp, [&](std::uint32_t h) { ++s.bucketStart[h + 1]; });
+    for (const auto& p : s.proxies)
+        if (!p.state->large) each(*p.state, [&](std::uint32_t h) { ++s.bucketStart[h + 1]; });
     for (std::uint32_t i = 0; i < buckets; ++i) s.bucketStart[i + 1] += s.bucketStart[i];
-    s.bucketItems.assign(entries, nullptr);
+    s.bucketItems.assign(entries, 0);
     std::vector<std::uint32_t> fill(s.bucketStart.begin(), s.bucketStart.end() - 1);
-    for (auto& cp : s.colliders)
-        if (!cp->large) each(*cp, [&](std::uint32_t h) { s.bucketItems[fill[h]++] = cp.get(); });
+    for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
+        if (!s.proxies[i].state->large) each(*s.proxies[i].state, [&](std::uint32_t h) { s.bucketItems[fill[h]++] = i; });
     s.gridValid = true;
 }
 
-// Calls `f` once for every collider in the grid whose bounds may touch `shape`'s.
+// Calls `f(index)` once for every proxy in the grid whose cells meet the box [mn, mx].
 template <class F>
-void QueryGrid(Simulation& s, const ColliderShape& shape, F&& f) {
+void QueryGrid(Simulation& s, const Vector3& mn, const Vector3& mx, F&& f) {
     const std::uint32_t stamp = ++s.stamp;
-    int mn[3], mx[3];
-    CellRange(shape, s.cellSize, mn, mx);
-    if (CellCount(mn, mx) > static_cast<long long>(s.bucketItems.size()) + kLargeCells) {
-        for (auto& cp : s.colliders)
-            if (!cp->large && cp->stamp != stamp) {
-                cp->stamp = stamp;
-                f(*cp);
-            }
+    ColliderShape box;
+    box.boundsMin = mn;
+    box.boundsMax = mx;
+    int lo[3], hi[3];
+    CellRange(box, s.cellSize, lo, hi);
+    auto visit = [&](std::uint32_t i) {
+        if (s.stamps[i] == stamp) return;
+        s.stamps[i] = stamp;
+        f(i);
+    };
+    if (CellCount(lo, hi) > static_cast<long long>(s.bucketItems.size()) + kLargeCells) {
+        for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
+            if (!s.proxies[i].state->large) visit(i);
     } else {
-        for (int x = mn[0]; x <= mx[0]; ++x)
-            for (int y = mn[1]; y <= mx[1]; ++y)
-                for (int z = mn[2]; z <= mx[2]; ++z) {
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
                     const std::uint32_t h = CellHash(x, y, z) & s.bucketMask;
-                    for (std::uint32_t i = s.bucketStart[h]; i < s.bucketStart[h + 1]; ++i) {
-                        ColliderState* c = s.bucketItems[i];
-                        if (c->stamp == stamp) continue;
-                        c->stamp = stamp;
-                        f(*c);
-                    }
+                    for (std::uint32_t k = s.bucketStart[h]; k < s.bucketStart[h + 1]; ++k) visit(s.bucketItems[k]);
                 }
     }
-    for (ColliderState* c : s.large)
-        if (c->stamp != stamp) {
-            c->stamp = stamp;
-            f(*c);
-        }
+    for (std::uint32_t i : s.large) visit(i);
+}
+
+inline bool BoxesMeet(const Simulation::Proxy& a, const Simulation::Proxy& b) {
+    return a.mn.x <= b.mx.x && b.mn.x <= a.mx.x && a.mn.z <= b.mx.z && b.mn.z <= a.mx.z && a.mn.y <= b.mx.y &&
+           b.mn.y <= a.mx.y;
 }
 
 bool SameOwner(const ColliderState& a, const ColliderState& b) {
@@ -994,18 +1012,20 @@ void PhysicsWorld::DeriveContacts() {
 
     // Trigger volumes against every collider near them.
     s.curTriggers.clear();
-    for (auto& tp : s.colliders) {
-        ColliderState& t = *tp;
-        if (!t.trigger) continue;
-        const std::uint32_t mask = s.MaskOfLayer(t.layer);
-        QueryGrid(s, t.world, [&](ColliderState& c) {
-            if (&c == &t) return;
-            // Nothing moves either side: such pairs never change, and level geometry under a
+    for (std::uint32_t ti = 0; ti < s.proxies.size(); ++ti) {
+        const Simulation::Proxy tp = s.proxies[ti];
+        if (!tp.trigger) continue;
+        ColliderState& t = *tp.state;
+        QueryGrid(s, tp.mn, tp.mx, [&](std::uint32_t ci) {
+            const Simulation::Proxy& cp = s.proxies[ci];
+            if (ci == ti) return;
+            if (cp.trigger && cp.serial < tp.serial) return;  // that volume reports the pair itself
+            // Nothing moves on either side: such pairs never change, and level geometry under a
             // volume is not news to the game.
-            if (!t.attached && !c.attached && !c.controller) return;
-            if (c.trigger && c.serial < t.serial) return;  // that volume reports the pair itself
-            if (!(mask & c.layerBit())) return;
-            if (!BoundsOverlap(t.world, c.world)) return;
+            if (!tp.moving && !cp.moving) return;
+            if (!(tp.mask & cp.layerBit)) return;
+            if (!BoxesMeet(tp, cp)) return;
+            ColliderState& c = *cp.state;
             if (SameOwner(t, c) || s.Ignored(t, c)) return;
             if (!ShapesOverlap(t.world, c.world)) return;
             ColliderState* a = t.serial < c.serial ? &t : &c;
@@ -1113,13 +1133,15 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
     if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0]) objects[1] = &b->sceneObject();
     static const char* const names[3] = {"trigger begin", "trigger stay", "trigger end"};
-    for (SceneObject* o : objects) {
+    // A collider or body that still lives keeps its object alive, so checking them is enough.
+    for (int k = 0; k < 2; ++k) {
+        SceneObject* o = objects[k];
         if (!o) continue;
-        Ref<SceneObject> alive(o);
-        for (std::size_t i = 0; alive && i < alive->components().size(); ++i) {
+        for (std::size_t i = 0;; ++i) {
             Collider* them = other->ref.Get();
-            if (!them || !self->ref) return;
-            Component* c = alive->components()[i].get();
+            if (!them || !self->ref || (k == 1 && !self->attached)) return;
+            if (i >= o->components().size()) break;
+            Component* c = o->components()[i].get();
             if (!c->isActiveAndEnabled()) continue;
             world_.Guard(c, names[kind], [&] {
                 if (kind == 0) c->OnTriggerBegin(*them);
@@ -1236,9 +1258,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         if (c.removed || !c.collider || !(c.layerBit() & layerMask) || (c.trigger && !hitTriggers)) return;
         if (BoundsOverlap(sphere, c.world) && ShapesOverlap(sphere, c.world)) found.push_back(&c);
     };
-    if (s.gridValid) {
-        QueryGrid(s, sphere, test);
-    }
+    if (s.gridValid) QueryGrid(s, sphere.boundsMin, sphere.boundsMax, [&](std::uint32_t i) { test(*s.proxies[i].state); });
     // Colliders that joined since the grid was built.
     for (auto& cp : s.colliders)
         if (cp->shapeVersion == 0 && cp->collider) {
