@@ -1,0 +1,241 @@
+#include "platform/ragdoll/Puppet.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ragdoll/HitReceiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+PLATFORM_COMPONENT(Puppet) {
+    type.Field("target", &Puppet::target);
+    type.Field("height", &Puppet::height);
+    type.Field("radius", &Puppet::radius);
+    type.Field("mass", &Puppet::mass);
+    type.Field("handRadius", &Puppet::handRadius);
+    type.Field("handOffset", &Puppet::handOffset);
+    type.Field("pinSpring", &Puppet::pinSpring);
+    type.Field("rotationSpring", &Puppet::rotationSpring);
+    type.Field("maxPinSpeed", &Puppet::maxPinSpeed);
+    type.Field("knockOutUnpin", &Puppet::knockOutUnpin);
+    type.Field("knockOutTime", &Puppet::knockOutTime);
+    type.Field("getUpTime", &Puppet::getUpTime);
+    type.Field("fallSpin", &Puppet::fallSpin);
+    type.Field("solverIterations", &Puppet::solverIterations);
+    type.Field("bodyLayer", &Puppet::bodyLayer);
+    type.Field("handLayer", &Puppet::handLayer);
+}
+
+namespace {
+
+// Each physics step the pin closes this share of the gap between the body's velocity and the one
+// that puts it on its target (at 50 Hz); the rest leaves room for pushes and for the ground.
+constexpr float kPinShare = 0.5f;
+constexpr float kReferenceStep = 0.02f;
+// Turning faster than this only shakes the solver.
+constexpr float kMaxPinSpin = 25;
+
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Yaw-only rotation that faces the target's heading, so a standing body is always upright.
+Quaternion Heading(const Quaternion& q) {
+    const Vector3 f = q * math::Forward();
+    if (f.x * f.x + f.z * f.z < 1e-6f) return math::Identity();
+    return math::AngleAxis(std::atan2(f.x, f.z) * math::kRad2Deg, math::Up());
+}
+
+// Angular velocity (rad/s) that turns `from` into `to` in one second.
+Vector3 TurnBetween(const Quaternion& from, const Quaternion& to) {
+    Quaternion d = to * glm::inverse(from);
+    if (d.w < 0) d = -d;
+    const float s = std::sqrt(std::max(0.0f, 1 - d.w * d.w));
+    if (s < 1e-5f) return Vector3(0);
+    const float angle = 2 * std::atan2(s, d.w);
+    return Vector3(d.x, d.y, d.z) / s * angle;
+}
+
+int LayerNamed(const World& w, const std::string& name, const Component& who, const char* field) {
+    const int layer = w.project.NameToLayer(name);
+    if (layer >= 0) return layer;
+    Log::Warning("{}: field '{}': no project layer named \"{}\"; the default layer is used", who.DebugName(),
+                 field, name);
+    return 0;
+}
+
+}  // namespace
+
+// ---- body ----------------------------------------------------------------------------------
+
+RigidBody* Puppet::MakePart(const std::string& name, bool isHand, const Vector3& at) {
+    Transform* existing = transform().Find(name);
+    SceneObject& part = existing ? existing->sceneObject() : world().CreateObject(name, &transform());
+    if (!existing) {
+        part.transform().SetPosition(at);
+        part.transform().SetRotation(transform().rotation());
+        part.layer =
+            LayerNamed(world(), isHand ? handLayer : bodyLayer, *this, isHand ? "handLayer" : "bodyLayer");
+    }
+    // The body before the collider, so the collider joins the body from its first moment.
+    RigidBody* body = part.GetComponent<RigidBody>();
+    if (!body) {
+        body = part.AddComponent<RigidBody>();
+        body->mass = isHand ? 0.1f : std::max(0.01f, Finite(mass, 1));
+        // A standing stickman is turned by its pin, not by every bump.
+        body->angularDrag = isHand ? 0.05f : 0.5f;
+    }
+    if (!part.GetComponent<Collider>()) {
+        if (isHand) {
+            part.AddComponent<SphereCollider>()->radius = std::max(0.01f, Finite(handRadius, 0.12f));
+        } else {
+            auto* capsule = part.AddComponent<CapsuleCollider>();
+            capsule->radius = std::max(0.01f, Finite(radius, 0.25f));
+            capsule->height = std::max(2 * capsule->radius, Finite(height, 1.2f));
+        }
+    }
+    // Hands ride on the torso; they push goods but nothing pushes them.
+    if (isHand) body->isKinematic = true;
+    HitReceiver* receiver = part.GetComponent<HitReceiver>();
+    if (!receiver) receiver = part.AddComponent<HitReceiver>();
+    receiver->puppet = Ref<Puppet>(this);
+    return body;
+}
+
+void Puppet::OnCreate() {
+    const Vector3 feet = target ? target->position() : transform().position();
+    const Vector3 centre = feet + math::Up() * (std::max(2 * radius, height) * 0.5f);
+    torso_ = MakePart("Torso", false, centre);
+    chest_ = torso_->GetComponent<Collider>();
+    const Quaternion r = transform().rotation();
+    rightHand_ = MakePart("HandR", true, centre + r * handOffset);
+    leftHand_ = MakePart("HandL", true, centre + r * Vector3(-handOffset.x, handOffset.y, handOffset.z));
+    holdPosition_ = centre;
+    Forward(solverIterations);
+}
+
+void Puppet::Forward(int iterations) {
+    appliedIterations_ = iterations;
+    const int wanted = std::max(1, iterations);
+    for (RigidBody* b : {torso_.Get(), leftHand_.Get(), rightHand_.Get()})
+        if (b) b->solverIterations = wanted;
+}
+
+// ---- behaviour -----------------------------------------------------------------------------
+
+Vector3 Puppet::TargetTorsoPosition() const {
+    if (!target) return holdPosition_;
+    return target->position() + math::Up() * (std::max(2 * radius, height) * 0.5f);
+}
+
+void Puppet::SetState(PuppetState s) {
+    const PuppetState old = state_;
+    state_ = s;
+    stateTime_ = 0;
+    // A hit while getting up keeps it down without a second report.
+    if (s == PuppetState::Unpinned && old == PuppetState::Standing) OnLoseBalance.Raise();
+    if (s == PuppetState::Standing && old != PuppetState::Standing) OnRegainBalance.Raise();
+}
+
+void Puppet::Hit(float unpin, const Vector3& force, const Vector3& point) {
+    RigidBody* body = torso_.Get();
+    if (!body) return;
+    const Vector3 push = Finite(force) ? force : Vector3(0);
+    const Vector3 lever = (Finite(point) ? point : body->position()) - body->position();
+    if (Finite(unpin, 0) >= knockOutUnpin) {
+        SetState(PuppetState::Unpinned);
+        pinWeight_ = 0;
+        // A hit without force of its own (a punch registered at the chest) must still topple the
+        // body: spin it over about a level axis, away from the hit's side when there is one.
+        if (math::SqrMagnitude(push) < 1e-6f && fallSpin > 0) {
+            Vector3 away = -math::ProjectOnPlane(lever, math::Up());
+            if (math::SqrMagnitude(away) < 1e-6f) {
+                const Vector2 d = world().random.insideUnitCircle();
+                away = Vector3(d.x, 0, d.y);
+                if (math::SqrMagnitude(away) < 1e-6f) away = body->rotation() * math::Back();
+            }
+            const Vector3 axis = math::Normalized(glm::cross(math::Up(), away));
+            body->SetAngularVelocity(axis * fallSpin);
+        }
+    }
+    if (math::SqrMagnitude(push) > 0) {
+        body->AddForce(push, ForceKind::Impulse);
+        body->AddTorque(glm::cross(lever, push), ForceKind::Impulse);
+    }
+}
+
+void Puppet::PlaceHands() {
+    RigidBody* body = torso_.Get();
+    if (!body) return;
+    const Vector3 p = body->position();
+    const Quaternion q = body->rotation();
+    if (RigidBody* h = rightHand_.Get()) {
+        h->MovePosition(p + q * handOffset);
+        h->MoveRotation(q);
+    }
+    if (RigidBody* h = leftHand_.Get()) {
+        h->MovePosition(p + q * Vector3(-handOffset.x, handOffset.y, handOffset.z));
+        h->MoveRotation(q);
+    }
+}
+
+void Puppet::OnPhysicsStep() {
+    if (solverIterations != appliedIterations_) Forward(solverIterations);
+    RigidBody* body = torso_.Get();
+    if (!body) return;
+    const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : world().time.fixedDeltaTime;
+    stateTime_ += dt;
+
+    switch (state_) {
+        case PuppetState::Unpinned:
+            pinWeight_ = 0;
+            if (stateTime_ >= knockOutTime) {
+                // Without a target it gets up where it fell.
+                const Vector3 p = body->position();
+                holdPosition_ = Vector3(p.x, holdPosition_.y, p.z);
+                SetState(PuppetState::GettingUp);
+            }
+            break;
+        case PuppetState::GettingUp: {
+            const float t = math::Clamp01(stateTime_ / std::max(1e-3f, getUpTime));
+            pinWeight_ = t * t * (3 - 2 * t);
+            if (stateTime_ >= getUpTime) {
+                pinWeight_ = 1;
+                SetState(PuppetState::Standing);
+            }
+            break;
+        }
+        case PuppetState::Standing:
+            pinWeight_ = 1;
+            break;
+    }
+
+    if (!target && !warnedTarget_) {
+        warnedTarget_ = true;
+        Log::Warning("{}: field 'target': no animated target; the body holds its place", DebugName());
+    }
+
+    if (pinWeight_ > 0) {
+        const float share = pinWeight_ * (1 - std::pow(1 - kPinShare, dt / kReferenceStep));
+        const Vector3 p = body->position();
+        Vector3 want = (TargetTorsoPosition() - p) * pinSpring;
+        want = math::ClampMagnitude(want, maxPinSpeed);
+        body->SetVelocity(glm::mix(body->velocity(), want, share));
+
+        const Quaternion heading = target ? Heading(target->rotation()) : Heading(body->rotation());
+        const Vector3 spin =
+            math::ClampMagnitude(TurnBetween(body->rotation(), heading) * rotationSpring, kMaxPinSpin);
+        body->SetAngularVelocity(glm::mix(body->angularVelocity(), spin, share));
+    }
+    PlaceHands();
+}
+
+}  // namespace platform

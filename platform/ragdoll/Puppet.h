@@ -1,0 +1,103 @@
+#pragma once
+// Puppet: the physical body of a ragdoll stickman and the behaviour that keeps it on its feet.
+//
+// The body is a torso capsule and two hand spheres, each with its collider, rigid body and hit
+// receiver, children of the puppet's object (named "Torso", "HandL", "HandR"; parts a template
+// already holds are used as they are, missing ones are built). While standing, the torso is pinned
+// upright onto its animated target, the object the navigation agent moves; the hands ride along at
+// their offsets. A hit with a large unpin lets the body go limp and fall; after knockOutTime it
+// gets up by itself over getUpTime and stands again.
+//
+// Layout: put the puppet's object where nothing moves it (the body's parts move under physics) and
+// let the navigation agent move the target. The body is built when the puppet is created, so its
+// shape settings (height, radius, mass, hand size and layers) are read then: code that adds a
+// puppet sets them inside a World::CreationBatch, as a template does. The rest is read every step.
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RigidBody;
+class Collider;
+
+enum class PuppetState { Standing = 0, Unpinned = 1, GettingUp = 2 };
+
+class Puppet : public Component {
+public:
+    // Settings.
+    /// The animated target the body follows while standing; empty: the body holds its place.
+    Ref<Transform> target;
+    /// Full height of the torso capsule, caps included. [>= 2 * radius] units
+    float height = 1.2f;
+    /// [> 0] units
+    float radius = 0.25f;
+    /// Torso mass. [> 0] kg
+    float mass = 1;
+    /// [> 0] units
+    float handRadius = 0.12f;
+    /// Right hand's place in the torso's own axes; the left hand mirrors it in x. units
+    Vector3 handOffset{0.35f, 0.1f, 0.15f};
+    /// How fast the pin pulls the torso onto the target. [> 0] 1/s
+    float pinSpring = 12;
+    /// How fast the pin turns the torso upright and to the target's heading. [> 0] 1/s
+    float rotationSpring = 12;
+    /// Fastest the pin moves the torso. [> 0] units/s
+    float maxPinSpeed = 8;
+    /// A hit with at least this unpin knocks the puppet over; weaker hits only push. [>= 0]
+    float knockOutUnpin = 1;
+    /// Seconds lying limp before getting up. [>= 0]
+    float knockOutTime = 1.2f;
+    /// Seconds from starting to get up until standing. [> 0]
+    float getUpTime = 0.8f;
+    /// Spin given to a knock-over that carries no force of its own, so it always falls. [>= 0] rad/s
+    float fallSpin = 5;
+    /// Solver passes its bodies ask for; holding a good multiplies it. [>= 1]
+    int solverIterations = 6;
+    /// Project layers of the torso and of the hands.
+    std::string bodyLayer = "Stickman";
+    std::string handLayer = "Hand";
+
+    /// Raised when the puppet goes limp, and when it stands again after getting up.
+    Event<> OnLoseBalance;
+    Event<> OnRegainBalance;
+
+    void OnCreate() override;
+    void OnPhysicsStep() override;
+
+    PuppetState state() const { return state_; }
+    bool isStanding() const { return state_ == PuppetState::Standing; }
+    /// How strongly the body is held on its target now. [0, 1]
+    float pinWeight() const { return pinWeight_; }
+    /// Knocks the puppet over when `unpin` >= knockOutUnpin; `force` (an impulse) acts at world
+    /// `point` either way.
+    void Hit(float unpin, const Vector3& force, const Vector3& point);
+
+    RigidBody* torso() const { return torso_.Get(); }
+    RigidBody* leftHand() const { return leftHand_.Get(); }
+    RigidBody* rightHand() const { return rightHand_.Get(); }
+    /// The torso's collider (a stickman's chest).
+    Collider* chest() const { return chest_.Get(); }
+
+private:
+    RigidBody* MakePart(const std::string& name, bool isHand, const Vector3& at);
+    void PlaceHands();
+    void Forward(int iterations);
+    void SetState(PuppetState s);
+    Vector3 TargetTorsoPosition() const;
+
+    Ref<RigidBody> torso_, leftHand_, rightHand_;
+    Ref<Collider> chest_;
+    PuppetState state_ = PuppetState::Standing;
+    float pinWeight_ = 1;
+    float stateTime_ = 0;
+    int appliedIterations_ = -1;
+    Vector3 holdPosition_{0};
+    bool warnedTarget_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+#include "platform/ragdoll/Puppet.h"
+
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ragdoll/HitReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+ProjectSettings StickmanProject() {
+    ProjectSettings s;
+    s.layers[6] = "Ground";
+    s.layers[9] = "Stickman";
+    s.layers[11] = "Hand";
+    return s;
+}
+
+// A floor, an animated target and a puppet standing on it.
+struct Stage {
+    World world{StickmanProject()};
+    SceneObject& target = world.CreateObject("Target");
+    Puppet* puppet = nullptr;
+    int lost = 0, regained = 0;
+
+    explicit Stage(Vector3 at = {0, 0, 0}) {
+        SceneObject& ground = world.CreateObject("Ground");
+        ground.layer = 6;
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>()->size = {60, 1, 60};
+        target.transform().SetPosition(at);
+        {
+            World::CreationBatch batch(world);  // as a template builds it: settings before creation
+            SceneObject& root = world.CreateObject("Stickman");
+            puppet = root.AddComponent<Puppet>();
+            puppet->target = Ref<Transform>(target.transform());
+        }
+        puppet->OnLoseBalance.Subscribe(&lost, [this] { ++lost; });
+        puppet->OnRegainBalance.Subscribe(&regained, [this] { ++regained; });
+    }
+    Vector3 TorsoPosition() const { return puppet->torso()->position(); }
+    /// Degrees between the torso's up axis and the world's.
+    float Tilt() const { return math::Angle(puppet->torso()->rotation() * math::Up(), math::Up()); }
+};
+
+}  // namespace
+
+TEST(Puppet, BuildsATorsoAndTwoHandsWhoseReceiversKnowThePuppet) {
+    Stage stage;
+    Puppet& p = *stage.puppet;
+    ASSERT_NE(p.torso(), nullptr);
+    ASSERT_NE(p.leftHand(), nullptr);
+    ASSERT_NE(p.rightHand(), nullptr);
+    EXPECT_NE(dynamic_cast<CapsuleCollider*>(p.chest()), nullptr);
+    stage.world.Tick(0.02f);
+    EXPECT_EQ(p.chest()->attachedRigidbody(), p.torso());
+    for (RigidBody* part : {p.torso(), p.leftHand(), p.rightHand()}) {
+        EXPECT_NE(part->GetComponent<Collider>(), nullptr);
+        HitReceiver* receiver = part->GetComponent<HitReceiver>();
+        ASSERT_NE(receiver, nullptr);
+        EXPECT_EQ(receiver->puppet.Get(), &p);
+    }
+    EXPECT_EQ(p.torso()->sceneObject().layer, 9);
+    EXPECT_EQ(p.leftHand()->sceneObject().layer, 11);
+    EXPECT_NE(p.leftHand()->position().x, p.rightHand()->position().x);
+}
+
+TEST(Puppet, UsesThePartsATemplateAlreadyHolds) {
+    World world{StickmanProject()};
+    RigidBody* torso;
+    Puppet* puppet;
+    {
+        World::CreationBatch batch(world);
+        SceneObject& root = world.CreateObject("Stickman");
+        SceneObject& t = world.CreateObject("Torso", &root.transform());
+        t.AddComponent<CapsuleCollider>()->radius = 0.4f;
+        torso = t.AddComponent<RigidBody>();
+        torso->mass = 3;
+        puppet = root.AddComponent<Puppet>();
+    }
+    EXPECT_EQ(puppet->torso(), torso);
+    EXPECT_FLOAT_EQ(torso->mass, 3.0f);
+    EXPECT_EQ(torso->sceneObject().GetComponents<Collider>().size(), 1u);
+    EXPECT_NE(torso->GetComponent<HitReceiver>(), nullptr);
+}
+
+TEST(Puppet, SolverIterationsReachEveryBodyAndComeBackWhenDivided) {
+    Stage stage;
+    Puppet& p = *stage.puppet;
+    const int base = p.solverIterations;
+    p.solverIterations *= 10;  // a hand holds a good
+    p.solverIterations *= 10;  // so does the other
+    stage.world.Tick(0.02f);
+    EXPECT_EQ(p.solverIterations, base * 100);
+    for (RigidBody* part : {p.torso(), p.leftHand(), p.rightHand()})
+        EXPECT_EQ(part->solverIterations, base * 100);
+    p.solverIterations /= 10;
+    p.solverIterations /= 10;
+    stage.world.Tick(0.02f);
+    EXPECT_EQ(p.torso()->solverIterations, base);
+}
+
+TEST(Puppet, StandingBodyFollowsItsTargetAndStaysUpright) {
+    Stage stage;
+    for (int frame = 0; frame < 120; ++frame) {
+        stage.target.transform().Translate({2.0f / 60, 0, 0}, true);  // walks 2 m/s along x
+        stage.target.transform().SetEulerAngles({0, 90, 0});
+        stage.world.Tick(1 / 60.f);
+        ASSERT_LT(stage.Tilt(), 15.0f) << "frame " << frame;
+    }
+    stage.world.Run(0.5f);
+    const Vector3 torso = stage.TorsoPosition();
+    EXPECT_NEAR(torso.x, 4.0f, 0.25f);
+    EXPECT_NEAR(torso.z, 0.0f, 0.25f);
+    EXPECT_NEAR(torso.y, 0.6f, 0.15f);
+    EXPECT_LT(math::Angle(stage.puppet->torso()->rotation() * math::Forward(), math::Right()), 10.0f);
+    EXPECT_TRUE(stage.puppet->isStanding());
+    // The hands ride along in front of the chest.
+    EXPECT_GT(stage.puppet->rightHand()->position().x, torso.x);
+    EXPECT_EQ(stage.lost, 0);
+}
+
+TEST(Puppet, LargeUnpinMakesItFallAndItStandsUpByItselfWithinItsGetUpTime) {
+    Stage stage;
+    stage.world.Run(0.5f);
+    Puppet& p = *stage.puppet;
+    // As a rival's punch lands: through the chest's receiver, no force, at the chest.
+    p.chest()->GetComponent<HitReceiver>()->Hit(10000, Vector3(0), stage.TorsoPosition());
+    EXPECT_EQ(p.state(), PuppetState::Unpinned);
+    EXPECT_EQ(stage.lost, 1);
+
+    float worstTilt = 0, lowest = 10;
+    std::vector<PuppetState> seen{p.state()};
+    float elapsed = 0;
+    const float limit = p.knockOutTime + p.getUpTime;
+    while (elapsed < limit + 0.05f) {
+        stage.world.Tick(1 / 60.f);
+        elapsed += 1 / 60.f;
+        worstTilt = std::max(worstTilt, stage.Tilt());
+        lowest = std::min(lowest, stage.TorsoPosition().y);
+        if (seen.back() != p.state()) seen.push_back(p.state());
+    }
+    EXPECT_GT(worstTilt, 60.0f);  // it went down
+    EXPECT_LT(lowest, 0.45f);
+    EXPECT_GT(lowest, 0.1f);  // lying on the floor, not through it
+    EXPECT_EQ(seen, (std::vector<PuppetState>{PuppetState::Unpinned, PuppetState::GettingUp,
+                                              PuppetState::Standing}));
+    EXPECT_EQ(stage.regained, 1);
+    stage.world.Run(0.5f);
+    EXPECT_LT(stage.Tilt(), 10.0f);
+    EXPECT_NEAR(stage.TorsoPosition().y, 0.6f, 0.15f);
+    EXPECT_LT(glm::length(Vector3(stage.TorsoPosition().x, 0, stage.TorsoPosition().z)), 0.3f);
+}
+
+TEST(Puppet, WeakHitOnlyPushesAndAHitWhileDownKeepsItDown) {
+    Stage stage;
+    stage.world.Run(0.5f);
+    Puppet& p = *stage.puppet;
+    p.Hit(0.5f, {3, 0, 0}, stage.TorsoPosition());
+    stage.world.Tick(1 / 60.f);
+    EXPECT_TRUE(p.isStanding());
+    EXPECT_GT(p.torso()->velocity().x, 0.5f);
+    stage.world.Run(1.0f);
+    EXPECT_NEAR(stage.TorsoPosition().x, 0.0f, 0.2f);  // pulled back onto its target
+
+    p.Hit(5, {0, 0, 2}, stage.TorsoPosition() + Vector3(0, 0.4f, 0));
+    stage.world.Run(p.knockOutTime + 0.1f);
+    EXPECT_EQ(p.state(), PuppetState::GettingUp);
+    p.Hit(5, Vector3(0), stage.TorsoPosition());
+    EXPECT_EQ(p.state(), PuppetState::Unpinned);
+    EXPECT_EQ(stage.lost, 1);  // still the same fall
+    stage.world.Run(p.knockOutTime + p.getUpTime + 0.1f);
+    EXPECT_TRUE(p.isStanding());
+    EXPECT_EQ(stage.regained, 1);
+}
+
+TEST(Puppet, MissingTargetLayerOrPuppetIsLoggedAndHarmless) {
+    World world;  // no layers named
+    LogCapture log;
+    Puppet* puppet;
+    {
+        World::CreationBatch batch(world);
+        puppet = world.CreateObject("Lonely").AddComponent<Puppet>();
+    }
+    world.Run(0.5f);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "bodyLayer"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "handLayer"), 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "'target'"), 1);
+    EXPECT_TRUE(puppet->isStanding());
+
+    HitReceiver* stray = world.CreateObject("Stray").AddComponent<HitReceiver>();
+    stray->Hit(10000, Vector3(0), Vector3(0));
+    stray->Hit(10000, Vector3(0), Vector3(0));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no puppet"), 1);
+    EXPECT_EQ(world.caughtErrors(), 0);
+}
