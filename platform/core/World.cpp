@@ -6,7 +6,8 @@
 namespace platform {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-9;
+// Frame times arrive as floats: a wait of 0.1 s over ten frames of 0.01 s must end on the tenth.
+constexpr double kTimeEpsilon = 1e-5;
 }
 
 void ReportCallbackError(const Object* target, const char* where, const std::exception& error) {

@@ -1,0 +1,196 @@
+#include "game/GameUIController.h"
+
+#include "game/GameLogicController.h"
+#include "platform/core/Missing.h"
+#include "platform/core/World.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/data/Texture.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
+
+using namespace platform;
+
+PLATFORM_ENUM(Tovrin::Game::TURN_STATU, {"Waiting", 0}, {"PreDrop", 1}, {"MovePlatform", 2}, {"Dropping", 3}, {"DropFail", 4},
+              {"DropSuccess", 5});
+
+using namespace Tovrin::Game;
+
+PLATFORM_COMPONENT(GameUIController) {
+    type.Field("blurMask", &GameUIController::blurMask);
+    type.Field("transMask", &GameUIController::transMask);
+    type.Field("mainMenu", &GameUIController::mainMenu);
+    type.Field("gameMenu", &GameUIController::gameMenu);
+    type.Field("accountMenu", &GameUIController::accountMenu);
+    type.Field("levelBoard", &GameUIController::levelBoard);
+    type.Field("success", &GameUIController::success);
+    type.Field("fail", &GameUIController::fail);
+    type.Field("isAutoStart", &GameUIController::isAutoStart);
+    type.Field("playerScore", &GameUIController::playerScore);
+    type.Field("AIScore", &GameUIController::AIScore);
+    type.Field("accountPScore", &GameUIController::accountPScore);
+    type.Field("accountAIScore", &GameUIController::accountAIScore);
+    type.Field("nextSceneName", &GameUIController::nextSceneName);
+    type.Method("StartGame", &GameUIController::StartGame);
+    type.Method("InitGame", &GameUIController::InitGame);
+    type.Method("InitAccount", &GameUIController::InitAccount);
+    type.Method("InitAccountFail", &GameUIController::InitAccountFail);
+    type.Method("AccountGame", &GameUIController::AccountGame);
+    type.Method("ResetGame", &GameUIController::ResetGame);
+    type.Method("ReLoadSelf", &GameUIController::ReLoadSelf);
+    type.Method("LoadNextLevel", &GameUIController::LoadNextLevel);
+    type.Method("LoadLevelByIndex", &GameUIController::LoadLevelByIndex);
+    type.Method("LoadScene", &GameUIController::LoadScene);
+}
+
+namespace {
+void Show(const Ref<SceneObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void GameUIController::OnStart() {
+    logicCtrl = GameLogicController::Instance();
+    if (Present(*this, logicCtrl, "logicCtrl")) {
+        logicCtrl->OnGameSuccess.Subscribe(this, &GameUIController::InitAccount);
+        logicCtrl->OnGameFail.Subscribe(this, &GameUIController::InitAccountFail);
+        Ref<GameUIController> self(this);
+        logicCtrl->OnGameRunning.Subscribe(this, [self] {
+            if (self) self->statu_ = GAME_STATU::Running;
+        });
+        logicCtrl->OnGameSuccessPre.Subscribe(&gameMenu, [self] {
+            if (self) Show(self->gameMenu, false);
+        });
+    }
+    if (isAutoStart) StartGame();
+}
+
+void GameUIController::StartGame() {
+    statu_ = GAME_STATU::PreRunning;
+    Show(mainMenu, false);
+    Show(gameMenu, true);
+    if (Present(*this, logicCtrl, "logicCtrl")) logicCtrl->StartGame();
+    Show(blurMask, false);
+}
+
+void GameUIController::InitGame() {
+    srch = static_cast<float>(world().screen.height);
+    srcw = static_cast<float>(world().screen.width);
+    if (Present(*this, blurMask, "blurMask")) {
+        if (auto* img = blurMask->GetComponent<Image>()) img->SetMaterialFloat("_Size", 0);
+        blurMask->SetActive(false);
+    }
+    Show(mainMenu, true);
+    Show(gameMenu, false);
+    Show(accountMenu, false);
+}
+
+void GameUIController::InitData(std::shared_ptr<Texture> tipboard) {
+    if (Present(*this, levelBoard, "levelBoard")) levelBoard->sprite = tipboard ? tipboard->resourcePath : "";
+}
+
+void GameUIController::InitAccount() {
+    if (statu_ != GAME_STATU::Running) return;
+    statu_ = GAME_STATU::PreAccount;
+    Show(mainMenu, false);
+    Show(gameMenu, false);
+    Show(accountMenu, true);
+    if (Present(*this, accountPScore, "accountPScore") && Present(*this, playerScore, "playerScore"))
+        accountPScore->text = playerScore->text;
+    if (Present(*this, accountAIScore, "accountAIScore") && Present(*this, AIScore, "AIScore"))
+        accountAIScore->text = AIScore->text;
+    for (auto& o : success) Show(o, true);
+    for (auto& o : fail) Show(o, false);
+    statu_ = GAME_STATU::Account;
+}
+
+void GameUIController::InitAccountFail() {
+    if (statu_ != GAME_STATU::Running) return;
+    statu_ = GAME_STATU::PreAccount;
+    Show(mainMenu, false);
+    Show(gameMenu, false);
+    Show(accountMenu, true);
+    if (Present(*this, accountPScore, "accountPScore") && Present(*this, playerScore, "playerScore"))
+        accountPScore->text = playerScore->text;
+    if (Present(*this, accountAIScore, "accountAIScore") && Present(*this, AIScore, "AIScore"))
+        accountAIScore->text = AIScore->text;
+    for (auto& o : success) Show(o, false);
+    for (auto& o : fail) Show(o, true);
+    statu_ = GAME_STATU::Account;
+}
+
+Routine GameUIController::IE_BlurMaskFade(float tar, float duration) {
+    if (!Present(*this, blurMask, "blurMask")) co_return;
+    Image* image = blurMask->GetComponent<Image>();
+    if (!image) {
+        ReportMissing(*this, "blurMask's Image");
+        co_return;
+    }
+    Ref<Image> img(image);
+    const float cur = img->GetMaterialFloat("_Size");
+    const float step = duration / 10;
+    if (tar > 0) blurMask->SetActive(true);
+    for (int i = 1; i <= 10; ++i) {
+        img->SetMaterialFloat("_Size", cur + (tar - cur) * static_cast<float>(i) / 10.0f);
+        co_await WaitSeconds(step);
+    }
+    if (tar == 0 && blurMask) blurMask->SetActive(false);
+}
+
+void GameUIController::MakeTransitionWithColor(Color color, float duration, float delay) {
+    if (!Present(*this, transMask, "transMask")) return;
+    Image& mask = *transMask;
+    mask.color = Color(color.r, color.g, color.b, 0);
+    mask.sceneObject().SetActive(true);
+    Ref<GameUIController> self(this);
+    Ref<Image> maskRef(mask);
+    Tweens::Sequence(world())
+        .Append(UiTweens::Fade(mask, 1, duration).OnComplete([self] {
+            if (!self) return;
+            self->OnTransitionFilled.Raise();
+            self->OnTransitionFilled.Clear();
+        }))
+        .AppendInterval(delay)
+        .Append(UiTweens::Fade(mask, 0, duration))
+        .LinkTo(*this)
+        .OnComplete([self, maskRef] {
+            if (maskRef) maskRef->sceneObject().SetActive(false);
+            if (!self) return;
+            self->OnTransitionComplete.Raise();
+            self->OnTransitionComplete.Clear();
+        });
+}
+
+Routine GameUIController::LoadScene(int buildID) {
+    auto& scenes = world().Module<SceneLoader>();
+    async = scenes.LoadSceneAsync(buildID);
+    if (!async) co_return;
+    while (!async->isDone()) co_await NextFrame();
+    if (auto logic = GameLogicController::Instance()) {
+        logic->InitData();
+        logic->InitGame();
+    }
+    InitGame();
+}
+
+void GameUIController::ReLoadSelf() {
+    const int index = world().Module<SceneLoader>().activeSceneBuildIndex();
+    StartRoutine(LoadScene(index), "LoadScene");
+}
+
+void GameUIController::LoadNextLevel() {
+    auto& scenes = world().Module<SceneLoader>();
+    const int next = scenes.activeSceneBuildIndex() + 1;
+    scenes.LoadScene(next < scenes.sceneCount() ? next : 0);
+}
+
+void GameUIController::LoadLevelByIndex(int index) {
+    auto& scenes = world().Module<SceneLoader>();
+    if (index < 0 || index >= scenes.sceneCount()) {
+        Log::Error("{}: no scene with build index {} (the build order has {})", DebugName(), index,
+                   scenes.sceneCount());
+        return;
+    }
+    scenes.LoadScene(index);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The component on a level's root that names the level's actors for the logic controller and
+// says how the level is disposed of when the next one replaces it.
+
+#include "platform/core/Component.h"
+
+#include <vector>
+
+class Timer;
+class PlayerSignController;
+class CollectorArea;
+namespace platform {
+class Animator;
+}
+
+namespace Tovrin::Game {
+
+enum class QuitType { CompleteDestory = 0, SelfDestory = 1, CompleteSave = 2, DestoryAll = 3 };
+
+class LevelParameter : public platform::Component {
+public:
+    std::vector<platform::Ref<platform::SceneObject>> cheerUpItem;
+    /// Carried for the editor: the controller keeps its own timer.
+    platform::Ref<Timer> timer;
+    std::vector<platform::Ref<platform::Animator>> doorList;
+    platform::Ref<PlayerSignController> player;
+    platform::Ref<CollectorArea> playerCar;
+    platform::Ref<platform::SceneObject> joystick;
+    platform::Ref<PlayerSignController> AIplayer;
+    platform::Ref<CollectorArea> AICar;
+    QuitType quitType = QuitType::SelfDestory;
+
+    /// Called when the level is kept in the scene after the next one arrives; the base does nothing.
+    virtual void SelfDestory() {}
+};
+
+}  // namespace Tovrin::Game

@@ -1,0 +1,122 @@
+#include "FrameFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using Tovrin::Game::GAME_STATU;
+
+namespace {
+
+// Plays a race of `seconds` to its result with the given car totals set just before the end.
+void PlayRace(FrameFixture& f, int playerTotal, int rivalTotal) {
+    f.ui->StartGame();
+    f.Run(static_cast<float>(f.timer->totalSecond) + 1.0f);
+    f.playerCar->total = playerTotal;
+    f.rivalCar->total = rivalTotal;
+    f.Run(1.0f + 1.5f + 1.1f);  // 2 s after zero, the 1.5 s decision, the 1 s camera zoom
+}
+
+}  // namespace
+
+TEST(GameLogicController, StartGameDefersTheRaceStartToTheTweenStep) {
+    FrameFixture f;
+    f.Run(0.05f);
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::PreRunning);
+    f.ui->StartGame();
+    EXPECT_FALSE(f.timer->sceneObject().activeSelf());
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::PreRunning);
+    EXPECT_TRUE(f.events.empty());
+    f.world.Tick(1 / 60.f);
+    EXPECT_TRUE(f.timer->sceneObject().activeSelf());
+    EXPECT_FALSE(f.timer->isPausedForTest());
+    EXPECT_TRUE(f.joystick->activeSelf());
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::Running);
+    EXPECT_EQ(f.ui->statu(), GAME_STATU::Running);
+    EXPECT_EQ(f.events, std::vector<std::string>{"running"});
+}
+
+TEST(GameLogicController, AutoStartAtStartUpComesAfterInitGame) {
+    FrameFixture f(3, /*autoStart=*/true);
+    f.world.Tick(1 / 60.f);
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::Running);
+    EXPECT_FALSE(f.ui->mainMenu->activeSelf());
+    EXPECT_TRUE(f.ui->gameMenu->activeSelf());
+}
+
+TEST(GameLogicController, ResultNeedsAStrictlyHigherPlayerTotal) {
+    struct Case {
+        int player, rival;
+        const char* event;
+        GAME_STATU state;
+    };
+    for (const Case c : {Case{10, 10, "fail", GAME_STATU::Account}, Case{11, 10, "success", GAME_STATU::Running},
+                         Case{0, 5, "fail", GAME_STATU::Account}}) {
+        FrameFixture f(2);
+        f.Run(0.05f);
+        PlayRace(f, c.player, c.rival);
+        EXPECT_EQ(f.events, (std::vector<std::string>{"running", c.event})) << c.player << " vs " << c.rival;
+        EXPECT_EQ(f.logic->statu(), c.state);
+        EXPECT_EQ(f.cheer->activeSelf(), std::string(c.event) == "success");
+        EXPECT_NEAR(f.camera->fieldOfView, 27, 0.01);
+        EXPECT_EQ(f.joystick->activeSelf(), false);
+        EXPECT_EQ(f.player->GetComponent<RigidBody>()->constraints, FreezeAxes::All);
+    }
+}
+
+TEST(GameLogicController, TheDecisionTakesTheTotalsOneAndAHalfSecondsAfterTheEnd) {
+    FrameFixture f(2);
+    f.Run(0.05f);
+    f.ui->StartGame();
+    f.Run(2.0f + 2.0f + 0.05f);  // countdown and the 2 s after zero: the race has ended
+    f.playerCar->total = 3;      // comes in before the decision: counts
+    f.Run(1.5f);
+    f.rivalCar->total = 100;  // after the decision: changes nothing
+    f.Run(0.5f);
+    EXPECT_EQ(f.events.back(), "success");
+}
+
+TEST(GameLogicController, GameOverInAccountDoesNothingAndGameStatuChangeTurnsALossIntoAWin) {
+    {
+        FrameFixture f;
+        f.Run(0.05f);
+        f.logic->GameOver();
+        f.logic->GameOver();
+        EXPECT_EQ(f.events, std::vector<std::string>{"fail"});
+    }
+    FrameFixture g(2);  // single-instance components: one race frame at a time
+    g.Run(0.05f);
+    g.logic->GameStatuChange();
+    PlayRace(g, 0, 50);
+    EXPECT_EQ(g.events.back(), "success");
+    EXPECT_EQ(g.logic->statu(), GAME_STATU::Running);
+}
+
+TEST(GameLogicController, ReinitialisingAgainstTheSameTimerEndsTheRaceOnce) {
+    FrameFixture f(2);
+    f.Run(0.05f);
+    f.logic->InitGame();
+    f.logic->InitGame();
+    PlayRace(f, 0, 1);
+    EXPECT_EQ(f.timer->OnDoneCount.Count(), 1);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"running", "fail"}));
+}
+
+TEST(GameLogicController, CheckGameSuccessFreesTheCameraKeepingItsPlace) {
+    FrameFixture f;
+    f.camera->transform().parent()->SetPosition({0, 10, -5});
+    f.Run(0.05f);
+    const Vector3 before = f.camera->transform().position();
+    f.logic->CheckGameSuccess();
+    EXPECT_EQ(f.camera->transform().parent(), nullptr);
+    EXPECT_NEAR(f.camera->transform().position().y, before.y, 1e-4);
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::Account);
+}
+
+TEST(GameLogicController, StartUpLoadsTheTextureSetAndInitialisesTheRace) {
+    FrameFixture f;
+    f.cheer->SetActive(true);
+    f.Run(0.05f);
+    EXPECT_NE(f.logic->textureSetForTest(), nullptr);
+    EXPECT_FALSE(f.cheer->activeSelf());
+    EXPECT_EQ(f.logic->statu(), GAME_STATU::PreRunning);
+}

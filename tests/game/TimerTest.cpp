@@ -1,0 +1,183 @@
+#include "game/Activable.h"
+#include "game/Timer.h"
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct TimerWorld {
+    World world;
+    Timer* timer = nullptr;
+    Image* dial = nullptr;
+    Image* bar = nullptr;
+    Text* text = nullptr;
+    std::vector<std::string> events;
+
+    explicit TimerWorld(int seconds = 8) {
+        auto& canvas = world.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        auto& t = world.CreateObject("Timer", &canvas.transform());
+        timer = t.AddComponent<Timer>();
+        timer->totalSecond = seconds;
+        dial = world.CreateObject("Dial", &t.transform()).AddComponent<Image>();
+        bar = world.CreateObject("Bar", &t.transform()).AddComponent<Image>();
+        text = world.CreateObject("Count", &t.transform()).AddComponent<Text>();
+        timer->secBoard = dial;
+        timer->totalBoard = bar;
+        timer->bindText = text;
+        timer->OnDoneCount.Subscribe(this, [this] { events.push_back("done@" + Now()); });
+        timer->OnPreDoneCount.Subscribe(this, [this] { events.push_back("predone@" + Now()); });
+        timer->OnPerSecCount.Subscribe(this, [this] {
+            events.push_back("sec" + std::to_string(timer->curTimeCounterForTest()));
+        });
+    }
+    std::string Now() const { return std::to_string(static_cast<int>(world.time.time * 10 + 0.5)); }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (auto& e : events) n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Timer, EightSecondsThenTwoMoreRaiseOnDoneCountAtTenSeconds) {
+    TimerWorld w(8);
+    w.timer->Init();
+    EXPECT_EQ(w.text->text, "8");
+    EXPECT_TRUE(w.timer->isPausedForTest());
+    w.world.Run(0.5f);  // a paused timer gathers nothing
+    w.timer->StartCount();
+    w.world.Run(9.99f, 0.01f);
+    EXPECT_EQ(w.Count("done"), 0);
+    EXPECT_EQ(w.Count("predone@"), 1);
+    EXPECT_EQ(w.events[8], "predone@85");  // eight whole seconds after the start at 0.5 s
+    w.world.Run(0.02f, 0.01f);
+    ASSERT_EQ(w.Count("done@"), 1);
+    EXPECT_EQ(w.events.back(), "done@105");
+    // OnPerSecCount saw the lowered, unclamped count, eight times.
+    EXPECT_EQ(w.Count("sec"), 8);
+    EXPECT_EQ(w.events[0], "sec7");
+    EXPECT_EQ(w.text->text, "0");
+    EXPECT_FLOAT_EQ(w.bar->fillAmount, 0);
+    // A finished timer stays paused.
+    w.world.Run(3.0f);
+    EXPECT_EQ(w.Count("done@"), 1);
+}
+
+TEST(Timer, BounceEndsWhereItStarted) {
+    TimerWorld w(1);
+    w.timer->Init();
+    const float y = w.timer->transform().localPosition().y;
+    w.timer->StartCount();
+    w.world.Run(1.0f + 0.1f, 1 / 60.f);
+    EXPECT_GT(w.timer->transform().localPosition().y, y + 1);
+    w.world.Run(2.0f, 1 / 60.f);
+    EXPECT_NEAR(w.timer->transform().localPosition().y, y, 1e-3);
+}
+
+TEST(Timer, CountIsClampedToAHundredAndTheBarShowsTheFraction) {
+    TimerWorld w(150);
+    w.timer->Init();
+    EXPECT_EQ(w.text->text, "150");
+    w.timer->StartCount();
+    w.world.Run(1.01f, 0.01f);
+    EXPECT_EQ(w.text->text, "100");
+    EXPECT_NEAR(w.bar->fillAmount, 100.0f / 150.0f, 1e-5);
+    w.world.Run(0.6f, 0.01f);  // the colour tween toward the fill's point between red and white
+    EXPECT_NEAR(w.bar->color.g, 100.0f / 150.0f, 1e-3);
+    EXPECT_FLOAT_EQ(w.bar->color.r, 1);
+}
+
+TEST(Timer, ALongFrameLowersTheCountByOneAndKeepsTheRest) {
+    TimerWorld w(8);
+    w.timer->Init();
+    w.timer->StartCount();
+    w.world.Tick(2.5f);
+    EXPECT_EQ(w.text->text, "7");
+    w.world.Tick(0.0f);
+    EXPECT_EQ(w.text->text, "6");
+    EXPECT_NEAR(w.timer->GetCurrentTimer(), 0.5f, 1e-5);
+}
+
+TEST(Timer, StopCountEndsAtTheNextWholeSecondAndPauseOnlyRecords) {
+    TimerWorld w(8);
+    w.timer->Init();
+    w.timer->StartCount();
+    w.world.Run(2.5f, 0.01f);
+    w.timer->PauseCount();
+    EXPECT_EQ(w.timer->timerRecordForTest(), std::vector<float>{6});
+    w.timer->PlayCount();
+    w.timer->StopCount();
+    w.world.Run(0.49f, 0.01f);
+    EXPECT_EQ(w.Count("predone"), 0);
+    w.world.Run(0.02f, 0.01f);
+    EXPECT_EQ(w.Count("predone"), 1);
+    w.world.Run(2.0f, 0.01f);
+    EXPECT_EQ(w.Count("done@"), 1);
+}
+
+TEST(Timer, WithoutInitAGatheredFractionShortensTheFirstSecond) {
+    TimerWorld w(3);
+    w.timer->StartCount();
+    w.world.Run(0.7f, 0.01f);
+    w.timer->StartCount();  // restarts the count, keeps what was gathered
+    w.world.Run(0.31f, 0.01f);
+    EXPECT_EQ(w.text->text, "2");
+}
+
+TEST(Timer, ACountdownShorterThanASecondShowsAnEmptyBarAndStillEnds) {
+    for (int seconds : {0, -3}) {
+        TimerWorld w(seconds);
+        w.timer->Init();
+        EXPECT_FLOAT_EQ(w.bar->fillAmount, 0) << seconds;
+        w.timer->StartCount();
+        w.world.Run(3.1f, 0.01f);
+        EXPECT_EQ(w.Count("done@"), 1) << seconds;
+    }
+}
+
+TEST(Timer, MissingBoardsAreReportedOnceAndTheCountdownGoesOn) {
+    World world;
+    LogCapture log;
+    auto* timer = world.CreateObject("Timer").AddComponent<Timer>();
+    timer->totalSecond = 2;
+    int done = 0;
+    timer->OnDoneCount.Subscribe(&done, [&] { ++done; });
+    timer->Init();
+    timer->StartCount();
+    world.Run(4.1f, 0.01f);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "bindText is not set"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "secBoard is not set"), 1);
+}
+
+TEST(Activable, DoorsOpenOverOneSecond) {
+    World world;
+    auto& slideObj = world.CreateObject("Slide");
+    auto* slide = slideObj.AddComponent<Activable>();
+    slide->type = ActivableType::Door_Slide;
+    slide->door = &slideObj.transform();
+    slide->axis3 = AxisType::y_axis;
+
+    auto& pair = world.CreateObject("Pair");
+    auto* fall = pair.AddComponent<Activable>();
+    auto& left = world.CreateObject("Left", &pair.transform());
+    auto& right = world.CreateObject("Right", &pair.transform());
+    fall->doorLeaf1 = &left.transform();
+    fall->doorLeaf2 = &right.transform();
+    fall->axis1 = fall->axis2 = AxisType::y_axis;
+
+    slide->OnDoneActive();
+    fall->OnDoneActive();
+    world.Run(1.0f, 0.01f);
+    EXPECT_NEAR(slideObj.transform().position().y, 5, 1e-3);
+    EXPECT_NEAR(left.transform().localEulerAngles().y, 75, 1e-2);
+    EXPECT_NEAR(right.transform().localEulerAngles().y, 285, 1e-2);  // -75
+}
