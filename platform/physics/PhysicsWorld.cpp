@@ -340,6 +340,17 @@ void DetachCollider(Simulation& s, ColliderState& st) {
     if (RigidBody* rb = st.attached.Get(); rb && Access::Of(*rb)) std::erase(Access::Of(*rb)->attachedAll, &st);
     st.attached.Reset();
     if (st.inBullet) {
+        // Bodies asleep on it would otherwise hang in the air.
+        btVector3 lo, hi;
+        st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), lo, hi);
+        const btVector3 pad(0.1f, 0.1f, 0.1f);
+        lo -= pad, hi += pad;
+        for (auto& b : s.bodies) {
+            if (!b->rb || !b->inWorld || b->rb->isActive()) continue;
+            btVector3 blo, bhi;
+            b->rb->getAabb(blo, bhi);
+            if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) b->rb->activate(true);
+        }
         s.world.removeCollisionObject(st.object.get());
         st.inBullet = false;
     }
@@ -351,7 +362,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (!st) return;
     Simulation& s = *sim_;
     Access::Of(c) = nullptr;
+    const Ref<RigidBody> body = st->attached;  // its last trigger ends still reach the body's object
     DetachCollider(s, *st);
+    st->attached = body;
     st->removed = true;
     st->removedEpoch = s.epoch;
     const std::size_t slot = st->slot;
@@ -457,11 +470,12 @@ void PhysicsWorld::RemoveJoint(ConfigurableJoint& j) {
 
 namespace {
 
-void PlaceStatic(ColliderState& c) {
+void PlaceStatic(ColliderState& c, bool teleport = true) {
     const Transform& t = c.collider->transform();
     const Vector3 offset = c.center * c.scale;
     c.object->setWorldTransform(ObjectPose(t) * btTransform(btQuaternion::getIdentity(), ToBt(offset)));
-    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+    // A controller's moves are no teleports: Bullet turns them into the velocity it pushes with.
+    if (teleport) c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
     c.bulletVersion = t.version();
 }
 
@@ -734,7 +748,10 @@ void PhysicsWorld::Flush() {
     for (auto& b : s.bodies) {
         if (b->needsShape || !b->rb) {
             BuildBody(s, *b, gravity_);
-        } else if (b->needsReAdd) {
+            continue;
+        }
+        ApplyBodySettings(s, *b, gravity_, false);
+        if (b->needsReAdd) {
             b->layerBits = b->collideMask = 0;
             for (ColliderState* c : b->solids) {
                 b->layerBits |= c->layerBit();
@@ -743,6 +760,7 @@ void PhysicsWorld::Flush() {
             s.world.removeRigidBody(b->rb.get());
             s.world.addRigidBody(b->rb.get());
             b->rb->setGravity(b->gravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+            b->rb->activate(true);
             b->needsReAdd = false;
         }
     }
@@ -808,6 +826,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
         if (b->body->transform().parent() != b->parentSeen) s.orderDirty = true;
     }
     Flush();
+    for (auto& j : s.joints) BuildJoint(s, *j);
     // Compound children that moved within their body.
     for (auto& b : s.bodies) {
         if (!b->compound) continue;
@@ -831,7 +850,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
         ColliderState& c = *cp;
         if (!c.inBullet) continue;
         if (c.collider->transform().version() != c.bulletVersion) {
-            PlaceStatic(c);
+            PlaceStatic(c, !c.controller);
             s.world.updateSingleAabb(c.object.get());
         }
     }

@@ -109,9 +109,9 @@ TEST(SolidContact, SwitchedOffColliderLetsBodiesThrough) {
     PhysicsTestWorld t;
     BoxCollider& floor = t.Ground();
     RigidBody& good = t.DynamicBall("Good", Vector3(0, 0.5f, 0));
-    t.Steps(20);
+    t.Steps(200);
+    EXPECT_TRUE(good.IsSleeping());  // at rest long enough to sleep
     floor.SetEnabled(false);
-    good.WakeUp();
     t.Steps(30);
     EXPECT_LT(good.transform().position().y, -0.5f);
 }

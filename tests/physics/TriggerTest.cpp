@@ -144,6 +144,10 @@ TEST(TriggerVolume, ContactMomentsReachTheParentThatCarriesTheBody) {
     t.Log(chest);
     t.Steps(1);
     EXPECT_EQ(t.lines, (Lines{"Chest begin Collector0", "Stickman begin Collector0"}));
+    t.lines.clear();
+    chest.GetComponent<SphereCollider>()->SetEnabled(false);
+    t.Steps(1);
+    EXPECT_EQ(t.lines, (Lines{"Chest end Collector0", "Stickman end Collector0"}));
 }
 
 TEST(TriggerVolume, SwitchedOffComponentsHearNothing) {
