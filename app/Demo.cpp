@@ -1,6 +1,10 @@
 #include "app/Demo.h"
 
 #include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderModule.h"
@@ -15,6 +19,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -70,6 +77,21 @@ struct DemoFollower : Component {
         if (gap > 0.05f) transform().SetForward(Vector3(goal.x - here.x, 0, goal.z - here.z));
         transform().SetPosition(next);
         if (auto* figure = GetComponent<StickFigure>()) figure->motion = gap > 0.15f ? StickMotion::Run : StickMotion::Idle;
+    }
+};
+
+// A stickman walking errands across the level on the navigation mesh, to and fro.
+struct DemoCourier : Component {
+    Vector3 a{-4.5f, 0, -1}, b{0.5f, 0, 8.5f};
+    int errands = 0;
+    void OnStart() override { GetComponent<NavAgent>()->SetDestination(b); }
+    void OnFrame() override {
+        NavAgent* agent = GetComponent<NavAgent>();
+        if (auto* figure = GetComponent<StickFigure>())
+            figure->motion = math::Magnitude(agent->velocity()) > 0.3f ? StickMotion::Run : StickMotion::Idle;
+        if (!agent->hasArrived()) return;
+        ++errands;
+        agent->SetDestination(errands % 2 ? a : b);
     }
 };
 
@@ -153,7 +175,7 @@ void BuildOverlay(World& world) {
     auto& score = world.CreateObject("Score", &label.transform());
     score.AddComponent<RectTransform>()->sizeDelta = {300, 100};
     auto* scoreText = score.AddComponent<Text>();
-    scoreText->text = "0";
+    scoreText->text = fmt::format("{}", 0);  // the car's total
     scoreText->fontSize = 90;
 }
 
@@ -175,6 +197,34 @@ void BuildDemo(World& world) {
     const Vector3 crates[] = {{-4, 0.5f, -3}, {-2, 0.5f, -5}, {3.5f, 0.5f, -4}, {4.5f, 0.5f, 0}};
     for (const Vector3& at : crates)
         Shape(world, "Crate", PrimitiveType::Box, at, Vector3(1), crate).sceneObject().AddComponent<DemoCrate>();
+    // The ground is solid for what falls on it and walkable for the courier.
+    auto& level = world.CreateObject("Level");
+    level.transform().SetPosition({0, -0.5f, 0});
+    level.AddComponent<BoxCollider>()->size = {24, 1, 24};
+    auto* mesh = level.AddComponent<NavMesh>();
+    mesh->Build({{glm::translate(Matrix4(1), Vector3(0, -0.5f, 0)), {24, 1, 24}, true},
+                 {glm::translate(Matrix4(1), Vector3(3.2f, 0.6f, 7)), {2.4f, 1.2f, 3.6f}, false}});
+
+    // Boxes dropped from the sky that tumble onto the ground and each other.
+    auto dropped = Paint("Dropped", {0.85f, 0.85f, 0.9f});
+    for (int i = 0; i < 5; ++i) {
+        auto& box = Shape(world, "Dropped", PrimitiveType::Box, {-1.5f + 0.35f * float(i), 3.0f + 1.6f * float(i), 2.5f},
+                          Vector3(0.8f), dropped);
+        box.transform().SetEulerAngles({float(i) * 17, float(i) * 31, 0});
+        box.sceneObject().AddComponent<BoxCollider>();
+        box.sceneObject().AddComponent<RigidBody>()->mass = 2;
+    }
+
+    auto& courier = world.CreateObject("Courier");
+    courier.transform().SetPosition({-4.5f, 0, -1});
+    auto* courierFigure = courier.AddComponent<StickFigure>();
+    courierFigure->color = {0.2f, 0.75f, 0.3f, 1};
+    courierFigure->speed = 1.5f;
+    auto* agent = courier.AddComponent<NavAgent>();
+    agent->speed = 3;
+    agent->radius = 0.35f;
+    courier.AddComponent<DemoCourier>();
+
     auto good = Paint("Goods", {0.9f, 0.2f, 0.6f});
     for (int i = 0; i < 6; ++i) {
         auto& g = Shape(world, "Good", PrimitiveType::Sphere, {-4.0f + 1.6f * float(i), 0.35f, 10}, Vector3(0.7f), good);
@@ -225,6 +275,18 @@ void DescribeDemo(const World& world, nlohmann::json& out) {
     int turns = 0;
     for (const auto* c : world.FindObjectsOfType<DemoCrate>()) turns += c->turns;
     out["crateTurns"] = turns;
+    // Where the dropped boxes came to rest (they fall from 3 m and more).
+    float highest = 0;
+    int dropped = 0;
+    for (const auto* body : world.FindObjectsOfType<RigidBody>()) {
+        highest = std::max(highest, body->transform().position().y);
+        ++dropped;
+    }
+    out["droppedBoxes"] = {{"count", dropped}, {"highest", highest}};
+    if (const auto* courier = world.FindObjectOfType<DemoCourier>()) {
+        const Vector3 p = courier->transform().position();
+        out["courier"] = {{"errands", courier->errands}, {"position", {p.x, p.y, p.z}}};
+    }
 }
 
 }  // namespace crowdrace

@@ -282,8 +282,8 @@ MeshData MakeFlat(float half, bool facingUp) {
 MeshData MakePrimitive(PrimitiveType p) {
     switch (p) {
         case PrimitiveType::Box: return MakeBox();
-        case PrimitiveType::Sphere: return MakeLathe(BallRings(10, 0), 16);
-        case PrimitiveType::Capsule: return MakeLathe(BallRings(6, 1.0f), 12);
+        case PrimitiveType::Sphere: return MakeLathe(BallRings(8, 0), 14);
+        case PrimitiveType::Capsule: return MakeLathe(BallRings(4, 1.0f), 10);  // limbs are thin: few sides suffice
         case PrimitiveType::Cylinder: return MakeCylinder();
         case PrimitiveType::Plane: return MakeFlat(5, true);
         case PrimitiveType::Quad: return MakeFlat(0.5f, false);

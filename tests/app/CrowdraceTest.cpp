@@ -80,6 +80,10 @@ TEST(Crowdrace, SameSeedSameRun) {
     const auto ja = nlohmann::json::parse(ia), jb = nlohmann::json::parse(ib);
     EXPECT_EQ(ja["demo"], jb["demo"]);
     EXPECT_EQ(ja["frames"], 120);
+    // The demo's platform pieces did their work: boxes dropped from up to 9 m lie low, the
+    // courier walked off its start.
+    EXPECT_LT(ja["demo"]["droppedBoxes"]["highest"].get<double>(), 2.5);
+    EXPECT_GT(ja["demo"]["courier"]["position"][2].get<double>(), 1.0);
 }
 
 TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
