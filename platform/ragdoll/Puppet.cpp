@@ -18,6 +18,7 @@ PLATFORM_COMPONENT(Puppet) {
     type.Field("radius", &Puppet::radius);
     type.Field("mass", &Puppet::mass);
     type.Field("handRadius", &Puppet::handRadius);
+    type.Field("headRadius", &Puppet::headRadius);
     type.Field("handOffset", &Puppet::handOffset);
     type.Field("pinSpring", &Puppet::pinSpring);
     type.Field("rotationSpring", &Puppet::rotationSpring);
@@ -115,11 +116,24 @@ void Puppet::OnCreate() {
     const Vector3 centre = feet + math::Up() * (std::max(2 * radius, height) * 0.5f);
     torso_ = MakePart("Torso", false, centre);
     chest_ = torso_->GetComponent<Collider>();
+    MakeHead();
     const Quaternion r = transform().rotation();
     rightHand_ = MakePart("HandR", true, centre + r * handOffset);
     leftHand_ = MakePart("HandL", true, centre + r * Vector3(-handOffset.x, handOffset.y, handOffset.z));
     holdPosition_ = centre;
     Forward(solverIterations);
+}
+
+void Puppet::MakeHead() {
+    const float r = Finite(headRadius, 0);
+    Transform& torso = torso_->transform();
+    if (r <= 0 || torso.Find("Head")) return;
+    SceneObject& head = world().CreateObject("Head", &torso);
+    head.layer = torso.sceneObject().layer;
+    // Sunk a little into the top of the torso, so the two read as one body when it lies down.
+    head.transform().SetLocalPosition({0, std::max(2 * radius, height) * 0.5f + r * 0.5f, 0});
+    head.AddComponent<SphereCollider>()->radius = r;
+    head.AddComponent<HitReceiver>()->puppet = Ref<Puppet>(this);
 }
 
 void Puppet::Forward(int iterations) {

@@ -1,9 +1,10 @@
 #pragma once
 // Puppet: the physical body of a ragdoll stickman and the behaviour that keeps it on its feet.
 //
-// The body is a torso capsule and two hand spheres, each with its collider, rigid body and hit
-// receiver, children of the puppet's object (named "Torso", "HandL", "HandR"; parts a template
-// already holds are used as they are, missing ones are built). While standing, the torso is pinned
+// The body is a torso capsule (with a head sphere on top) and two hand spheres, each with its
+// collider, rigid body and hit receiver, children of the puppet's object (named "Torso" with its
+// child "Head", "HandL", "HandR"; parts a template already holds are used as they are, missing ones
+// are built). While standing, the torso is pinned
 // upright onto its animated target, the object the navigation agent moves; the hands ride along at
 // their offsets. A hit with a large unpin lets the body go limp and fall; after knockOutTime it
 // gets up by itself over getUpTime and stands again.
@@ -40,6 +41,8 @@ public:
     float mass = 1;
     /// [> 0] units
     float handRadius = 0.12f;
+    /// A head sphere on top of the torso, part of the torso's body; 0: no head. [>= 0] units
+    float headRadius = 0.15f;
     /// Right hand's place in the torso's own axes; the left hand mirrors it in x. units
     Vector3 handOffset{0.35f, 0.1f, 0.15f};
     /// How fast the pin pulls the torso onto the target. [> 0] 1/s
@@ -85,6 +88,7 @@ public:
 
 private:
     RigidBody* MakePart(const std::string& name, bool isHand, const Vector3& at);
+    void MakeHead();
     void PlaceHands();
     void Forward(int iterations);
     void SetState(PuppetState s);

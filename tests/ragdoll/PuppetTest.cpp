@@ -66,6 +66,11 @@ TEST(Puppet, BuildsATorsoAndTwoHandsWhoseReceiversKnowThePuppet) {
         ASSERT_NE(receiver, nullptr);
         EXPECT_EQ(receiver->puppet.Get(), &p);
     }
+    // The head rides on the torso's body and takes hits like any muscle.
+    Transform* head = p.torso()->transform().Find("Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->sceneObject().GetComponent<Collider>()->attachedRigidbody(), p.torso());
+    EXPECT_EQ(head->sceneObject().GetComponent<HitReceiver>()->puppet.Get(), &p);
     EXPECT_EQ(p.torso()->sceneObject().layer, 9);
     EXPECT_EQ(p.leftHand()->sceneObject().layer, 11);
     EXPECT_NE(p.leftHand()->position().x, p.rightHand()->position().x);
