@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/HitReceiver.h"
@@ -204,4 +205,43 @@ TEST(Puppet, MissingTargetLayerOrPuppetIsLoggedAndHarmless) {
     stray->Hit(10000, Vector3(0), Vector3(0));
     EXPECT_EQ(log.Count(LogLevel::Warning, "no puppet"), 1);
     EXPECT_EQ(world.caughtErrors(), 0);
+}
+
+namespace {
+// What a grabbing hand hears.
+struct TouchLog : Component {
+    std::vector<Collider*> touched;
+    void OnCollisionBegin(const Collision& c) override { touched.push_back(c.collider); }
+};
+}  // namespace
+
+TEST(Puppet, HandsTouchGoodsAndCarryAWeldedOne) {
+    Stage stage;
+    Puppet& p = *stage.puppet;
+    auto* log = p.rightHand()->sceneObject().AddComponent<TouchLog>();
+    stage.world.Run(0.2f);
+    SceneObject& good = stage.world.CreateObject("Good");
+    good.layer = 7;
+    good.transform().SetPosition(p.rightHand()->position() + Vector3(0, 0, 0.25f));
+    auto* box = good.AddComponent<BoxCollider>();
+    box->size = {0.3f, 0.3f, 0.3f};
+    auto* goodBody = good.AddComponent<RigidBody>();
+    goodBody->useGravity = false;
+    stage.world.Run(0.2f);
+    ASSERT_FALSE(log->touched.empty());
+    EXPECT_EQ(log->touched[0], box);
+
+    // Welded to the hand as a grabbing limb does it, the good walks along with the stickman.
+    auto* weld = p.rightHand()->sceneObject().AddComponent<ConfigurableJoint>();
+    weld->connectedBody = Ref<RigidBody>(goodBody);
+    weld->anchor = {-0.35f, 0, 0};
+    weld->LockAll();
+    const Vector3 offset = good.transform().position() - p.rightHand()->position();
+    for (int frame = 0; frame < 60; ++frame) {
+        stage.target.transform().Translate({1.5f / 60, 0, 0}, true);
+        stage.world.Tick(1 / 60.f);
+    }
+    stage.world.Run(0.3f);
+    EXPECT_NEAR(stage.TorsoPosition().x, 1.5f, 0.3f);
+    EXPECT_LT(glm::length(good.transform().position() - p.rightHand()->position() - offset), 0.15f);
 }
