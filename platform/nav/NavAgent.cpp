@@ -114,14 +114,16 @@ void NavAgent::RequestTarget() {
 }
 
 bool NavAgent::SetDestination(const Vector3& target) {
-    const bool moved = !hasDestination_ || arrived_ ||
-                       math::Distance(target, requested_) > (mesh_ ? mesh_->retargetDistance : 0.0f);
+    // A crowd chasing its leader re-targets every frame: small moves keep the current path, and
+    // an agent standing at its goal stays there.
+    const bool moved =
+        !hasDestination_ || math::Distance(target, requested_) > (mesh_ ? mesh_->retargetDistance : 0.0f);
     destination_ = target;
     hasDestination_ = true;
     dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
     if (!ag) return false;
-    // A crowd chasing its leader re-targets every frame; small moves keep the current path.
-    const bool idle = ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
+    const bool idle = !arrived_ && (ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
+                                    ag->targetState == DT_CROWDAGENT_TARGET_FAILED);
     if (moved || idle) RequestTarget();
     return true;
 }

@@ -140,6 +140,12 @@ TEST_F(NavTest, AnAgentWalksToItsDestinationAndStopsShortByItsStoppingDistance) 
     EXPECT_NEAR(a.transform().position().y, 0, 0.25f);
     world.Run(1.0f);
     EXPECT_LT(math::Magnitude(a.velocity()), 0.05f);
+    // Told the same destination again (a driver does so every frame), it stays arrived.
+    a.SetDestination({5, 0, -5});
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_TRUE(a.hasArrived());
+    a.SetDestination({5, 0, -3});
+    EXPECT_TRUE(a.pathPending());
 }
 
 TEST_F(NavTest, ADestinationOffTheMeshUsesItsNearestPoint) {
