@@ -1,6 +1,7 @@
 // A crowd of upright capsules running to two leaders, each with a sensing volume: the shape of a
 // crowd race at its busiest. Prints milliseconds per physics step and the share of it spent
-// deriving contacts (trigger overlaps from the grid, solid begins from Bullet's manifolds).
+// deriving contacts (trigger overlaps from the grid, solid begins from Bullet's manifolds), and
+// that cost per pair found, which stays flat as the crowd grows.
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -74,18 +75,20 @@ void CrowdStep(benchmark::State& state) {
     const float step = world.time.fixedDeltaTime;
     for (int i = 0; i < 400; ++i) world.Tick(step);  // run in and pack round the leaders
 
-    double total = 0, contacts = 0, pairs = 0;
+    double total = 0, contacts = 0, dispatch = 0, pairs = 0;
     int steps = 0;
     for (auto _ : state) {
         world.Tick(step);
         const PhysicsStepProfile& p = physics.lastStepProfile();
         total += p.syncMs + p.simulateMs + p.contactsMs + p.dispatchMs;
         contacts += p.contactsMs;
+        dispatch += p.dispatchMs;
         pairs += p.triggerPairs + p.solidPairs;
         ++steps;
     }
     state.counters["ms_per_step"] = total / steps;
     state.counters["contact_share"] = contacts / total;
+    state.counters["dispatch_share"] = dispatch / total;
     state.counters["pairs"] = pairs / steps;
     state.counters["contact_ns_per_pair"] = pairs > 0 ? contacts * 1e6 / pairs : 0;
 }

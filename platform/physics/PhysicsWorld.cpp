@@ -106,8 +106,7 @@ struct Simulation {
     };
     std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids;
 
-    // Trigger grid: every collider's bounds hashed into cells, rebuilt each step.
-    // Each collider's bounds and filter bits sit packed in `proxies`, so the grid's candidates are
+    // Trigger grid: every collider's bounds hashed into cells, rebuilt each step. Each collider's bounds and filter bits sit packed in `proxies`, so the grid's candidates are
     // sorted out without touching the colliders' own (large) records.
     struct Proxy {
         Vector3 mn, mx;
@@ -117,10 +116,16 @@ struct Simulation {
     };
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> stamps;
-    std::vector<std::uint32_t> bucketStart;
-    std::vector<std::uint32_t> bucketItems;
-    std::vector<std::uint32_t> large;
-    std::uint32_t bucketMask = 0;
+    // Solid colliders and trigger volumes hash apart: most volumes sense no other volume (their
+    // layers say so), and then never look through them.
+    struct Grid {
+        std::vector<std::uint32_t> bucketStart;
+        std::vector<std::uint32_t> bucketItems;
+        std::vector<std::uint32_t> large;  // too big for cells: tested by every query
+        std::uint32_t bucketMask = 0;
+        std::uint32_t layerBits = 0;       // layers of what it holds
+    };
+    Grid solidGrid, triggerGrid;
     float cellSize = 2;
     std::uint32_t stamp = 0;
     bool gridValid = false;
@@ -946,48 +951,60 @@ long long CellCount(const int mn[3], const int mx[3]) {
     return static_cast<long long>(mx[0] - mn[0] + 1) * (mx[1] - mn[1] + 1) * (mx[2] - mn[2] + 1);
 }
 
+void FillGrid(Simulation& s, Simulation::Grid& g, bool triggers) {
+    g.large.clear();
+    g.layerBits = 0;
+    std::size_t entries = 0;
+    for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
+        const Simulation::Proxy& p = s.proxies[i];
+        if (p.trigger != triggers) continue;
+        g.layerBits |= p.layerBit;
+        if (p.state->large) g.large.push_back(i);
+        else entries += static_cast<std::size_t>(CellCount(p.state->cellMin, p.state->cellMax));
+    }
+    std::uint32_t buckets = 64;
+    while (buckets < entries * 2) buckets <<= 1;
+    g.bucketMask = buckets - 1;
+    g.bucketStart.assign(buckets + 1, 0);
+    auto each = [&](const ColliderState& c, auto&& f) {
+        for (int x = c.cellMin[0]; x <= c.cellMax[0]; ++x)
+            for (int y = c.cellMin[1]; y <= c.cellMax[1]; ++y)
+                for (int z = c.cellMin[2]; z <= c.cellMax[2]; ++z) f(CellHash(x, y, z) & g.bucketMask);
+    };
+    for (const auto& p : s.proxies)
+        if (p.trigger == triggers && !p.state->large) each(*p.state, [&](std::uint32_t h) { ++g.bucketStart[h + 1]; });
+    for (std::uint32_t i = 0; i < buckets; ++i) g.bucketStart[i + 1] += g.bucketStart[i];
+    g.bucketItems.assign(entries, 0);
+    std::vector<std::uint32_t> fill(g.bucketStart.begin(), g.bucketStart.end() - 1);
+    for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
+        const Simulation::Proxy& p = s.proxies[i];
+        if (p.trigger == triggers && !p.state->large) each(*p.state, [&](std::uint32_t h) { g.bucketItems[fill[h]++] = i; });
+    }
+}
+
 void BuildGrid(Simulation& s) {
-    s.large.clear();
     s.proxies.clear();
     s.proxies.reserve(s.colliders.size());
-    std::size_t entries = 0;
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
         UpdateWorldShape(c);
         CellRange(c.world, s.cellSize, c.cellMin, c.cellMax);
-        const long long n = CellCount(c.cellMin, c.cellMax);
-        c.large = n > kLargeCells;
-        const auto index = static_cast<std::uint32_t>(s.proxies.size());
+        c.large = CellCount(c.cellMin, c.cellMax) > kLargeCells;
         s.proxies.push_back({c.world.boundsMin, c.world.boundsMax, c.layerBit(), s.MaskOfLayer(c.layer), c.serial,
                              c.trigger, c.attached || c.controller, &c});
-        if (c.large) s.large.push_back(index);
-        else entries += static_cast<std::size_t>(n);
     }
     s.stamps.assign(s.proxies.size(), 0);
     s.stamp = 0;
-    std::uint32_t buckets = 64;
-    while (buckets < entries * 2) buckets <<= 1;
-    s.bucketMask = buckets - 1;
-    s.bucketStart.assign(buckets + 1, 0);
-    auto each = [&](const ColliderState& c, auto&& f) {
-        for (int x = c.cellMin[0]; x <= c.cellMax[0]; ++x)
-            for (int y = c.cellMin[1]; y <= c.cellMax[1]; ++y)
-                for (int z = c.cellMin[2]; z <= c.cellMax[2]; ++z) f(CellHash(x, y, z) & s.bucketMask);
-    };
-    for (const auto& p : s.proxies)
-        if (!p.state->large) each(*p.state, [&](std::uint32_t h) { ++s.bucketStart[h + 1]; });
-    for (std::uint32_t i = 0; i < buckets; ++i) s.bucketStart[i + 1] += s.bucketStart[i];
-    s.bucketItems.assign(entries, 0);
-    std::vector<std::uint32_t> fill(s.bucketStart.begin(), s.bucketStart.end() - 1);
-    for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
-        if (!s.proxies[i].state->large) each(*s.proxies[i].state, [&](std::uint32_t h) { s.bucketItems[fill[h]++] = i; });
+    FillGrid(s, s.solidGrid, false);
+    FillGrid(s, s.triggerGrid, true);
     s.gridValid = true;
 }
 
-// Calls `f(index)` once for every proxy in the grid whose cells meet the box [mn, mx].
+// Calls `f(index)` once for every proxy of the grid whose cells meet the box [mn, mx]; `stamp`
+// is the query's own mark, so a proxy in several cells is seen once.
 template <class F>
-void QueryGrid(Simulation& s, const Vector3& mn, const Vector3& mx, F&& f) {
-    const std::uint32_t stamp = ++s.stamp;
+void QueryGrid(Simulation& s, const Simulation::Grid& g, std::uint32_t stamp, const Vector3& mn, const Vector3& mx,
+               F&& f) {
     ColliderShape box;
     box.boundsMin = mn;
     box.boundsMax = mx;
@@ -998,18 +1015,17 @@ void QueryGrid(Simulation& s, const Vector3& mn, const Vector3& mx, F&& f) {
         s.stamps[i] = stamp;
         f(i);
     };
-    if (CellCount(lo, hi) > static_cast<long long>(s.bucketItems.size()) + kLargeCells) {
-        for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
-            if (!s.proxies[i].state->large) visit(i);
+    if (CellCount(lo, hi) > static_cast<long long>(g.bucketItems.size()) + kLargeCells) {
+        for (std::uint32_t i : g.bucketItems) visit(i);
     } else {
         for (int x = lo[0]; x <= hi[0]; ++x)
             for (int y = lo[1]; y <= hi[1]; ++y)
                 for (int z = lo[2]; z <= hi[2]; ++z) {
-                    const std::uint32_t h = CellHash(x, y, z) & s.bucketMask;
-                    for (std::uint32_t k = s.bucketStart[h]; k < s.bucketStart[h + 1]; ++k) visit(s.bucketItems[k]);
+                    const std::uint32_t h = CellHash(x, y, z) & g.bucketMask;
+                    for (std::uint32_t k = g.bucketStart[h]; k < g.bucketStart[h + 1]; ++k) visit(g.bucketItems[k]);
                 }
     }
-    for (std::uint32_t i : s.large) visit(i);
+    for (std::uint32_t i : g.large) visit(i);
 }
 
 inline bool BoxesMeet(const Simulation::Proxy& a, const Simulation::Proxy& b) {
@@ -1035,7 +1051,8 @@ void PhysicsWorld::DeriveContacts() {
         const Simulation::Proxy tp = s.proxies[ti];
         if (!tp.trigger) continue;
         ColliderState& t = *tp.state;
-        QueryGrid(s, tp.mn, tp.mx, [&](std::uint32_t ci) {
+        const std::uint32_t stamp = ++s.stamp;
+        auto consider = [&](std::uint32_t ci) {
             const Simulation::Proxy& cp = s.proxies[ci];
             if (ci == ti) return;
             if (cp.trigger && cp.serial < tp.serial) return;  // that volume reports the pair itself
@@ -1050,7 +1067,9 @@ void PhysicsWorld::DeriveContacts() {
             ColliderState* a = t.serial < c.serial ? &t : &c;
             ColliderState* b = a == &t ? &c : &t;
             s.curTriggers.push_back({PairKey(a->serial, b->serial), a, b, -1});
-        });
+        };
+        if (tp.mask & s.solidGrid.layerBits) QueryGrid(s, s.solidGrid, stamp, tp.mn, tp.mx, consider);
+        if (tp.mask & s.triggerGrid.layerBits) QueryGrid(s, s.triggerGrid, stamp, tp.mn, tp.mx, consider);
     }
     std::sort(s.curTriggers.begin(), s.curTriggers.end(),
               [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key < y.key; });
@@ -1277,7 +1296,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         if (c.removed || !c.collider || !(c.layerBit() & layerMask) || (c.trigger && !hitTriggers)) return;
         if (BoundsOverlap(sphere, c.world) && ShapesOverlap(sphere, c.world)) found.push_back(&c);
     };
-    if (s.gridValid) QueryGrid(s, sphere.boundsMin, sphere.boundsMax, [&](std::uint32_t i) { test(*s.proxies[i].state); });
+    if (s.gridValid) {
+        const std::uint32_t stamp = ++s.stamp;
+        auto visit = [&](std::uint32_t i) { test(*s.proxies[i].state); };
+        QueryGrid(s, s.solidGrid, stamp, sphere.boundsMin, sphere.boundsMax, visit);
+        if (hitTriggers) QueryGrid(s, s.triggerGrid, stamp, sphere.boundsMin, sphere.boundsMax, visit);
+    }
     // Colliders that joined since the grid was built.
     for (auto& cp : s.colliders)
         if (cp->shapeVersion == 0 && cp->collider) {
