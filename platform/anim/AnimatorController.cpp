@@ -6,14 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
-
-#ifndef CROWD_ASSETS_DIR
-#define CROWD_ASSETS_DIR "assets"
-#endif
 
 namespace platform {
 
@@ -303,8 +300,14 @@ private:
     const std::string& source_;
 };
 
+// The same assets folder the data layer reads by default, so scenes and their controllers agree.
+std::string DefaultRoot() {
+    if (const char* env = std::getenv("CROWDRACE_ASSETS"); env && *env) return env;
+    return "./assets";
+}
+
 std::string& RootFolder() {
-    static std::string root = CROWD_ASSETS_DIR;
+    static std::string root = DefaultRoot();
     return root;
 }
 

@@ -111,7 +111,8 @@ public:
     /// The controller at a resource path ("anim/Stickman" is assets/anim/Stickman.json), loaded
     /// once and shared; nullptr (logged) when missing, invalid or outside the assets folder.
     static std::shared_ptr<const AnimatorController> Load(const std::string& resourcePath);
-    /// The folder resource paths are read from (the project's assets folder by default).
+    /// The folder resource paths are read from: $CROWDRACE_ASSETS, else ./assets (as the data
+    /// layer's default); a game that moves the data layer's root moves this one too.
     static void SetAssetRoot(std::string folder);
     static const std::string& AssetRoot();
     /// Forgets every loaded controller (tests that rewrite files, hot reload).

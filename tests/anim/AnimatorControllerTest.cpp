@@ -59,6 +59,7 @@ TEST(AnimatorController, UnknownKeysAreWarnedAndTransitionsMayPointForward) {
 }
 
 TEST(AnimatorController, EveryShippedControllerLoadsCleanly) {
+    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(CROWD_ASSETS_DIR) + "/anim")) {
         if (entry.path().extension() != ".json") continue;
@@ -77,6 +78,7 @@ TEST(AnimatorController, EveryShippedControllerLoadsCleanly) {
 }
 
 TEST(AnimatorController, ResourcePathsStayInsideTheAssetsFolder) {
+    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
     for (const char* path :
          {"../CMakeLists", "/etc/passwd", "anim/../../README", "anim//Stickman", "C:anim", ""}) {
         LogCapture log;
