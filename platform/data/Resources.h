@@ -51,8 +51,10 @@ std::shared_ptr<T> Resources::Load(std::string_view path) {
     std::shared_ptr<Asset> a = Load(path);
     if (!a) return nullptr;
     auto t = std::dynamic_pointer_cast<T>(a);
-    if (!t)
-        Log::Warning("{}: expected {}, got {}", std::string(path), ShortTypeName(typeid(T)), ShortTypeName(typeid(*a)));
+    if (!t) {
+        const Asset& got = *a;
+        Log::Warning("{}: expected {}, got {}", std::string(path), ShortTypeName(typeid(T)), ShortTypeName(typeid(got)));
+    }
     return t;
 }
 

@@ -169,6 +169,7 @@ TEST_F(DataTest, RefusedFilesNameFilePathAndExpectationAndLeaveTheWorldUnchanged
     const char* file = "assets/scenes/race1.json";
     const Case cases[] = {
         {R"({"objects": [)", "/: expected JSON text, got a syntax error at line 1, column 14"},
+        {R"({"objects": [{"position": [1e44444, 0, 0]}]})", "/: expected JSON text, got a number too large to read"},
         {R"([1, 2])", "/: expected an object, got a list"},
         {R"({"objects": {}})", "/objects: expected a list of objects, got an object"},
         {R"({"object": []})", "/object: expected only \"objects\", got \"object\""},

@@ -40,6 +40,11 @@ bool ParseJson(std::string_view text, Json& out, Reader& reader) {
         }
         return reader.Fail("", "expected JSON text, got a syntax error at line " + std::to_string(line) +
                                    ", column " + std::to_string(column));
+    } catch (const Json::out_of_range&) {
+        // "1e999": the parser gives up on a number no field could hold.
+        return reader.Fail("", "expected JSON text, got a number too large to read");
+    } catch (const Json::exception& e) {
+        return reader.Fail("", std::string("expected JSON text, got an unreadable text (") + e.what() + ")");
     }
 }
 
@@ -322,8 +327,9 @@ bool CompileAsset(const ValueType& type, const Json& j, const std::string& point
     if (!asset) return reader.Fail(pointer, Expected(type) + ", got \"" + path + "\" (" + why + ")");
     out = [t, asset, pointer, path](void* dest, const Targets&, Failure& failure) {
         if (t->setAsset(dest, asset)) return true;
-        failure = {pointer, Expected(*t) + ", got \"" + path + "\" (" + Article(ShortTypeName(typeid(*asset))) + " " +
-                                ShortTypeName(typeid(*asset)) + ")"};
+        const Asset& got = *asset;
+        const std::string name = ShortTypeName(typeid(got));
+        failure = {pointer, Expected(*t) + ", got \"" + path + "\" (" + Article(name) + " " + name + ")"};
         return false;
     };
     return true;
