@@ -285,7 +285,7 @@ bool NavMesh::SamplePosition(const Vector3& point, float maxDistance, Vector3& h
     impl_->query->findNearestPoly(&point.x, ext, &impl_->filter, &ref, nearest);
     if (!ref) return false;
     hit = {nearest[0], nearest[1], nearest[2]};
-    return math::Distance(hit, point) <= maxDistance * 1.7321f;
+    return true;
 }
 
 Vector3 NavMesh::NearestPoint(const Vector3& point) const {

@@ -74,7 +74,7 @@ public:
 
     /// The triangles of the whole mesh (as many as Recast's detail mesh has).
     const NavTriangulation& triangulation() const { return triangulation_; }
-    /// The mesh point nearest to `point` within `maxDistance` (horizontally and vertically); false when none.
+    /// The mesh point nearest to `point` within `maxDistance` along each axis; false when none.
     bool SamplePosition(const Vector3& point, float maxDistance, Vector3& hit) const;
     /// The mesh point nearest to `point` anywhere on the mesh; `point` itself when there is no mesh.
     Vector3 NearestPoint(const Vector3& point) const;
