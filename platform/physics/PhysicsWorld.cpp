@@ -213,38 +213,20 @@ using namespace physics_detail;
 
 namespace {
 
-// Ray queries that honour layer masks per collider, compound children included.
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    RayCallback(Simulation& s, std::uint32_t m, bool all, const btVector3& from, const btVector3& to)
-        : sim(s), mask(m), collectAll(all), rayFrom(from), rayTo(to) {}
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* c = sim.ColliderOf(r.m_collisionObject, child);
-        if (!c || c->removed || !(c->layerBit() & mask)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Hit h{r.m_hitFraction, FromBt(n.normalized()), c};
-        if (collectAll) {
-            hits.push_back(h);
-            return m_closestHitFraction;
-        }
-        if (r.m_hitFraction < m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            hits.assign(1, h);
-        }
-        return r.m_hitFraction;
+// Asks Bullet's broadphase which objects a ray's path meets; each is then tested exactly.
+template <class F>
+struct BroadphaseRay : btBroadphaseRayCallback {
+    BroadphaseRay(const btVector3& from, const btVector3& to, F&& f) : visit(f) {
+        const btVector3 d = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
+        m_lambda_max = d.dot(to - from);
     }
-    struct Hit {
-        float fraction;
-        Vector3 normal;
-        ColliderState* collider;
-    };
-    Simulation& sim;
-    std::uint32_t mask;
-    bool collectAll;
-    btVector3 rayFrom, rayTo;
-    std::vector<Hit> hits;
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    F& visit;
 };
 
 // The controller's sweep: stops at what it may not pass through, ignoring surfaces it moves along.
@@ -1250,30 +1232,51 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     Flush();
     Simulation& s = *sim_;
     const float length = std::min(maxDistance, 1e5f);
+    struct Hit {
+        float distance;
+        Vector3 normal;
+        ColliderState* collider;
+    };
+    std::vector<Hit> hits;
+    auto test = [&](ColliderState& c) {
+        if (c.removed || !c.collider || !(c.layerBit() & layerMask)) return;
+        UpdateWorldShape(c);
+        float d;
+        Vector3 n;
+        if (RayShape(c.world, origin, dir, length, d, n)) hits.push_back({d, n, &c});
+    };
+    // Solid colliders: Bullet's broadphase finds the candidates; our own exact tests answer, so a
+    // ray that starts right on a surface (a foot on the ground) still sees it.
+    auto solids = [&](const btCollisionObject* o) {
+        if (o->getUserIndex() == kOwnerCollider) {
+            test(*static_cast<ColliderState*>(o->getUserPointer()));
+        } else if (o->getUserIndex() == kOwnerBody) {
+            for (ColliderState* c : static_cast<BodyState*>(o->getUserPointer())->solids) test(*c);
+        }
+    };
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb(s, layerMask, true, from, to);
-    s.world.rayTest(from, to, cb);
+    BroadphaseRay<decltype(solids)> ray(from, to, std::move(solids));
+    s.broadphase.rayTest(from, to, ray);
     if (hitTriggers) {
-        // Volumes are not in Bullet's world: test each one on the ray's bounds, then exactly.
+        // Volumes are not in Bullet's world: each one is tested on the ray's bounds, then exactly.
         const Vector3 lo = glm::min(origin, origin + dir * length), hi = glm::max(origin, origin + dir * length);
         for (auto& cp : s.colliders) {
             ColliderState& c = *cp;
-            if (!c.trigger || !c.object || !(c.layerBit() & layerMask)) continue;
+            if (!c.trigger || !(c.layerBit() & layerMask) || c.needsShape) continue;
             UpdateWorldShape(c);
             if (glm::any(glm::lessThan(hi, c.world.boundsMin)) || glm::any(glm::greaterThan(lo, c.world.boundsMax))) continue;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to), c.object.get(), c.shape.get(),
-                                            c.object->getWorldTransform(), cb);
+            test(c);
         }
     }
-    std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCallback::Hit& x, const RayCallback::Hit& y) {
-        return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->serial < y.collider->serial;
+    std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
+        return x.distance != y.distance ? x.distance < y.distance : x.collider->serial < y.collider->serial;
     });
-    for (const auto& h : cb.hits) {
-        if (!h.collider->collider) continue;
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.collider == y.collider; }),
+               hits.end());
+    for (const auto& h : hits) {
         RaycastHit r;
-        r.distance = h.fraction * length;
-        r.point = origin + dir * r.distance;
+        r.distance = h.distance;
+        r.point = origin + dir * h.distance;
         r.normal = h.normal;
         r.collider = h.collider->collider;
         out.push_back(r);

@@ -115,4 +115,86 @@ bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
     return SegmentSegmentDistanceSq(a.segmentA, a.segmentB, b.segmentA, b.segmentB) <= r * r;
 }
 
+namespace {
+
+// Entry of a ray into a ball; false when it misses or starts inside.
+bool RayBall(const Vector3& c, float r, const Vector3& o, const Vector3& d, float& t) {
+    const Vector3 m = o - c;
+    const float b = glm::dot(m, d), cc = glm::dot(m, m) - r * r;
+    if (cc < 0) return false;
+    const float disc = b * b - cc;
+    if (b > 0 || disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return true;
+}
+
+}  // namespace
+
+bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
+              Vector3& normal) {
+    constexpr float eps = 1e-6f;
+    if (shape.kind == ColliderShape::Kind::Box) {
+        // Slabs in the box's own axes.
+        const Quaternion inv = glm::inverse(shape.rotation);
+        const Vector3 o = inv * (origin - shape.center), d = inv * dir;
+        const Vector3& h = shape.halfExtents;
+        float enter = -1e30f, leave = 1e30f;
+        int axis = -1;
+        float sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(d[i]) < eps) {
+                if (o[i] < -h[i] || o[i] > h[i]) return false;
+                continue;
+            }
+            float t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+            float s = -1;
+            if (t0 > t1) std::swap(t0, t1), s = 1;
+            if (t0 > enter) enter = t0, axis = i, sign = s;
+            leave = std::min(leave, t1);
+        }
+        if (axis < 0 || enter > leave || leave < 0) return false;
+        if (enter < -1e-5f || enter > maxDistance) return false;  // starts inside, or too far
+        distance = std::max(0.0f, enter);
+        Vector3 n(0);
+        n[axis] = sign;
+        normal = shape.rotation * n;
+        return true;
+    }
+    // Sphere or capsule: the round body of the segment, then its two end balls.
+    const Vector3 a = shape.segmentA, b = shape.segmentB;
+    const float r = shape.radius;
+    if (SegmentSegmentDistanceSq(origin, origin, a, b) < r * r * (1 - 1e-5f)) return false;
+    float best = 1e30f;
+    Vector3 bestNormal(0);
+    const Vector3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    if (len2 > eps) {
+        const Vector3 axis = ab / std::sqrt(len2);
+        const Vector3 m = origin - a;
+        const Vector3 dPerp = dir - axis * glm::dot(dir, axis), mPerp = m - axis * glm::dot(m, axis);
+        const float qa = glm::dot(dPerp, dPerp), qb = glm::dot(mPerp, dPerp), qc = glm::dot(mPerp, mPerp) - r * r;
+        const float disc = qb * qb - qa * qc;
+        if (qa > eps && disc >= 0) {
+            const float t = (-qb - std::sqrt(disc)) / qa;
+            const float along = glm::dot(m + dir * t, axis);
+            if (t >= -1e-5f && along >= 0 && along * along <= len2) {
+                best = std::max(0.0f, t);
+                const Vector3 p = origin + dir * best, onAxis = a + axis * along;
+                bestNormal = math::Normalized(p - onAxis);
+            }
+        }
+    }
+    for (const Vector3& c : {a, b}) {
+        float t;
+        if (RayBall(c, r, origin, dir, t) && t < best) {
+            best = std::max(0.0f, t);
+            bestNormal = math::Normalized(origin + dir * best - c);
+        }
+    }
+    if (best > maxDistance) return false;
+    distance = best;
+    normal = bestNormal;
+    return true;
+}
+
 }  // namespace platform::physics_detail

@@ -16,6 +16,10 @@ float SegmentBoxDistanceSq(const Vector3& a, const Vector3& b, const ColliderSha
 bool BoxesOverlap(const ColliderShape& a, const ColliderShape& b);
 /// True when the two shapes share any point.
 bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b);
+/// Where a ray from `origin` along the unit `dir` first enters the shape within `maxDistance`:
+/// false when it misses or starts inside (a ray from within a collider does not see it).
+bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
+              Vector3& normal);
 /// True when the bounds of the two shapes overlap.
 inline bool BoundsOverlap(const ColliderShape& a, const ColliderShape& b) {
     return a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x && a.boundsMin.y <= b.boundsMax.y &&

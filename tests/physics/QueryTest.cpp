@@ -40,7 +40,7 @@ TEST(PhysicsQueries, RaycastSeesTriggersOnlyWhenAsked) {
     EXPECT_NEAR(hit.distance, 4, 1e-3f);
 }
 
-TEST(PhysicsQueries, RaycastSeesACollidedAddedThisFrame) {
+TEST(PhysicsQueries, RaycastSeesAColliderAddedThisFrame) {
     PhysicsTestWorld t;
     t.Steps(1);
     t.StaticBox("Wall", Vector3(0, 0, 3), Vector3(4, 4, 1));

@@ -54,3 +54,34 @@ TEST(ShapeOverlap, PairsOfEveryKind) {
         EXPECT_EQ(ShapesOverlap(c.b, c.a), c.overlap) << c.what << " (swapped)";
     }
 }
+
+TEST(ShapeOverlap, RaysEnterShapesWhereTheirSurfaceIs) {
+    struct Case {
+        const char* what;
+        ColliderShape shape;
+        Vector3 origin, dir;
+        bool hit;
+        float distance;
+        Vector3 normal;
+    };
+    const Quaternion turned = math::Euler(0, 45, 0);
+    const Case cases[] = {
+        {"down onto a box", Box({0, -0.5f, 0}, {5, 0.5f, 5}), {1, 2, 1}, {0, -1, 0}, true, 2, {0, 1, 0}},
+        {"from right on its top", Box({0, -0.5f, 0}, {5, 0.5f, 5}), {1, 0, 1}, {0, -1, 0}, true, 0, {0, 1, 0}},
+        {"from inside it", Box({0, -0.5f, 0}, {5, 0.5f, 5}), {1, -0.1f, 1}, {0, -1, 0}, false, 0, {}},
+        {"at a turned box", Box({0, 0, 0}, {1, 1, 1}, turned), {-5, 0, 0}, {1, 0, 0}, true, 5 - 1.41421f, {-0.7071f, 0, 0.7071f}},
+        {"past a sphere", Sphere({0, 0, 5}, 1), {1.01f, 0, 0}, {0, 0, 1}, false, 0, {}},
+        {"into a sphere", Sphere({0, 0, 5}, 1), {0, 0, 0}, {0, 0, 1}, true, 4, {0, 0, -1}},
+        {"into a capsule's side", Capsule({0, 0, 5}, 0.5f, 3), {0, 0.8f, 0}, {0, 0, 1}, true, 4.5f, {0, 0, -1}},
+        {"into a capsule's cap", Capsule({0, 0, 0}, 0.5f, 3), {0, 5, 0}, {0, -1, 0}, true, 3.5f, {0, 1, 0}},
+        {"out of a capsule", Capsule({0, 0, 0}, 0.5f, 3), {0, 0, 0}, {0, -1, 0}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        float d = -1;
+        Vector3 n(0);
+        ASSERT_EQ(RayShape(c.shape, c.origin, c.dir, 100, d, n), c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_NEAR(d, c.distance, 1e-3f) << c.what;
+        EXPECT_NEAR(glm::dot(n, c.normal), 1, 1e-3f) << c.what;
+    }
+}
