@@ -4,6 +4,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/HitReceiver.h"
 
@@ -122,6 +123,14 @@ void Puppet::OnCreate() {
     leftHand_ = MakePart("HandL", true, centre + r * Vector3(-handOffset.x, handOffset.y, handOffset.z));
     holdPosition_ = centre;
     Forward(solverIterations);
+    // The hands sit close to the chest: the body's own parts never push one another, whatever the
+    // project's layers say.
+    std::vector<Collider*> parts;
+    for (RigidBody* b : {torso_.Get(), rightHand_.Get(), leftHand_.Get()})
+        for (Collider* c : b->sceneObject().GetComponentsInChildren<Collider>(true)) parts.push_back(c);
+    PhysicsWorld& physics = world().Module<PhysicsWorld>();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) physics.IgnoreCollision(*parts[i], *parts[j]);
 }
 
 void Puppet::MakeHead() {
