@@ -88,7 +88,6 @@ bool WriteSummary(const Options& o, const World& world, const RunLog& log, bool 
 int RunHeadless(const Options& o, World& world, const RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
-    render.assetsRoot = CROWD_ASSETS_DIR;
     const int frames = std::max(1, static_cast<int>(std::ceil(o.seconds / kFixedStep - 1e-6)));
     bool shotWritten = false;
     bool failed = false;
@@ -145,7 +144,6 @@ int RunWindow(const Options& o, World& world, const RunLog& log) {
     auto& input = world.Module<Input>();
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
-    render.assetsRoot = CROWD_ASSETS_DIR;
     render.AttachBackend(window);
 
     std::vector<WindowEvent> events;

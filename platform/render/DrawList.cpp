@@ -3,14 +3,9 @@
 namespace platform {
 
 void DrawList::AddShape(PrimitiveType primitive, const Matrix4& model, const Color& color,
-                        const std::string& texture, const Vector4& uv) {
+                        const std::shared_ptr<const Texture>& texture, const Vector4& uv) {
     const bool transparent = color.a < 0.999f;
-    std::string key;
-    key.reserve(texture.size() + 3);
-    key += static_cast<char>('0' + static_cast<int>(primitive));
-    key += transparent ? 't' : 'o';
-    key += texture;
-    auto [it, added] = batchIndex_.try_emplace(std::move(key), batches_.size());
+    auto [it, added] = batchIndex_.try_emplace({primitive, transparent, texture.get()}, batches_.size());
     if (added) {
         ShapeBatch& b = batches_.emplace_back();
         b.primitive = primitive;
@@ -51,8 +46,14 @@ std::size_t DrawList::textCount() const {
 }
 
 void DrawList::Clear() {
-    // Keep each batch's storage so a steady crowd does not reallocate every frame.
-    for (auto& b : batches_) b.instances.clear();
+    // Keep the batches of plain shapes and their storage, so a steady crowd does not reallocate
+    // every frame; textured ones go, so a picture no longer shown is not kept alive.
+    std::erase_if(batches_, [](const ShapeBatch& b) { return b.texture != nullptr; });
+    batchIndex_.clear();
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        batches_[i].instances.clear();
+        batchIndex_[{batches_[i].primitive, batches_[i].transparent, nullptr}] = i;
+    }
     shadows_.clear();
     trail_.clear();
     screen_.clear();

@@ -6,7 +6,9 @@
 #include "platform/core/Math.h"
 
 #include <cstdint>
+#include <compare>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,13 @@ struct ShapeInstance {
     Vector4 uv{0, 0, 1, 1};
 };
 
+class Texture;
+
 /// Shapes that are drawn with one instanced draw call.
 struct ShapeBatch {
     PrimitiveType primitive = PrimitiveType::Box;
-    /// Resource path of the base texture, empty for none.
-    std::string texture;
+    /// The base picture, nullptr for none.
+    std::shared_ptr<const Texture> texture;
     bool transparent = false;
     std::vector<ShapeInstance> instances;
 };
@@ -75,6 +79,7 @@ struct ScreenText {
 /// A run of the screen overlay drawn with one call: quads of one texture (empty: plain colour), or
 /// lines of text. Runs are drawn in the order added, so later ones cover earlier ones.
 struct ScreenBatch {
+    /// Resource path of the picture ("UI/dial"), empty for a plain colour.
     std::string texture;
     std::vector<ScreenQuad> quads;
     std::vector<ScreenText> texts;
@@ -85,10 +90,11 @@ class DrawList {
 public:
     /// Adds a shape; shapes with the same primitive, texture and transparency share a draw.
     void AddShape(PrimitiveType primitive, const Matrix4& model, const Color& color,
-                  const std::string& texture = "", const Vector4& uv = {0, 0, 1, 1});
+                  const std::shared_ptr<const Texture>& texture = nullptr, const Vector4& uv = {0, 0, 1, 1});
     void AddShadow(const Vector3& groundPoint, float radius, float strength = 0.5f);
     /// Two triangles per segment of a trail ribbon, world space.
     void AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c);
+    /// A quad of the overlay showing the picture at resource path `texture` (empty: plain colour).
     void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "");
     void AddText(const ScreenText& text);
     void Clear();
@@ -105,7 +111,13 @@ public:
 
 private:
     std::vector<ShapeBatch> batches_;
-    std::map<std::string, std::size_t> batchIndex_;
+    struct BatchKey {
+        PrimitiveType primitive;
+        bool transparent;
+        const Texture* texture;
+        auto operator<=>(const BatchKey&) const = default;
+    };
+    std::map<BatchKey, std::size_t> batchIndex_;
     std::vector<BlobShadow> shadows_;
     std::vector<TrailVertex> trail_;
     std::vector<ScreenBatch> screen_;

@@ -1,6 +1,7 @@
 #include "platform/render/Font.h"
 
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #define STBRP_STATIC
@@ -86,7 +87,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     return font;
 }
 
-std::shared_ptr<Font> Font::Default(const std::string& assetsRoot) {
+std::shared_ptr<Font> Font::Default() {
     static std::mutex mutex;
     static std::shared_ptr<Font> font;
     static bool tried = false;
@@ -94,7 +95,7 @@ std::shared_ptr<Font> Font::Default(const std::string& assetsRoot) {
     if (tried) return font;
     tried = true;
     const std::string candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                      assetsRoot + "/fonts/DejaVuSans.ttf"};
+                                      Resources::Root() + "/fonts/DejaVuSans.ttf"};
     std::string reasons;
     for (const auto& path : candidates) {
         std::string why;

@@ -21,7 +21,7 @@ public:
     static std::shared_ptr<Font> Load(const std::string& path, std::string* error = nullptr);
     /// DejaVu Sans from the system fonts, else from assets/fonts; nullptr (logged once) when neither
     /// can be read, and texts are then not drawn.
-    static std::shared_ptr<Font> Default(const std::string& assetsRoot = "assets");
+    static std::shared_ptr<Font> Default();
 
     ~Font();
     Font(const Font&) = delete;

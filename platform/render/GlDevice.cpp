@@ -1,20 +1,16 @@
 #include "platform/render/GlDevice.h"
 
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
+#include "platform/data/Texture.h"
 #include "platform/render/Font.h"
 
 #include <GLES3/gl3.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <filesystem>
 
 namespace platform {
 
@@ -427,47 +423,48 @@ bool GlDevice::Init(std::string* error) {
     return true;
 }
 
-void GlDevice::SetAssetsRoot(const std::string& root) {
-    if (root == assetsRoot_) return;
-    assetsRoot_ = root;
-    for (auto& [path, t] : textures_)
-        if (t) glDeleteTextures(1, &t);
-    textures_.clear();
+unsigned GlDevice::Upload(const platform::Texture& texture) {
+    const std::vector<std::uint8_t>& pixels = texture.Pixels();
+    const auto row = static_cast<std::size_t>(texture.width) * 4;
+    if (texture.width <= 0 || texture.height <= 0 || pixels.size() < row * static_cast<std::size_t>(texture.height))
+        return 0;  // the data layer has logged why
+    // Pictures are stored top row first; GL's v = 0 is the bottom row.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    for (int y = 0; y < texture.height; ++y)
+        std::copy_n(pixels.data() + row * static_cast<std::size_t>(texture.height - 1 - y), row,
+                    flipped.data() + row * static_cast<std::size_t>(y));
+    const unsigned id = MakeTexture(texture.width, texture.height, GL_RGBA, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    return id;
 }
 
-unsigned GlDevice::Texture(const std::string& path) {
+unsigned GlDevice::ShapeTexture(const platform::Texture* texture) {
+    if (!texture) return white_;
+    auto [it, added] = textures_.try_emplace("file:" + texture->file, 0);
+    if (added) it->second = Upload(*texture);
+    return it->second ? it->second : white_;
+}
+
+unsigned GlDevice::SpriteTexture(const std::string& path) {
     if (path.empty()) return white_;
-    auto it = textures_.find(path);
-    if (it != textures_.end()) return it->second ? it->second : white_;
-    // Pictures come from the game's assets only; a bad path is a data fault, drawn untextured.
-    unsigned id = 0;
-    const std::filesystem::path rel(path);
-    std::string why;
-    if (rel.is_absolute() || std::any_of(rel.begin(), rel.end(), [](const auto& part) { return part == ".."; })) {
-        why = "the path leaves the assets folder";
-    } else {
-        std::filesystem::path file = std::filesystem::path(assetsRoot_) / rel;
-        if (!rel.has_extension()) file += ".png";
-        int w = 0, h = 0, channels = 0;
-        stbi_set_flip_vertically_on_load(1);  // v = 0 at the picture's bottom row
-        if (std::uint8_t* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4)) {
-            id = MakeTexture(w, h, GL_RGBA, pixels);
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            stbi_image_free(pixels);
-        } else {
-            why = std::string("cannot read '") + file.string() + "': " + stbi_failure_reason();
-        }
+    auto [it, added] = textures_.try_emplace("sprite:" + path, 0);
+    if (added) {
+        // A sprite that cannot be shown is a data fault: reported once, drawn as a plain colour.
+        std::string why;
+        const std::string file = Resources::FileOf(path, ".png", why);
+        std::shared_ptr<platform::Texture> texture = file.empty() ? nullptr : platform::Texture::FromFile(file, why);
+        if (texture) it->second = Upload(*texture);
+        if (!it->second)
+            Log::Error("render: sprite '{}': {}; drawn as a plain colour", path, why.empty() ? "cannot decode it" : why);
     }
-    if (!id) Log::Error("render: texture '{}' (material property \"_BaseMap\"): {}; drawn without it", path, why);
-    textures_[path] = id;
-    return id ? id : white_;
+    return it->second ? it->second : white_;
 }
 
 unsigned GlDevice::FontTexture() {
     if (!fontTried_) {
         fontTried_ = true;
-        font_ = Font::Default(assetsRoot_);
+        font_ = Font::Default();
         if (font_) fontTexture_ = MakeTexture(font_->atlasSize(), font_->atlasSize(), GL_RED, font_->atlas().data());
     }
     return fontTexture_;
@@ -498,7 +495,7 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
         for (const ShapeBatch& b : list.batches()) {
             if (b.transparent != transparent || b.instances.empty()) continue;
             const Mesh& mesh = meshes_[static_cast<int>(b.primitive)];
-            glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
+            glBindTexture(GL_TEXTURE_2D, ShapeTexture(b.texture.get()));
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(ShapeInstance)),
@@ -544,7 +541,7 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glDisable(GL_DEPTH_TEST);
     for (const ScreenBatch& b : list.screenBatches()) {
         if (!b.isText()) {
-            DrawScreen(b.quads, Texture(b.texture), false, width, height, stats);
+            DrawScreen(b.quads, SpriteTexture(b.texture), false, width, height, stats);
         } else if (const unsigned atlas = FontTexture()) {
             glyphs_.clear();
             for (const ScreenText& t : b.texts) font_->Layout(t, glyphs_);

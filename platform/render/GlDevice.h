@@ -12,6 +12,7 @@
 namespace platform {
 
 class Font;
+class Texture;
 
 class GlDevice {
 public:
@@ -26,16 +27,16 @@ public:
     FrameStats Render(const DrawList& list, const FrameView& view, unsigned framebuffer, int width, int height);
     /// RGBA of the bound framebuffer, top row first.
     void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
-    /// Folder texture paths are read from; changing it reloads textures on their next use.
-    void SetAssetsRoot(const std::string& root);
-
 
 private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
     };
-    unsigned Texture(const std::string& path);
+    unsigned Upload(const Texture& texture);
+    unsigned ShapeTexture(const Texture* texture);
+    /// A picture of the overlay by resource path.
+    unsigned SpriteTexture(const std::string& path);
     unsigned FontTexture();
     void DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w, int h,
                     FrameStats& stats);
@@ -47,7 +48,7 @@ private:
     unsigned trailVao_ = 0, trailVbo_ = 0;
     unsigned screenVao_ = 0, screenVbo_ = 0;
     unsigned white_ = 0;
-    std::string assetsRoot_ = "assets";
+    // GL textures by picture file or sprite path; 0 for one that could not be shown.
     std::unordered_map<std::string, unsigned> textures_;
     std::shared_ptr<Font> font_;
     unsigned fontTexture_ = 0;

@@ -3,14 +3,16 @@
 namespace platform {
 
 namespace {
-const std::string kNoTexture;
+const std::shared_ptr<Texture> kNoTexture;
 }
 
-void Material::SetTexture(const std::string& property, const std::string& path) { textures_[property].path = path; }
+void Material::SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
+    textures_[property].texture = std::move(texture);
+}
 
-const std::string& Material::GetTexture(const std::string& property) const {
+const std::shared_ptr<Texture>& Material::GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
-    return it == textures_.end() ? kNoTexture : it->second.path;
+    return it == textures_.end() ? kNoTexture : it->second.texture;
 }
 
 void Material::SetTextureOffset(const std::string& property, const Vector2& offset) {

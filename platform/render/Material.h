@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class Texture;
+
 class Material : public Asset {
 public:
     /// Texture property of the base picture.
@@ -28,12 +30,11 @@ public:
     float alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
 
-    /// Texture of a property by resource path under assets/ ("textures/goods.png"); empty: none.
-    /// Pictures are held by path until the data layer's texture asset exists.
-    void SetTexture(const std::string& property, const std::string& path);
-    /// The path of a texture property, empty when unset.
-    const std::string& GetTexture(const std::string& property) const;
-    const std::string& mainTexture() const { return GetTexture(kBaseMap); }
+    /// The picture of a texture property (shared with whoever else shows it); nullptr: none.
+    void SetTexture(const std::string& property, std::shared_ptr<Texture> texture);
+    /// The picture of a texture property, nullptr when unset.
+    const std::shared_ptr<Texture>& GetTexture(const std::string& property) const;
+    const std::shared_ptr<Texture>& mainTexture() const { return GetTexture(kBaseMap); }
 
     /// Offset of a texture property's picture, in texture widths. [any]
     void SetTextureOffset(const std::string& property, const Vector2& offset);
@@ -52,7 +53,7 @@ public:
 
 private:
     struct TextureSlot {
-        std::string path;
+        std::shared_ptr<Texture> texture;
         Vector2 offset{0};
         Vector2 scale{1};
     };

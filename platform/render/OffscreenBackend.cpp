@@ -125,7 +125,6 @@ public:
     const char* name() const override { return "offscreen"; }
     int width() const override { return width_; }
     int height() const override { return height_; }
-    void SetAssetsRoot(const std::string& root) override { device_->SetAssetsRoot(root); }
 
     FrameStats Render(const DrawList& list, const FrameView& view) override {
         if (!MakeCurrent()) return {};

@@ -46,8 +46,6 @@ public:
     virtual void Present() {}
     /// RGBA bytes of the last drawn frame, top row first; false when the backend keeps no pixels.
     virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
-    /// Folder that texture paths are read from ("assets").
-    virtual void SetAssetsRoot(const std::string& root) { (void)root; }
 };
 
 /// A backend that draws nothing, for headless runs; its size is the screen's.

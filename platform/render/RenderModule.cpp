@@ -1,10 +1,14 @@
 #include "platform/render/RenderModule.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ragdoll/Puppet.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/StickFigure.h"
 #include "platform/render/TrailRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +73,6 @@ void RenderModule::Untrack(TrailRenderer* t) { trails_.Remove(t); }
 
 void RenderModule::AttachBackend(std::shared_ptr<RenderBackend> backend) {
     backend_ = std::move(backend);
-    appliedRoot_.clear();
 }
 
 int RenderModule::AddGatherer(Gatherer gatherer) {
@@ -103,10 +106,6 @@ bool RenderModule::RenderNow() {
     if (!camera && !warnedNoCamera_) {
         Log::Warning("render: no camera in the scene, only the screen overlay is drawn");
         warnedNoCamera_ = true;
-    }
-    if (appliedRoot_ != assetsRoot) {
-        backend_->SetAssetsRoot(assetsRoot);
-        appliedRoot_ = assetsRoot;
     }
     list_.Clear();
     Gather(list_, camera);
@@ -165,9 +164,9 @@ void RenderModule::GatherMeshes(DrawList& list) const {
         const Color color = m ? m->color : Color::White();
         if (color.a <= 0) continue;
         Vector4 uv{0, 0, 1, 1};
-        static const std::string kNone;
-        const std::string& texture = m ? m->mainTexture() : kNone;
-        if (m && !texture.empty()) {
+        static const std::shared_ptr<Texture> kNone;
+        const std::shared_ptr<Texture>& texture = m ? m->mainTexture() : kNone;
+        if (texture) {
             const Vector2 o = m->GetTextureOffset(Material::kBaseMap);
             const Vector2 s = m->GetTextureScale(Material::kBaseMap);
             uv = {o.x, o.y, s.x, s.y};
@@ -191,7 +190,7 @@ void RenderModule::GatherFigures(DrawList& list) {
     for (StickFigure* f : figures_.items) {
         if (!f->isActiveAndEnabled()) continue;
         const Transform& t = f->transform();
-        const float h = f->height > 0 ? f->height : 1.2f;
+        float h = f->height > 0 ? f->height : 1.2f;
         StickMotion motion = f->motion;
         float phase = now * f->speed + f->phaseOffset;
         if (const Animator* animator = f->GetComponent<Animator>()) {
@@ -203,10 +202,23 @@ void RenderModule::GatherFigures(DrawList& list) {
                                  "drawn standing", f->DebugName(), state.name, state.pose);
             }
         }
-        const StickPose pose = PoseStickFigure(t.localToWorldMatrix(), h, motion, phase);
+        StickPose pose;
+        Vector3 p = t.position();
+        const Puppet* puppet = f->GetComponent<Puppet>();
+        if (puppet && puppet->torso()) {
+            // A puppet's body is its torso capsule and two hands: the figure fills the capsule as
+            // it leans, lies or stands, and reaches for where the hands really are.
+            const Transform& torso = puppet->torso()->transform();
+            h = puppet->height > 0 ? puppet->height : h;
+            p = torso.position() - torso.up() * (0.5f * h);
+            pose = PoseStickFigure(glm::translate(Matrix4(1), p) * glm::mat4_cast(torso.rotation()), h, motion, phase);
+            if (const RigidBody* hand = puppet->leftHand()) pose.handLeft = hand->transform().position();
+            if (const RigidBody* hand = puppet->rightHand()) pose.handRight = hand->transform().position();
+        } else {
+            pose = PoseStickFigure(t.localToWorldMatrix(), h, motion, phase);
+        }
         AddStickFigure(list, pose, f->color, h * 0.045f, h * 0.11f);
         if (f->castShadows) {
-            const Vector3 p = t.position();
             const float strength = ShadowStrength(p.y - groundHeight);
             if (strength > 0) list.AddShadow({p.x, groundHeight, p.z}, h * 0.3f, strength);
         }

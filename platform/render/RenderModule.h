@@ -49,8 +49,6 @@ public:
     float ambient = 0.45f;
     /// Height of the ground that blob shadows lie on, in metres.
     float groundHeight = 0;
-    /// Folder that texture paths are read from.
-    std::string assetsRoot = "assets";
 
     /// Draws through `backend` from now on (nullptr: draw nothing).
     void AttachBackend(std::shared_ptr<RenderBackend> backend);
@@ -96,7 +94,6 @@ private:
 
     World& world_;
     std::shared_ptr<RenderBackend> backend_;
-    std::string appliedRoot_;
     DrawList list_;
     FrameStats stats_;
     int framesDrawn_ = 0;

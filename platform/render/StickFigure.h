@@ -39,7 +39,8 @@ void AddStickFigure(DrawList& list, const StickPose& pose, const Color& color, f
                     float headRadius);
 
 /// A stick figure drawn at its object, moving through one of the motions. With an animator on the
-/// same object, the animator's current state picks the motion and how far into it the figure is.
+/// same object, the animator's current state picks the motion and how far into it the figure is;
+/// with a puppet, the figure follows the puppet's torso and hands.
 class StickFigure : public Component {
 public:
     Color color{0.2f, 0.45f, 0.95f, 1};

@@ -55,7 +55,6 @@ public:
     const char* name() const override { return "window"; }
     int width() const override { return width_; }
     int height() const override { return height_; }
-    void SetAssetsRoot(const std::string& root) override { device_->SetAssetsRoot(root); }
 
     FrameStats Render(const DrawList& list, const FrameView& view) override {
         SDL_GL_MakeCurrent(window_, context_);

@@ -1,6 +1,7 @@
 #include "platform/render/Material.h"
 
 #include "platform/core/World.h"
+#include "platform/data/Texture.h"
 #include "platform/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ TEST(Material, RenderersShareAMaterialUntilOneAsksForItsOwn) {
     auto red = std::make_shared<Material>(Color::Red());
     red->name = "Red";
     red->SetFloat("_Size", 2);
-    red->SetTexture(Material::kBaseMap, "textures/goods");
+    auto goods = std::make_shared<Texture>();
+    red->SetTexture(Material::kBaseMap, goods);
     auto* a = world.CreateObject("a").AddComponent<MeshRenderer>();
     auto* b = world.CreateObject("b").AddComponent<MeshRenderer>();
     a->sharedMaterial = red;
@@ -28,7 +30,7 @@ TEST(Material, RenderersShareAMaterialUntilOneAsksForItsOwn) {
     EXPECT_FLOAT_EQ(red->GetFloat("_Size"), 2);
     EXPECT_EQ(b->sharedMaterial, red);
     // The copy keeps what the original had.
-    EXPECT_EQ(own.mainTexture(), "textures/goods");
+    EXPECT_EQ(own.mainTexture(), goods);
     EXPECT_EQ(own.name, "Red (Instance)");
     // Asking again gives the same copy, not a copy of the copy.
     EXPECT_EQ(&a->material(), &own);
@@ -44,7 +46,7 @@ TEST(Material, UnsetPropertiesReadAsDefaults) {
     Material m;
     EXPECT_FLOAT_EQ(m.GetFloat("_Size", 1.5f), 1.5f);
     EXPECT_FALSE(m.HasFloat("_Size"));
-    EXPECT_EQ(m.GetTexture(Material::kBaseMap), "");
+    EXPECT_EQ(m.GetTexture(Material::kBaseMap), nullptr);
     EXPECT_EQ(m.GetTextureOffset(Material::kBaseMap), Vector2(0));
     EXPECT_EQ(m.GetTextureScale(Material::kBaseMap), Vector2(1));
     m.SetTextureOffset(Material::kBaseMap, {0.5f, 0});

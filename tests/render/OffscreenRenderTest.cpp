@@ -3,6 +3,7 @@
 #include "platform/render/RenderModule.h"
 
 #include "platform/core/World.h"
+#include "platform/data/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/MeshRenderer.h"
@@ -107,31 +108,53 @@ TEST_F(OffscreenRender, SomethingInTheAirCastsASoftShadow) {
     EXPECT_NEAR(rim.g, open.g, 6);
 }
 
-TEST_F(OffscreenRender, TexturesComeFromTheAssetsAndBadOnesAreLoggedNotFatal) {
+TEST_F(OffscreenRender, PicturesShowAndBadOnesAreLoggedNotFatal) {
     const auto root = std::filesystem::temp_directory_path() / "crowd_render_assets";
     std::filesystem::create_directories(root / "textures");
-    std::vector<std::uint8_t> blue(4 * 4 * 4);
-    for (std::size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
-    ASSERT_TRUE(WritePng((root / "textures" / "blue.png").string(), 4, 4, blue));
-    render.assetsRoot = root.string();
+    // Blue on top, yellow below: the picture must not come out upside down.
+    std::vector<std::uint8_t> picture(4 * 4 * 4, 255);
+    for (std::size_t i = 0; i < picture.size(); i += 4) {
+        const bool top = i < picture.size() / 2;
+        picture[i] = picture[i + 1] = top ? 0 : 255;
+        picture[i + 2] = top ? 255 : 0;
+    }
+    const std::string file = (root / "textures" / "sign.png").string();
+    ASSERT_TRUE(WritePng(file, 4, 4, picture));
+    std::string why;
+    auto texture = Texture::FromFile(file, why);
+    ASSERT_TRUE(texture) << why;
 
-    auto* painted = Add("Painted", PrimitiveType::Box, {-1.5f, 0.5f, 0}, Color::White());
-    painted->material().SetTexture(Material::kBaseMap, "textures/blue");
-    auto* missing = Add("Missing", PrimitiveType::Box, {1.5f, 0.5f, 0}, Color::White());
-    missing->material().SetTexture(Material::kBaseMap, "textures/nowhere.png");
-    auto* escaping = Add("Escaping", PrimitiveType::Box, {1.5f, 0.5f, 2}, Color::White());
-    escaping->material().SetTexture(Material::kBaseMap, "../../etc/passwd");
+    // A quad facing the camera shows the picture as it is.
+    auto* board = Add("Board", PrimitiveType::Quad, {-1.2f, 1.5f, -1}, Color::White());
+    board->sceneObject().transform().LookAt({-1.2f, 1.5f, 0});  // its face (-z) toward the camera
+    board->sceneObject().transform().SetLocalScale({1.5f, 1.5f, 1});
+    board->castShadows = false;
+    board->material().SetTexture(Material::kBaseMap, texture);
+    // A picture file that has gone bad is drawn plain.
+    auto broken = std::make_shared<Texture>();
+    broken->file = (root / "textures" / "gone.png").string();
+    broken->width = broken->height = 4;
+    auto* plain = Add("Plain", PrimitiveType::Box, {1.5f, 0.5f, 0}, Color::White());
+    plain->material().SetTexture(Material::kBaseMap, broken);
+
+    // A sprite of the overlay from outside the assets is refused.
+    render.AddGatherer([](World&, const Camera*, DrawList& list) {
+        list.AddScreenQuad({{0, 0}, {20, 20}, Color::Green()}, "../../etc/passwd");
+    });
     LogCapture log;
     Render();
-    Render();  // a bad texture is reported once, not every frame
-    const Rgb p = At({-1.5f, 0.5f, 0});
-    EXPECT_GT(p.b, 100);
-    EXPECT_LT(p.r, 30);
-    const Rgb m = At({1.5f, 0.5f, 0});
-    EXPECT_GT(m.r, 100);  // drawn without its picture: plain white, lit
-    EXPECT_NEAR(m.r, m.b, 4);
-    EXPECT_EQ(log.Count(LogLevel::Error, "texture 'textures/nowhere.png'"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "leaves the assets folder"), 1);
+    Render();  // bad pictures are reported once, not every frame
+    const Rgb top = At({-1.2f, 1.8f, -1}), bottom = At({-1.2f, 1.2f, -1});
+    EXPECT_GT(top.b, 120);
+    EXPECT_LT(top.r, 40);
+    EXPECT_GT(bottom.r, 120);
+    EXPECT_LT(bottom.b, 40);
+    const Rgb box = At({1.5f, 0.5f, 0});
+    EXPECT_GT(box.r, 100);
+    EXPECT_NEAR(box.r, box.b, 4);
+    EXPECT_EQ(log.Count(LogLevel::Error, "gone.png"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "sprite '../../etc/passwd'"), 1);
+    EXPECT_GT(Pixel(10, 10).g, 200);  // drawn as its plain colour
 }
 
 TEST_F(OffscreenRender, DrawCallsDoNotGrowWithTheCrowd) {

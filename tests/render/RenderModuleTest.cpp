@@ -2,6 +2,10 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
+#include "platform/data/Texture.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ragdoll/Puppet.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/StickFigure.h"
@@ -57,7 +61,7 @@ TEST(RenderModule, GathersOnlyWhatIsShown) {
 TEST(RenderModule, BatchesByShapeAndTextureNotByObject) {
     Scene s;
     auto tex = std::make_shared<Material>();
-    tex->SetTexture(Material::kBaseMap, "textures/wood");
+    tex->SetTexture(Material::kBaseMap, std::make_shared<Texture>());
     for (int i = 0; i < 50; ++i) {
         s.Box("plain", {float(i), 0, 0});
         s.Box("wood", {float(i), 0, 2})->sharedMaterial = tex;
@@ -135,4 +139,34 @@ TEST(RenderModule, AnAnimatorPosesItsStickFigure) {
     world.Run(0.2f);
     ASSERT_TRUE(animator->IsInState("Dance"));
     EXPECT_GT(handHeight(), idle + 0.3f);  // dancing, the arms go up over the head
+}
+
+TEST(RenderModule, APuppetIsDrawnWhereItsBodyIs) {
+    World world;
+    world.CreateObject("Main Camera").AddComponent<Camera>();
+    auto& ground = world.CreateObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
+    auto& man = world.CreateObject("Stickman");
+    Puppet* puppet = nullptr;
+    {
+        World::CreationBatch batch(world);
+        puppet = man.AddComponent<Puppet>();
+        man.AddComponent<StickFigure>();
+    }
+    auto head = [&] {
+        DrawList list;
+        world.Module<RenderModule>().Gather(list, Camera::main(world));
+        for (const auto& b : list.batches())
+            if (b.primitive == PrimitiveType::Sphere && !b.instances.empty()) return Vector3(b.instances[0].model[3]);
+        return Vector3(-100);
+    };
+    world.Run(0.5f);
+    ASSERT_TRUE(puppet->isStanding());
+    EXPECT_GT(head().y, 0.9f);
+    // Knocked over, the figure lies on the ground with its body.
+    puppet->Hit(10, {0, 0, 3}, puppet->torso()->position() + Vector3(0, 0.4f, 0));
+    world.Run(0.8f);
+    ASSERT_FALSE(puppet->isStanding());
+    EXPECT_LT(head().y, 0.6f);
 }
