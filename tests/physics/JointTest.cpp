@@ -40,3 +40,64 @@ TEST(ConfigurableJoint, FreeMotionsLetTheBodySwing) {
     EXPECT_NEAR(math::Distance(p, Vector3(0, 3, 0)), 1, 0.05f);  // stays on its circle
     EXPECT_LT(p.y, 2.5f);                                         // and swings down
 }
+
+namespace {
+constexpr int kGrabItem = 7, kGrabbedItem = 8, kHandLayer = 11;
+
+// A hand that welds what it bumps into from within the contact moment, and lets go on demand.
+struct WeldingHand : Component {
+    ConfigurableJoint* joint = nullptr;
+    Collider* held = nullptr;
+    int grabs = 0;
+    void OnCollisionBegin(const Collision& c) override {
+        if (joint || !c.rigidBody || c.sceneObject().layer != kGrabItem) return;
+        c.sceneObject().layer = kGrabbedItem;
+        joint = sceneObject().AddComponent<ConfigurableJoint>();
+        joint->connectedBody = c.rigidBody;
+        joint->anchor = Vector3(-0.35f, 0, 0);
+        joint->LockAll();
+        GetComponent<RigidBody>()->mass *= 5;
+        held = c.collider;
+        world().Module<PhysicsWorld>().IgnoreCollision(*GetComponent<Collider>(), *held);
+        ++grabs;
+    }
+    void Submit() {
+        world().Destroy(*joint);
+        joint = nullptr;
+        GetComponent<RigidBody>()->mass /= 5;
+        world().Module<PhysicsWorld>().IgnoreCollision(*GetComponent<Collider>(), *held, false);
+        held->SetEnabled(false);
+    }
+};
+}  // namespace
+
+TEST(ConfigurableJoint, GrabbingFromAContactMomentWeldsTheGoodToTheHand) {
+    PhysicsTestWorld t;
+    t.Ground();
+    RigidBody& good = t.DynamicBox("Good", Vector3(0, 0.15f, 0), Vector3(0.3f, 0.3f, 0.3f));
+    good.sceneObject().layer = kGrabItem;
+    RigidBody& hand = t.DynamicBall("Hand", Vector3(-0.8f, 0.15f, 0), 0.1f);
+    hand.sceneObject().layer = kHandLayer;
+    hand.useGravity = false;
+    hand.constraints = FreezeAxes::PositionY | FreezeAxes::Rotation;
+    auto* grab = hand.sceneObject().AddComponent<WeldingHand>();
+    t.Steps(5);
+    hand.SetVelocity(Vector3(2, 0, 0));
+    t.Steps(20);
+    ASSERT_EQ(grab->grabs, 1);
+    EXPECT_EQ(good.sceneObject().layer, kGrabbedItem);
+    EXPECT_NEAR(hand.mass, 5, 1e-6f);
+    // Carried off: the good goes wherever the hand goes.
+    hand.isKinematic = true;
+    for (int i = 0; i < 40; ++i) {
+        hand.MovePosition(hand.transform().position() + Vector3(0, 0, 0.05f));
+        t.Steps(1);
+    }
+    const Vector3 offset = good.transform().position() - hand.transform().position();
+    EXPECT_NEAR(hand.transform().position().z, 2, 1e-3f);
+    EXPECT_LT(std::abs(offset.z), 0.1f);
+    grab->Submit();
+    t.Steps(30);
+    EXPECT_EQ(grab->grabs, 1);
+    EXPECT_LT(good.transform().position().y, -1) << "its collider is off: it drops through the ground";
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace physics_test;
 
 TEST(RigidBody, FallsUnderGravityAndRestsOnTheGround) {
@@ -131,13 +133,19 @@ TEST(RigidBody, ChildCollidersMakeOneCompoundBody) {
     SceneObject& root = t.world.CreateObject("Cart");
     root.transform().SetPosition(Vector3(0, 2, 0));
     for (float x : {-1.0f, 1.0f}) {
-        SceneObject& wheel = t.world.CreateObject("Wheel", &root.transform());
+        SceneObject& wheel = t.world.CreateObject(x < 0 ? "WheelL" : "WheelR", &root.transform());
+        t.Log(wheel);
         wheel.transform().SetLocalPosition(Vector3(x, 0, 0));
         wheel.AddComponent<BoxCollider>()->size = Vector3(0.5f, 0.5f, 0.5f);
     }
     RigidBody& body = *root.AddComponent<RigidBody>();
+    t.Log(root);
     EXPECT_EQ(root.transform().GetChild(0)->sceneObject().GetComponent<BoxCollider>()->attachedRigidbody(), &body);
     t.Steps(150);
     EXPECT_NEAR(root.transform().position().y, 0.25f, 0.03f);  // both children rest on the ground
     EXPECT_LT(math::Angle(root.transform().up(), math::Up()), 1.0f);
+    // Each wheel hears its own landing, and the cart that carries the body hears both.
+    std::sort(t.lines.begin(), t.lines.end());
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"Cart hit Ground", "Cart hit Ground", "WheelL hit Ground",
+                                                  "WheelR hit Ground"}));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace physics_test;
 
 namespace {
@@ -121,15 +123,24 @@ TEST(TriggerVolume, HidingAnObjectEndsItsContacts) {
     EXPECT_EQ(t.lines, Lines{"Car end Leader"});  // the hidden object itself hears nothing
 }
 
-TEST(TriggerVolume, DestroyingAnOverlappingObjectEndsItsContacts) {
-    Crossing t;
-    t.ball->SetVelocity(Vector3(0, 0, 0));
-    t.ball->transform().SetPosition(Vector3(0, 0, 0));
-    t.Steps(2);
-    t.lines.clear();
-    t.world.Destroy(t.ball->sceneObject());
-    t.Steps(3);
-    EXPECT_EQ(t.LinesOf("Car"), Lines{"Car end Leader"});
+TEST(TriggerVolume, DestroyingAnOverlappingObjectOrColliderEndsItsContacts) {
+    for (bool wholeObject : {true, false}) {
+        Crossing t;
+        t.ball->SetVelocity(Vector3(0, 0, 0));
+        t.ball->transform().SetPosition(Vector3(0, 0, 0));
+        t.Steps(2);
+        t.lines.clear();
+        if (wholeObject) t.world.Destroy(t.ball->sceneObject());
+        else t.world.Destroy(*t.ball->sceneObject().GetComponent<SphereCollider>());
+        t.Steps(3);
+        const Lines car = t.LinesOf("Car");
+        ASSERT_FALSE(car.empty());
+        EXPECT_EQ(car.back(), "Car end Leader") << (wholeObject ? "object" : "collider");
+        EXPECT_EQ(std::count(car.begin(), car.end(), "Car end Leader"), 1);
+        // An object on its way out leaves the simulation at the next step; a lone collider
+        // component leaves when it is freed at the end of that frame.
+        if (wholeObject) EXPECT_EQ(car.size(), 1u);
+    }
 }
 
 TEST(TriggerVolume, ContactMomentsReachTheParentThatCarriesTheBody) {
