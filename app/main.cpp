@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +26,7 @@ constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
 constexpr float kFixedStep = 1.0f / 60.0f;
 // A window dragged or a machine that stalls must not throw the game a huge step.
 constexpr float kLongestFrame = 0.1f;
+constexpr double kLongestRun = 3600;
 
 struct Options {
     bool headless = false;
@@ -179,8 +181,19 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
     cli.add_option("--scene", o.scene, "Scene to run")->check(CLI::IsMember({"demo"}));
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
+    // Not-a-number, infinite or huge spans would never end a headless run.
+    const CLI::Validator gameSeconds(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(v > 0) || v > kLongestRun)
+                return "expected seconds of game time above 0 and at most " + std::to_string(int(kLongestRun)) +
+                       ", got '" + text + "'";
+            return {};
+        },
+        "SECONDS");
     auto* seconds = cli.add_option("--seconds", o.seconds, "Seconds of game time to run (headless default 5)")
-                        ->check(CLI::PositiveNumber);
+                        ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
     CLI11_PARSE(cli, argc, argv);

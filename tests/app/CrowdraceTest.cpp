@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -95,6 +96,8 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
         {"--headless --frobnicate", "frobnicate"},
         {"--headless --seconds abc", "seconds"},
         {"--headless --seconds -1", "seconds"},
+        {"--headless --seconds nan", "seconds"},
+        {"--headless --seconds inf", "seconds"},
         {"--headless --seed many", "seed"},
         {"--headless --scene nowhere", "nowhere"},
         {"--headless --screenshot", "screenshot"},
@@ -104,4 +107,25 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
+    // A virtual display stands in for a desktop; the run plays one second in real time.
+    ASSERT_EQ(std::system("command -v xvfb-run > /dev/null"), 0) << "xvfb-run is needed (scripts/install-deps)";
+    const auto shot = Scratch("window.png");
+    const auto summary = Scratch("window.json");
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
+                                " --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string() +
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded());
+    EXPECT_EQ(s["mode"], "window");
+    EXPECT_EQ(s["render"]["backend"], "window");
+    EXPECT_GT(s["render"]["framesDrawn"].get<int>(), 5);
+    int w = 0, h = 0, channels = 0;
+    ASSERT_TRUE(stbi_info(shot.string().c_str(), &w, &h, &channels));
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
 }
