@@ -26,10 +26,10 @@ void DrawList::AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, cons
     trail_.push_back(c);
 }
 
-void DrawList::AddScreenQuad(const ScreenQuad& quad, const std::string& texture) {
+void DrawList::AddScreenQuad(const ScreenQuad& quad, const std::string& texture, const Object* source) {
     // Consecutive quads with one texture share a draw; order across textures is kept for layering.
     if (screen_.empty() || screen_.back().isText() || screen_.back().texture != texture)
-        screen_.push_back({texture, {}, {}});
+        screen_.push_back({texture, source, {}, {}});
     screen_.back().quads.push_back(quad);
 }
 

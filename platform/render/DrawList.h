@@ -4,6 +4,7 @@
 // draw calls.
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 #include <cstdint>
 #include <compare>
@@ -81,6 +82,8 @@ struct ScreenText {
 struct ScreenBatch {
     /// Resource path of the picture ("UI/dial"), empty for a plain colour.
     std::string texture;
+    /// What asked for the picture, named when it cannot be shown; valid for the frame only.
+    const Object* source = nullptr;
     std::vector<ScreenQuad> quads;
     std::vector<ScreenText> texts;
     bool isText() const { return !texts.empty(); }
@@ -95,7 +98,7 @@ public:
     /// Two triangles per segment of a trail ribbon, world space.
     void AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c);
     /// A quad of the overlay showing the picture at resource path `texture` (empty: plain colour).
-    void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "");
+    void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "", const Object* source = nullptr);
     void AddText(const ScreenText& text);
     void Clear();
 

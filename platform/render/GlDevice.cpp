@@ -446,7 +446,7 @@ unsigned GlDevice::ShapeTexture(const platform::Texture* texture) {
     return it->second ? it->second : white_;
 }
 
-unsigned GlDevice::SpriteTexture(const std::string& path) {
+unsigned GlDevice::SpriteTexture(const std::string& path, const Object* source) {
     if (path.empty()) return white_;
     auto [it, added] = textures_.try_emplace("sprite:" + path, 0);
     if (added) {
@@ -456,7 +456,9 @@ unsigned GlDevice::SpriteTexture(const std::string& path) {
         std::shared_ptr<platform::Texture> texture = file.empty() ? nullptr : platform::Texture::FromFile(file, why);
         if (texture) it->second = Upload(*texture);
         if (!it->second)
-            Log::Error("render: sprite '{}': {}; drawn as a plain colour", path, why.empty() ? "cannot decode it" : why);
+            Log::Error("render: {} '{}': {}; drawn as a plain colour",
+                       source ? source->DebugName() + ": field 'sprite':" : std::string("sprite"), path,
+                       why.empty() ? "cannot decode it" : why);
     }
     return it->second ? it->second : white_;
 }
@@ -541,7 +543,7 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glDisable(GL_DEPTH_TEST);
     for (const ScreenBatch& b : list.screenBatches()) {
         if (!b.isText()) {
-            DrawScreen(b.quads, SpriteTexture(b.texture), false, width, height, stats);
+            DrawScreen(b.quads, SpriteTexture(b.texture, b.source), false, width, height, stats);
         } else if (const unsigned atlas = FontTexture()) {
             glyphs_.clear();
             for (const ScreenText& t : b.texts) font_->Layout(t, glyphs_);

@@ -36,7 +36,7 @@ private:
     unsigned Upload(const Texture& texture);
     unsigned ShapeTexture(const Texture* texture);
     /// A picture of the overlay by resource path.
-    unsigned SpriteTexture(const std::string& path);
+    unsigned SpriteTexture(const std::string& path, const Object* source);
     unsigned FontTexture();
     void DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w, int h,
                     FrameStats& stats);

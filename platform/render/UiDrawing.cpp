@@ -65,7 +65,7 @@ void AddGraphic(Graphic& g, const Rect& r, float pixelsPerUnit, DrawList& list) 
         ScreenQuad q;
         q.color = image->color;
         ApplyFill(*image, r, q);
-        if (q.max.x > q.min.x && q.max.y > q.min.y && q.radialFill != 0) list.AddScreenQuad(q, image->sprite);
+        if (q.max.x > q.min.x && q.max.y > q.min.y && q.radialFill != 0) list.AddScreenQuad(q, image->sprite, image);
     } else if (auto* text = dynamic_cast<Text*>(&g)) {
         AddText(*text, r, static_cast<float>(text->fontSize) * pixelsPerUnit, list);
     }

@@ -240,8 +240,11 @@ TEST_F(OffscreenRender, ScreenUiShowsFillsAndTextsInOrder) {
     dial->fillMethod = FillMethod::Radial360;
     dial->fillOrigin = 2;
     dial->fillAmount = 0.25f;
+    dial->sprite = "UI/no_such_dial";  // a missing picture: named once, the dial drawn plain
+    LogCapture log;
     world.Tick(1 / 60.f);  // lays the UI out
     Render();
+    EXPECT_EQ(log.Count(LogLevel::Error, "Canvas/Dial: Image: field 'sprite': 'UI/no_such_dial'"), 1);
 
     const Rgb filled = Pixel(kWidth / 4 - 30, 5), empty = Pixel(kWidth * 3 / 4, 5);
     EXPECT_GT(filled.r, 200);
