@@ -76,7 +76,8 @@ struct DemoFollower : Component {
         const Vector3 next = math::MoveTowards(here, goal, speed * world().time.deltaTime);
         if (gap > 0.05f) transform().SetForward(Vector3(goal.x - here.x, 0, goal.z - here.z));
         transform().SetPosition(next);
-        if (auto* figure = GetComponent<StickFigure>()) figure->motion = gap > 0.15f ? StickMotion::Run : StickMotion::Idle;
+        if (auto* figure = GetComponent<StickFigure>())
+            figure->motion = gap > 0.15f ? StickMotion::Run : StickMotion::Idle;
     }
 };
 
@@ -137,8 +138,8 @@ struct DemoClock : Component {
     }
 };
 
-RectTransform& Element(World& world, const char* name, Transform& parent, Vector2 anchorMin, Vector2 anchorMax,
-                       Vector2 position, Vector2 size) {
+RectTransform& Element(World& world, const char* name, Transform& parent, Vector2 anchorMin,
+                       Vector2 anchorMax, Vector2 position, Vector2 size) {
     auto& o = world.CreateObject(name, &parent);
     auto* r = o.AddComponent<RectTransform>();
     r->anchorMin = anchorMin, r->anchorMax = anchorMax;
@@ -189,14 +190,19 @@ void BuildDemo(World& world) {
     cam.transform().LookAt({0, 0, 1.5f});
     cam.AddComponent<Camera>()->fieldOfView = 55;
 
-    Shape(world, "Ground", PrimitiveType::Plane, {0, 0, 0}, {2.4f, 1, 2.4f}, Paint("Ground", {0.36f, 0.72f, 0.4f}))
+    Shape(world, "Ground", PrimitiveType::Plane, {0, 0, 0}, {2.4f, 1, 2.4f},
+          Paint("Ground", {0.36f, 0.72f, 0.4f}))
         .castShadows = false;
-    Shape(world, "Pad", PrimitiveType::Box, {-3, 0.05f, 6.5f}, {2.5f, 0.1f, 2.5f}, Paint("Pad", {0.25f, 0.55f, 1, 0.7f}));
-    Shape(world, "Car", PrimitiveType::Box, {3.2f, 0.6f, 7}, {2.4f, 1.2f, 3.6f}, Paint("Car", {0.95f, 0.8f, 0.2f}));
+    Shape(world, "Pad", PrimitiveType::Box, {-3, 0.05f, 6.5f}, {2.5f, 0.1f, 2.5f},
+          Paint("Pad", {0.25f, 0.55f, 1, 0.7f}));
+    Shape(world, "Car", PrimitiveType::Box, {3.2f, 0.6f, 7}, {2.4f, 1.2f, 3.6f},
+          Paint("Car", {0.95f, 0.8f, 0.2f}));
     auto crate = Paint("Crate", {0.7f, 0.45f, 0.25f});
     const Vector3 crates[] = {{-4, 0.5f, -3}, {-2, 0.5f, -5}, {3.5f, 0.5f, -4}, {4.5f, 0.5f, 0}};
     for (const Vector3& at : crates)
-        Shape(world, "Crate", PrimitiveType::Box, at, Vector3(1), crate).sceneObject().AddComponent<DemoCrate>();
+        Shape(world, "Crate", PrimitiveType::Box, at, Vector3(1), crate)
+            .sceneObject()
+            .AddComponent<DemoCrate>();
     // The ground is solid for what falls on it and walkable for the courier.
     auto& level = world.CreateObject("Level");
     level.transform().SetPosition({0, -0.5f, 0});
@@ -208,8 +214,8 @@ void BuildDemo(World& world) {
     // Boxes dropped from the sky that tumble onto the ground and each other.
     auto dropped = Paint("Dropped", {0.85f, 0.85f, 0.9f});
     for (int i = 0; i < 5; ++i) {
-        auto& box = Shape(world, "Dropped", PrimitiveType::Box, {-1.5f + 0.35f * float(i), 3.0f + 1.6f * float(i), 2.5f},
-                          Vector3(0.8f), dropped);
+        auto& box = Shape(world, "Dropped", PrimitiveType::Box,
+                          {-1.5f + 0.35f * float(i), 3.0f + 1.6f * float(i), 2.5f}, Vector3(0.8f), dropped);
         box.transform().SetEulerAngles({float(i) * 17, float(i) * 31, 0});
         box.sceneObject().AddComponent<BoxCollider>();
         box.sceneObject().AddComponent<RigidBody>()->mass = 2;
@@ -227,7 +233,8 @@ void BuildDemo(World& world) {
 
     auto good = Paint("Goods", {0.9f, 0.2f, 0.6f});
     for (int i = 0; i < 6; ++i) {
-        auto& g = Shape(world, "Good", PrimitiveType::Sphere, {-4.0f + 1.6f * float(i), 0.35f, 10}, Vector3(0.7f), good);
+        auto& g = Shape(world, "Good", PrimitiveType::Sphere, {-4.0f + 1.6f * float(i), 0.35f, 10},
+                        Vector3(0.7f), good);
         // Goods hop in place, each a little after the one before.
         Tweens::Jump(g.transform(), g.transform().position(), 0.8f, 1, 0.7f)
             .SetLoops(-1)

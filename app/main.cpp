@@ -111,8 +111,8 @@ int RunHeadless(const Options& o, World& world, const RunLog& log) {
         failed = !shotWritten;
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
-    Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene, world.time.frameCount,
-              world.time.time, world.objectCount());
+    Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
+              world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
     return failed ? 1 : 0;
 }
@@ -120,18 +120,28 @@ int RunHeadless(const Options& o, World& world, const RunLog& log) {
 void FeedInput(Input& input, const WindowEvent& e) {
     using Kind = WindowEvent::Kind;
     switch (e.kind) {
-        case Kind::PointerDown: input.WindowPointer(PointerPhase::Down, e.position.x, e.position.y, e.pointer); break;
-        case Kind::PointerMove: input.WindowPointer(PointerPhase::Move, e.position.x, e.position.y, e.pointer); break;
-        case Kind::PointerUp: input.WindowPointer(PointerPhase::Up, e.position.x, e.position.y, e.pointer); break;
-        case Kind::Resized: input.WindowResized(int(e.position.x), int(e.position.y)); break;
+        case Kind::PointerDown:
+            input.WindowPointer(PointerPhase::Down, e.position.x, e.position.y, e.pointer);
+            break;
+        case Kind::PointerMove:
+            input.WindowPointer(PointerPhase::Move, e.position.x, e.position.y, e.pointer);
+            break;
+        case Kind::PointerUp:
+            input.WindowPointer(PointerPhase::Up, e.position.x, e.position.y, e.pointer);
+            break;
+        case Kind::Resized:
+            input.WindowResized(int(e.position.x), int(e.position.y));
+            break;
         case Kind::KeyDown:
         case Kind::KeyUp: {
-            static constexpr Key kKeys[] = {Key::Left, Key::Right, Key::Up, Key::Down, Key::A, Key::D, Key::W, Key::S};
+            static constexpr Key kKeys[] = {Key::Left, Key::Right, Key::Up, Key::Down,
+                                            Key::A,    Key::D,     Key::W,  Key::S};
             const int k = static_cast<int>(e.key);
             if (k < static_cast<int>(std::size(kKeys))) input.WindowKey(kKeys[k], e.kind == Kind::KeyDown);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -187,8 +197,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(v > 0) || v > kLongestRun)
-                return "expected seconds of game time above 0 and at most " + std::to_string(int(kLongestRun)) +
-                       ", got '" + text + "'";
+                return "expected seconds of game time above 0 and at most " +
+                       std::to_string(int(kLongestRun)) + ", got '" + text + "'";
             return {};
         },
         "SECONDS");

@@ -37,7 +37,8 @@ struct CrowdScene {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(figures))));
         for (int i = 0; i < figures; ++i) {
             auto& o = world.CreateObject("Stickman");
-            o.transform().SetPosition({(float(i % side) - side * 0.5f) * 0.7f, 0, (float(i / side) - side * 0.5f) * 0.7f});
+            o.transform().SetPosition(
+                {(float(i % side) - side * 0.5f) * 0.7f, 0, (float(i / side) - side * 0.5f) * 0.7f});
             auto* f = o.AddComponent<StickFigure>();
             f->motion = StickMotion::Run;
             f->phaseOffset = float(i % 17) / 17.0f;

@@ -6,8 +6,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,7 +98,8 @@ public:
     /// Two triangles per segment of a trail ribbon, world space.
     void AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c);
     /// A quad of the overlay showing the picture at resource path `texture` (empty: plain colour).
-    void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "", const Object* source = nullptr);
+    void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "",
+                       const Object* source = nullptr);
     void AddText(const ScreenText& text);
     void Clear();
 

@@ -44,7 +44,8 @@ struct Font::Glyphs {
 
     // Index into the packed table, or the '?' glyph for codepoints outside the atlas.
     const stbtt_packedchar& Find(std::uint32_t cp) const {
-        if (cp >= kFirstLow && cp < static_cast<std::uint32_t>(kFirstLow + kCountLow)) return low[cp - kFirstLow];
+        if (cp >= kFirstLow && cp < static_cast<std::uint32_t>(kFirstLow + kCountLow))
+            return low[cp - kFirstLow];
         if (cp >= kFirstHigh && cp < static_cast<std::uint32_t>(kFirstHigh + kCountHigh))
             return high[cp - kFirstHigh];
         return low['?' - kFirstLow];

@@ -7,7 +7,6 @@
 
 #include <GLES3/gl3.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -259,17 +258,19 @@ std::vector<Vector4> BallRings(int stacks, float gap) {
 
 MeshData MakeCylinder() {
     // Sides, then flat caps (rings of zero radius keep one lathe for all of it).
-    return MakeLathe({{1, 0, 1, 0}, {1, 0.5f, 1, 0}, {1, 0.5f, 0, 1}, {-1, 0.5f, 0, 1}, {-1, 0.5f, -1, 0},
-                      {-1, 0, -1, 0}},
-                     16);
+    return MakeLathe(
+        {{1, 0, 1, 0}, {1, 0.5f, 1, 0}, {1, 0.5f, 0, 1}, {-1, 0.5f, 0, 1}, {-1, 0.5f, -1, 0}, {-1, 0, -1, 0}},
+        16);
 }
 
 MeshData MakeFlat(float half, bool facingUp) {
     MeshData m;
     const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const Vector2& c : corners) {
-        if (facingUp) m.vertices.push_back({{c.x * half, 0, c.y * half}, {0, 1, 0}, (c + 1.0f) * 0.5f});
-        else m.vertices.push_back({{c.x * half, c.y * half, 0}, {0, 0, -1}, (c + 1.0f) * 0.5f});
+        if (facingUp)
+            m.vertices.push_back({{c.x * half, 0, c.y * half}, {0, 1, 0}, (c + 1.0f) * 0.5f});
+        else
+            m.vertices.push_back({{c.x * half, c.y * half, 0}, {0, 0, -1}, (c + 1.0f) * 0.5f});
     }
     m.Quad(0, 1, 2, 3);
     return m;
@@ -277,12 +278,18 @@ MeshData MakeFlat(float half, bool facingUp) {
 
 MeshData MakePrimitive(PrimitiveType p) {
     switch (p) {
-        case PrimitiveType::Box: return MakeBox();
-        case PrimitiveType::Sphere: return MakeLathe(BallRings(8, 0), 14);
-        case PrimitiveType::Capsule: return MakeLathe(BallRings(4, 1.0f), 10);  // limbs are thin: few sides suffice
-        case PrimitiveType::Cylinder: return MakeCylinder();
-        case PrimitiveType::Plane: return MakeFlat(5, true);
-        case PrimitiveType::Quad: return MakeFlat(0.5f, false);
+        case PrimitiveType::Box:
+            return MakeBox();
+        case PrimitiveType::Sphere:
+            return MakeLathe(BallRings(8, 0), 14);
+        case PrimitiveType::Capsule:
+            return MakeLathe(BallRings(4, 1.0f), 10);  // limbs are thin: few sides suffice
+        case PrimitiveType::Cylinder:
+            return MakeCylinder();
+        case PrimitiveType::Plane:
+            return MakeFlat(5, true);
+        case PrimitiveType::Quad:
+            return MakeFlat(0.5f, false);
     }
     return MakeBox();
 }
@@ -291,15 +298,18 @@ void InstanceAttributes() {
     const GLsizei stride = sizeof(ShapeInstance);
     for (int col = 0; col < 4; ++col) {
         glEnableVertexAttribArray(3 + col);
-        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(ShapeInstance, model) + sizeof(float) * 4 * col));
+        glVertexAttribPointer(
+            3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(offsetof(ShapeInstance, model) + sizeof(float) * 4 * col));
         glVertexAttribDivisor(3 + col, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ShapeInstance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, color)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ShapeInstance, uv)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, uv)));
     glVertexAttribDivisor(8, 1);
 }
 
@@ -308,7 +318,8 @@ unsigned MakeTexture(int w, int h, GLenum format, const void* pixels) {
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -361,14 +372,18 @@ bool GlDevice::Init(std::string* error) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<int>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -386,10 +401,12 @@ bool GlDevice::Init(std::string* error) {
     glGenBuffers(1, &shadowVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobShadow), reinterpret_cast<void*>(offsetof(BlobShadow, position)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobShadow),
+                          reinterpret_cast<void*>(offsetof(BlobShadow, position)));
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobShadow), reinterpret_cast<void*>(offsetof(BlobShadow, strength)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobShadow),
+                          reinterpret_cast<void*>(offsetof(BlobShadow, strength)));
     glVertexAttribDivisor(2, 1);
 
     glGenVertexArrays(1, &trailVao_);
@@ -397,9 +414,11 @@ bool GlDevice::Init(std::string* error) {
     glGenBuffers(1, &trailVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          reinterpret_cast<void*>(offsetof(TrailVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          reinterpret_cast<void*>(offsetof(TrailVertex, color)));
 
     glGenVertexArrays(1, &screenVao_);
     glBindVertexArray(screenVao_);
@@ -409,7 +428,8 @@ bool GlDevice::Init(std::string* error) {
     const int sizes[] = {2, 2, 4, 2, 3};  // position, uv, colour, place in the quad, radial fill
     for (int a = 0, offset = 0; a < 5; offset += sizes[a], ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
     }
     glBindVertexArray(0);
 
@@ -426,7 +446,8 @@ bool GlDevice::Init(std::string* error) {
 unsigned GlDevice::Upload(const platform::Texture& texture) {
     const std::vector<std::uint8_t>& pixels = texture.Pixels();
     const auto row = static_cast<std::size_t>(texture.width) * 4;
-    if (texture.width <= 0 || texture.height <= 0 || pixels.size() < row * static_cast<std::size_t>(texture.height))
+    if (texture.width <= 0 || texture.height <= 0 ||
+        pixels.size() < row * static_cast<std::size_t>(texture.height))
         return 0;  // the data layer has logged why
     // Pictures are stored top row first; GL's v = 0 is the bottom row.
     std::vector<std::uint8_t> flipped(pixels.size());
@@ -453,7 +474,8 @@ unsigned GlDevice::SpriteTexture(const std::string& path, const Object* source) 
         // A sprite that cannot be shown is a data fault: reported once, drawn as a plain colour.
         std::string why;
         const std::string file = Resources::FileOf(path, ".png", why);
-        std::shared_ptr<platform::Texture> texture = file.empty() ? nullptr : platform::Texture::FromFile(file, why);
+        std::shared_ptr<platform::Texture> texture =
+            file.empty() ? nullptr : platform::Texture::FromFile(file, why);
         if (texture) it->second = Upload(*texture);
         if (!it->second)
             Log::Error("render: {} '{}': {}; drawn as a plain colour",
@@ -467,7 +489,8 @@ unsigned GlDevice::FontTexture() {
     if (!fontTried_) {
         fontTried_ = true;
         font_ = Font::Default();
-        if (font_) fontTexture_ = MakeTexture(font_->atlasSize(), font_->atlasSize(), GL_RED, font_->atlas().data());
+        if (font_)
+            fontTexture_ = MakeTexture(font_->atlasSize(), font_->atlasSize(), GL_RED, font_->atlas().data());
     }
     return fontTexture_;
 }
@@ -530,7 +553,8 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
         SetViewProj(trailProgram_, viewProj);
         glBindVertexArray(trailVao_);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.trailTriangles().size() * sizeof(TrailVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.trailTriangles().size() * sizeof(TrailVertex)),
                      list.trailTriangles().data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.trailTriangles().size()));
         ++stats.drawCalls;
@@ -555,8 +579,8 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     return stats;
 }
 
-void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w, int h,
-                          FrameStats& stats) {
+void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture, bool alphaMask, int w,
+                          int h, FrameStats& stats) {
     if (quads.empty()) return;
     scratch_.clear();
     // Clockwise angle of each radial start (bottom, right, top, left) from the bottom.
@@ -567,15 +591,17 @@ void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture
         const float clockwise = q.radialClockwise ? 1.0f : 0.0f;
         const Color& c = q.color;
         auto vertex = [&](bool right, bool top) {
-            scratch_.insert(scratch_.end(), {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y,
-                                             right ? q.uv.z : q.uv.x, top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a,
-                                             right ? 1.0f : 0.0f, top ? 1.0f : 0.0f, fill, origin, clockwise});
+            scratch_.insert(scratch_.end(),
+                            {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y, right ? q.uv.z : q.uv.x,
+                             top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a, right ? 1.0f : 0.0f,
+                             top ? 1.0f : 0.0f, fill, origin, clockwise});
         };
         vertex(false, false), vertex(true, false), vertex(true, true);
         vertex(false, false), vertex(true, true), vertex(false, true);
     }
     glUseProgram(screenProgram_);
-    glUniform2f(glGetUniformLocation(screenProgram_, "uScreen"), static_cast<float>(w), static_cast<float>(h));
+    glUniform2f(glGetUniformLocation(screenProgram_, "uScreen"), static_cast<float>(w),
+                static_cast<float>(h));
     glUniform1i(glGetUniformLocation(screenProgram_, "uTexture"), 0);
     glUniform1i(glGetUniformLocation(screenProgram_, "uAlphaMask"), alphaMask ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, texture);

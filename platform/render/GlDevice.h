@@ -24,7 +24,8 @@ public:
     /// Compiles the shaders and builds the shapes; false with the reason in `error`.
     bool Init(std::string* error);
     /// Draws into `framebuffer` (0: the window's) of `width` × `height` pixels.
-    FrameStats Render(const DrawList& list, const FrameView& view, unsigned framebuffer, int width, int height);
+    FrameStats Render(const DrawList& list, const FrameView& view, unsigned framebuffer, int width,
+                      int height);
     /// RGBA of the bound framebuffer, top row first.
     void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 

@@ -33,14 +33,18 @@ Vector2 Material::GetTextureScale(const std::string& property) const {
     return it == textures_.end() ? Vector2(1) : it->second.scale;
 }
 
-void Material::SetFloat(const std::string& property, float value) { floats_[property] = value; }
+void Material::SetFloat(const std::string& property, float value) {
+    floats_[property] = value;
+}
 
 float Material::GetFloat(const std::string& property, float fallback) const {
     auto it = floats_.find(property);
     return it == floats_.end() ? fallback : it->second;
 }
 
-bool Material::HasFloat(const std::string& property) const { return floats_.count(property) != 0; }
+bool Material::HasFloat(const std::string& property) const {
+    return floats_.count(property) != 0;
+}
 
 std::shared_ptr<Material> Material::Clone() const {
     auto copy = std::make_shared<Material>(*this);

@@ -12,7 +12,9 @@ PLATFORM_COMPONENT(platform::MeshRenderer) {
 
 namespace platform {
 
-void MeshRenderer::OnEnabled() { world().Module<RenderModule>().Track(this); }
+void MeshRenderer::OnEnabled() {
+    world().Module<RenderModule>().Track(this);
+}
 
 void MeshRenderer::OnDisabled() {
     if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);

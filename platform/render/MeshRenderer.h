@@ -35,5 +35,5 @@ private:
 
 }  // namespace platform
 
-PLATFORM_ENUM(platform::PrimitiveType, {"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4},
-              {"Quad", 5});
+PLATFORM_ENUM(platform::PrimitiveType, {"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3},
+              {"Plane", 4}, {"Quad", 5});

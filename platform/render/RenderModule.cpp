@@ -25,11 +25,14 @@ std::vector<RenderModule::Gatherer>& GlobalGatherers() {
 // How far a shape's shadow reaches, as a share of its width.
 float ShadowReach(PrimitiveType p) {
     switch (p) {
-        case PrimitiveType::Box: return 0.65f;
+        case PrimitiveType::Box:
+            return 0.65f;
         case PrimitiveType::Sphere:
         case PrimitiveType::Capsule:
-        case PrimitiveType::Cylinder: return 0.55f;
-        default: return 0;
+        case PrimitiveType::Cylinder:
+            return 0.55f;
+        default:
+            return 0;
     }
 }
 
@@ -64,12 +67,24 @@ void RenderModule::Registry<T>::Remove(T* t) {
 RenderModule::RenderModule(World& world) : world_(world) {}
 RenderModule::~RenderModule() = default;
 
-void RenderModule::Track(MeshRenderer* r) { meshes_.Add(r); }
-void RenderModule::Untrack(MeshRenderer* r) { meshes_.Remove(r); }
-void RenderModule::Track(StickFigure* f) { figures_.Add(f); }
-void RenderModule::Untrack(StickFigure* f) { figures_.Remove(f); }
-void RenderModule::Track(TrailRenderer* t) { trails_.Add(t); }
-void RenderModule::Untrack(TrailRenderer* t) { trails_.Remove(t); }
+void RenderModule::Track(MeshRenderer* r) {
+    meshes_.Add(r);
+}
+void RenderModule::Untrack(MeshRenderer* r) {
+    meshes_.Remove(r);
+}
+void RenderModule::Track(StickFigure* f) {
+    figures_.Add(f);
+}
+void RenderModule::Untrack(StickFigure* f) {
+    figures_.Remove(f);
+}
+void RenderModule::Track(TrailRenderer* t) {
+    trails_.Add(t);
+}
+void RenderModule::Untrack(TrailRenderer* t) {
+    trails_.Remove(t);
+}
 
 void RenderModule::AttachBackend(std::shared_ptr<RenderBackend> backend) {
     backend_ = std::move(backend);
@@ -198,8 +213,10 @@ void RenderModule::GatherFigures(DrawList& list) {
             if (!state.name.empty()) {
                 phase = state.normalizedTime;
                 if (!StickMotionOfPose(state.pose, motion) && warnedPoses_.insert(state.pose).second)
-                    Log::Warning("render: {}: animator state '{}' has pose '{}', which stick figures do not know; "
-                                 "drawn standing", f->DebugName(), state.name, state.pose);
+                    Log::Warning(
+                        "render: {}: animator state '{}' has pose '{}', which stick figures do not know; "
+                        "drawn standing",
+                        f->DebugName(), state.name, state.pose);
             }
         }
         StickPose pose;
@@ -211,7 +228,8 @@ void RenderModule::GatherFigures(DrawList& list) {
             const Transform& torso = puppet->torso()->transform();
             h = puppet->height > 0 ? puppet->height : h;
             p = torso.position() - torso.up() * (0.5f * h);
-            pose = PoseStickFigure(glm::translate(Matrix4(1), p) * glm::mat4_cast(torso.rotation()), h, motion, phase);
+            pose = PoseStickFigure(glm::translate(Matrix4(1), p) * glm::mat4_cast(torso.rotation()), h,
+                                   motion, phase);
             if (const RigidBody* hand = puppet->leftHand()) pose.handLeft = hand->transform().position();
             if (const RigidBody* hand = puppet->rightHand()) pose.handRight = hand->transform().position();
         } else {

@@ -20,7 +20,9 @@ PLATFORM_COMPONENT(platform::StickFigure) {
 
 namespace platform {
 
-void StickFigure::OnEnabled() { world().Module<RenderModule>().Track(this); }
+void StickFigure::OnEnabled() {
+    world().Module<RenderModule>().Track(this);
+}
 
 void StickFigure::OnDisabled() {
     if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);
@@ -28,8 +30,8 @@ void StickFigure::OnDisabled() {
 
 bool StickMotionOfPose(std::string_view pose, StickMotion& motion) {
     static constexpr std::pair<std::string_view, StickMotion> kPoses[] = {
-        {"idle", StickMotion::Idle},     {"run", StickMotion::Run},   {"attack", StickMotion::Attack},
-        {"dance", StickMotion::Dance},   {"fall", StickMotion::Fall}, {"hold", StickMotion::Hold}};
+        {"idle", StickMotion::Idle},   {"run", StickMotion::Run},   {"attack", StickMotion::Attack},
+        {"dance", StickMotion::Dance}, {"fall", StickMotion::Fall}, {"hold", StickMotion::Hold}};
     for (const auto& [name, m] : kPoses) {
         if (name.size() != pose.size()) continue;
         bool same = true;
@@ -100,8 +102,8 @@ StickPose PoseStickFigure(const Matrix4& placement, float h, StickMotion motion,
             break;
     }
     auto toWorld = [&placement](const Vector3& p) { return Vector3(placement * Vector4(p, 1)); };
-    return {toWorld(hips), toWorld(neck), toWorld(head), toWorld(handL), toWorld(handR), toWorld(footL),
-            toWorld(footR)};
+    return {toWorld(hips),  toWorld(neck),  toWorld(head), toWorld(handL),
+            toWorld(handR), toWorld(footL), toWorld(footR)};
 }
 
 namespace {
@@ -111,7 +113,8 @@ void AddLimb(DrawList& list, const Vector3& a, const Vector3& b, float radius, c
     Vector3 d = b - a;
     const float length = glm::length(d);
     d = length > 1e-6f ? d / length : math::Up();
-    const Vector3 p = math::Normalized(glm::cross(d, std::fabs(d.x) < 0.9f ? math::Right() : math::Forward()));
+    const Vector3 p =
+        math::Normalized(glm::cross(d, std::fabs(d.x) < 0.9f ? math::Right() : math::Forward()));
     const Vector3 q = glm::cross(d, p);
     Matrix4 m(1);
     m[0] = Vector4(p * (2 * radius), 0);

@@ -20,7 +20,9 @@ PLATFORM_COMPONENT(platform::TrailRenderer) {
 
 namespace platform {
 
-void TrailRenderer::OnEnabled() { world().Module<RenderModule>().Track(this); }
+void TrailRenderer::OnEnabled() {
+    world().Module<RenderModule>().Track(this);
+}
 
 void TrailRenderer::OnDisabled() {
     if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);

@@ -25,12 +25,16 @@ void ApplyFill(const Image& image, const Rect& r, ScreenQuad& q) {
     const float f = image.visibleFill();
     switch (image.fillMethod) {
         case FillMethod::Horizontal:
-            if (image.fillOrigin == 1) q.min.x = r.x + r.width * (1 - f), q.uv.x = 1 - f;
-            else q.max.x = r.x + r.width * f, q.uv.z = f;
+            if (image.fillOrigin == 1)
+                q.min.x = r.x + r.width * (1 - f), q.uv.x = 1 - f;
+            else
+                q.max.x = r.x + r.width * f, q.uv.z = f;
             break;
         case FillMethod::Vertical:
-            if (image.fillOrigin == 1) q.min.y = r.y + r.height * (1 - f), q.uv.y = 1 - f;
-            else q.max.y = r.y + r.height * f, q.uv.w = f;
+            if (image.fillOrigin == 1)
+                q.min.y = r.y + r.height * (1 - f), q.uv.y = 1 - f;
+            else
+                q.max.y = r.y + r.height * f, q.uv.w = f;
             break;
         case FillMethod::Radial360:
             q.radialFill = f;
@@ -51,9 +55,12 @@ void AddText(const Text& text, const Rect& r, float size, DrawList& list) {
     t.align = 0.5f * static_cast<float>(column);
     t.position.x = r.x + r.width * t.align;
     // DejaVu's ascent is about 0.8 of its line height: a line's baseline sits that far below its top.
-    if (row == 0) t.position.y = r.y + r.height - 0.8f * size;
-    else if (row == 1) t.position.y = r.y + 0.5f * r.height - 0.3f * size;
-    else t.position.y = r.y + 0.2f * size;
+    if (row == 0)
+        t.position.y = r.y + r.height - 0.8f * size;
+    else if (row == 1)
+        t.position.y = r.y + 0.5f * r.height - 0.3f * size;
+    else
+        t.position.y = r.y + 0.2f * size;
     list.AddText(t);
 }
 
@@ -65,7 +72,8 @@ void AddGraphic(Graphic& g, const Rect& r, float pixelsPerUnit, DrawList& list) 
         ScreenQuad q;
         q.color = image->color;
         ApplyFill(*image, r, q);
-        if (q.max.x > q.min.x && q.max.y > q.min.y && q.radialFill != 0) list.AddScreenQuad(q, image->sprite, image);
+        if (q.max.x > q.min.x && q.max.y > q.min.y && q.radialFill != 0)
+            list.AddScreenQuad(q, image->sprite, image);
     } else if (auto* text = dynamic_cast<Text*>(&g)) {
         AddText(*text, r, static_cast<float>(text->fontSize) * pixelsPerUnit, list);
     }
@@ -79,7 +87,8 @@ void GatherUi(World& world, const Camera* camera, DrawList& list) {
         std::vector<std::pair<float, Canvas*>> canvases;
         for (Canvas* c : ui->WorldCanvases())
             canvases.emplace_back(camera->WorldToViewportPoint(c->transform().position()).z, c);
-        std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](auto& a, auto& b) { return a.first > b.first; });
         for (auto& [depth, canvas] : canvases) {
             if (depth <= camera->nearClipPlane) continue;
             for (Graphic* g : canvas->DrawList()) {

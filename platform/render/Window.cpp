@@ -35,8 +35,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return Fail(error, "SDL_CreateWindow");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return Fail(error, "a GLES 3.0 context");
@@ -75,7 +76,9 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: out.push_back({Kind::Quit}); break;
+                case SDL_QUIT:
+                    out.push_back({Kind::Quit});
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         UpdateSize();
@@ -100,15 +103,20 @@ public:
                                                                : Kind::PointerMove;
                     // Finger positions come as shares of the window.
                     const Vector2 p{e.tfinger.x * float(width_), e.tfinger.y * float(height_)};
-                    out.push_back({kind, p, e.tfinger.fingerId < 0 ? -e.tfinger.fingerId : e.tfinger.fingerId});
+                    out.push_back(
+                        {kind, p, e.tfinger.fingerId < 0 ? -e.tfinger.fingerId : e.tfinger.fingerId});
                     break;
                 }
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
-                    out.push_back({e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, {}, -1, KeyOf(e.key.keysym.sym)});
+                    out.push_back({e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp,
+                                   {},
+                                   -1,
+                                   KeyOf(e.key.keysym.sym)});
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
     }
@@ -116,16 +124,26 @@ public:
 private:
     static WindowKey KeyOf(SDL_Keycode k) {
         switch (k) {
-            case SDLK_LEFT: return WindowKey::Left;
-            case SDLK_RIGHT: return WindowKey::Right;
-            case SDLK_UP: return WindowKey::Up;
-            case SDLK_DOWN: return WindowKey::Down;
-            case SDLK_a: return WindowKey::A;
-            case SDLK_d: return WindowKey::D;
-            case SDLK_w: return WindowKey::W;
-            case SDLK_s: return WindowKey::S;
-            case SDLK_ESCAPE: return WindowKey::Escape;
-            default: return WindowKey::Other;
+            case SDLK_LEFT:
+                return WindowKey::Left;
+            case SDLK_RIGHT:
+                return WindowKey::Right;
+            case SDLK_UP:
+                return WindowKey::Up;
+            case SDLK_DOWN:
+                return WindowKey::Down;
+            case SDLK_a:
+                return WindowKey::A;
+            case SDLK_d:
+                return WindowKey::D;
+            case SDLK_w:
+                return WindowKey::W;
+            case SDLK_s:
+                return WindowKey::S;
+            case SDLK_ESCAPE:
+                return WindowKey::Escape;
+            default:
+                return WindowKey::Other;
         }
     }
 

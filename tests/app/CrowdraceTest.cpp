@@ -7,13 +7,13 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -48,7 +48,8 @@ std::filesystem::path Scratch(const std::string& name) {
 TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
     const auto shot = Scratch("shot.png");
     const auto summary = Scratch("summary.json");
-    const Result r = RunGame("--headless --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
+    const Result r =
+        RunGame("--headless --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     int w = 0, h = 0, channels = 0;
@@ -57,7 +58,8 @@ TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     std::set<int> colours;
-    for (int i = 0; i < w * h; i += 97) colours.insert(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]);
+    for (int i = 0; i < w * h; i += 97)
+        colours.insert(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]);
     stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 10u) << "the picture is (nearly) one flat colour";
 
@@ -93,14 +95,10 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"--headless --frobnicate", "frobnicate"},
-        {"--headless --seconds abc", "seconds"},
-        {"--headless --seconds -1", "seconds"},
-        {"--headless --seconds nan", "seconds"},
-        {"--headless --seconds inf", "seconds"},
-        {"--headless --seed many", "seed"},
-        {"--headless --scene nowhere", "nowhere"},
-        {"--headless --screenshot", "screenshot"},
+        {"--headless --frobnicate", "frobnicate"}, {"--headless --seconds abc", "seconds"},
+        {"--headless --seconds -1", "seconds"},    {"--headless --seconds nan", "seconds"},
+        {"--headless --seconds inf", "seconds"},   {"--headless --seed many", "seed"},
+        {"--headless --scene nowhere", "nowhere"}, {"--headless --screenshot", "screenshot"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
@@ -111,12 +109,14 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
 
 TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
     // A virtual display stands in for a desktop; the run plays one second in real time.
-    ASSERT_EQ(std::system("command -v xvfb-run > /dev/null"), 0) << "xvfb-run is needed (scripts/install-deps)";
+    ASSERT_EQ(std::system("command -v xvfb-run > /dev/null"), 0)
+        << "xvfb-run is needed (scripts/install-deps)";
     const auto shot = Scratch("window.png");
     const auto summary = Scratch("window.json");
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
-                                " --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string() +
-                                " > /dev/null 2>&1";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
+        " --seconds 1 --screenshot " +
+        shot.string() + " --summary " + summary.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(summary);
     const auto s = nlohmann::json::parse(in, nullptr, false);

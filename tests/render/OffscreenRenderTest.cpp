@@ -256,7 +256,8 @@ TEST_F(OffscreenRender, ScreenUiShowsFillsAndTextsInOrder) {
     EXPECT_GT(white, 40) << "the score text is not drawn over its bar";
 
     const int cx = kWidth / 2, cy = kHeight / 2;
-    const Rgb topRight = Pixel(cx + 25, cy + 25), topLeft = Pixel(cx - 25, cy + 25), bottomRight = Pixel(cx + 25, cy - 25);
+    const Rgb topRight = Pixel(cx + 25, cy + 25), topLeft = Pixel(cx - 25, cy + 25),
+              bottomRight = Pixel(cx + 25, cy - 25);
     EXPECT_GT(topRight.b, 200);
     EXPECT_LT(topRight.g, 30);
     EXPECT_LT(topLeft.b, 200);

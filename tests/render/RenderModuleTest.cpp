@@ -158,7 +158,8 @@ TEST(RenderModule, APuppetIsDrawnWhereItsBodyIs) {
         DrawList list;
         world.Module<RenderModule>().Gather(list, Camera::main(world));
         for (const auto& b : list.batches())
-            if (b.primitive == PrimitiveType::Sphere && !b.instances.empty()) return Vector3(b.instances[0].model[3]);
+            if (b.primitive == PrimitiveType::Sphere && !b.instances.empty())
+                return Vector3(b.instances[0].model[3]);
         return Vector3(-100);
     };
     world.Run(0.5f);
