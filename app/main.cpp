@@ -37,12 +37,17 @@ struct Options {
     std::string screenshot, summary;
 };
 
-// Counts the warnings and errors of the run for the summary.
+// Counts the warnings and errors of the run for the summary, without keeping the lines: a long
+// session in a window must not grow with its log.
 struct RunLog {
     LogCapture capture;
-    int Count(LogLevel level) const {
-        return static_cast<int>(std::count_if(capture.Lines().begin(), capture.Lines().end(),
-                                              [level](const LogLine& l) { return l.level == level; }));
+    int warnings = 0, errors = 0;
+    void Tally() {
+        for (const LogLine& l : capture.Lines()) {
+            warnings += l.level == LogLevel::Warning;
+            errors += l.level == LogLevel::Error;
+        }
+        capture.Clear();
     }
 };
 
@@ -54,7 +59,8 @@ bool BuildScene(World& world, const std::string& scene) {
     return false;
 }
 
-bool WriteSummary(const Options& o, const World& world, const RunLog& log, bool shotWritten) {
+bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
+    log.Tally();
     nlohmann::json s;
     s["scene"] = o.scene;
     s["seed"] = o.seed;
@@ -62,8 +68,8 @@ bool WriteSummary(const Options& o, const World& world, const RunLog& log, bool 
     s["frames"] = world.time.frameCount;
     s["seconds"] = world.time.time;
     s["objects"] = world.objectCount();
-    s["warnings"] = log.Count(LogLevel::Warning);
-    s["errors"] = log.Count(LogLevel::Error) + world.caughtErrors();
+    s["warnings"] = log.warnings;
+    s["errors"] = log.errors;  // errors caught in callbacks are logged too
     if (const auto* render = world.FindModule<RenderModule>(); render && render->framesDrawn() > 0) {
         const FrameStats& f = render->lastFrame();
         s["render"] = {{"backend", render->backend() ? render->backend()->name() : "none"},
@@ -87,7 +93,7 @@ bool WriteSummary(const Options& o, const World& world, const RunLog& log, bool 
     return true;
 }
 
-int RunHeadless(const Options& o, World& world, const RunLog& log) {
+int RunHeadless(const Options& o, World& world, RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
     const int frames = std::max(1, static_cast<int>(std::ceil(o.seconds / kFixedStep - 1e-6)));
@@ -105,6 +111,7 @@ int RunHeadless(const Options& o, World& world, const RunLog& log) {
             render.AttachBackend(std::move(backend));
         }
         world.Tick(kFixedStep);
+        log.Tally();
     }
     if (!o.screenshot.empty() && !failed) {
         shotWritten = render.SaveScreenshot(o.screenshot);
@@ -145,7 +152,7 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
-int RunWindow(const Options& o, World& world, const RunLog& log) {
+int RunWindow(const Options& o, World& world, RunLog& log) {
     std::string error;
     auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
     if (!window) {
@@ -174,6 +181,7 @@ int RunWindow(const Options& o, World& world, const RunLog& log) {
         const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         world.Tick(frame);  // draws and shows the frame at its last step
+        log.Tally();
         if (o.secondsGiven && world.time.time >= o.seconds) running = false;
     }
     bool ok = true;
