@@ -67,9 +67,11 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
         Log::Error("{}", reader.Message());
         return nullptr;
     }
-    auto type = json.find("type");
+    // "$type" leaves "type" free for a field of the asset; "type" alone names the asset's type.
+    const std::string typeKey = json.contains("$type") ? "$type" : "type";
+    auto type = json.find(typeKey);
     if (type == json.end() || !type->is_string()) {
-        reader.Fail("/type", "expected the name of the asset's type, got " +
+        reader.Fail(data::Child("", typeKey), "expected the name of the asset's type, got " +
                                  (type == json.end() ? std::string("nothing") : data::Describe(*type)));
         Log::Error("{}", reader.Message());
         return nullptr;
@@ -82,7 +84,7 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
     }
     const AssetTypeInfo* info = assets::FindType(typeName);
     if (!info) {
-        reader.Fail("/type", "expected a data-asset type or ObjectTemplate, got " + data::Describe(*type));
+        reader.Fail(data::Child("", typeKey), "expected a data-asset type or ObjectTemplate, got " + data::Describe(*type));
         Log::Error("{}", reader.Message());
         return nullptr;
     }
@@ -92,7 +94,7 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
         bool Bind(const ValueType&, void*, const data::RefTarget&) const override { return false; }
     } none;
     for (auto it = json.begin(); it != json.end(); ++it) {
-        if (it.key() == "type") continue;
+        if (it.key() == typeKey) continue;
         const std::string at = data::Child("", it.key());
         const FieldInfo* field = info->FindField(it.key());
         if (!field) {

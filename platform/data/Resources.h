@@ -28,7 +28,8 @@ public:
     /// Number of assets loaded and remembered.
     static std::size_t loadedCount();
 
-    /// The assets folder: the compiled-in CROWD_ASSETS_DIR, else $CROWDRACE_ASSETS, else ./assets.
+    /// The assets folder: CROWD_ASSETS_DIR when this library is compiled with it, else
+    /// $CROWDRACE_ASSETS, else ./assets.
     static const std::string& Root();
     /// Uses another assets folder from now on (and forgets what was loaded from the old one).
     static void SetRoot(std::string directory);

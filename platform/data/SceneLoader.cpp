@@ -32,10 +32,12 @@ std::shared_ptr<data::ObjectTree> SceneLoader::ReadScene(std::string_view text, 
             reader.Fail("", "expected an object, got " + data::Describe(json));
         } else {
             for (auto it = json.begin(); it != json.end(); ++it)
-                if (it.key() != "objects" && it.key() != "type")
+                if (it.key() != "objects" && it.key() != "type" && it.key() != "$type")
                     reader.Fail(data::Child("", it.key()), "expected only \"objects\", got \"" + it.key() + "\"");
-            auto type = json.find("type");
-            if (type != json.end() && *type != "Scene") reader.Fail("/type", "expected \"Scene\", got " + data::Describe(*type));
+            const std::string typeKey = json.contains("$type") ? "$type" : "type";
+            auto type = json.find(typeKey);
+            if (type != json.end() && *type != "Scene")
+                reader.Fail(data::Child("", typeKey), "expected \"Scene\", got " + data::Describe(*type));
             auto objects = json.find("objects");
             if (!reader.failed()) {
                 if (objects == json.end()) {

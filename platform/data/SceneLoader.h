@@ -24,7 +24,9 @@ class ObjectTree;
 /// An asynchronous scene load in progress.
 class SceneLoad {
 public:
-    /// The new scene is in (or the load was refused); true from the frame after the swap on.
+    /// The new scene is in (or the load was refused): set at the end of the frame that swaps it
+    /// in, so a routine polling once per frame sees it on the next frame, after the new scene's
+    /// starts.
     bool isDone() const { return done_; }
     /// The scene was built (false while loading and when the file was refused).
     bool succeeded() const { return succeeded_; }

@@ -7,12 +7,25 @@
 #include "platform/data/SceneLoader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 using namespace platform;
 namespace fs = std::filesystem;
+
+namespace {
+/// Data assets and templates say what they are in "type" (or "$type").
+bool NamesItsType(const fs::path& file) {
+    std::string text;
+    if (!ReadTextFile(file.string(), text)) return false;
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    return json.is_object() && ((json.contains("type") && json["type"].is_string()) ||
+                                (json.contains("$type") && json["$type"].is_string()));
+}
+}  // namespace
 
 TEST(GameAssets, EveryFileUnderAssetsLoadsCleanly) {
     const fs::path root(CROWD_ASSETS_DIR);
@@ -32,17 +45,16 @@ TEST(GameAssets, EveryFileUnderAssetsLoadsCleanly) {
         const fs::path rel = file.lexically_relative(root);
         if (rel == "project.json") continue;
         LogCapture log;
-        const std::string first = rel.begin()->string();
-        if (first == "scenes") {
+        if (rel.begin()->string() == "scenes") {
             World world(project);
             EXPECT_TRUE(world.Module<SceneLoader>().LoadScene(rel.stem().string())) << rel;
-        } else if (file.extension() == ".json" && first != "Data" && first != "templates" &&
-                   first != "textures") {
-            // Files of other modules' own formats (trees, animator controllers) are read by those
-            // modules' loaders and tested there.
-            continue;
-        } else {
+        } else if (file.extension() == ".png" || NamesItsType(file)) {
             EXPECT_TRUE(Resources::Load(rel.generic_string())) << rel;
+        } else {
+            // Files of other modules' own formats (behaviour trees, animator controllers) carry no
+            // asset type; their modules read and test them.
+            std::cout << "not a data-layer file: " << rel.generic_string() << "\n";
+            continue;
         }
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << rel;
         EXPECT_EQ(log.Count(LogLevel::Warning), 0) << rel;

@@ -76,6 +76,12 @@ TEST_F(DataTest, SceneCarriesEveryKindOfFieldIntoTheWorld) {
     EXPECT_EQ(g->palette->pictures[0], g->picture);  // one picture, shared
     EXPECT_EQ(g->palette->crate, g->prefeb);
 
+    // With "$type" every plain key is a field, "type" included.
+    auto* needle = box->GetComponent<Needle>();
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(needle->type, Grade::Rare);
+    EXPECT_EQ(needle->gauge.Get(), other);
+
     // Untouched fields keep the defaults of a new component; "enabled": false is kept.
     EXPECT_EQ(other->label, "none");
     EXPECT_FALSE(other->enabled());
@@ -181,6 +187,10 @@ TEST_F(DataTest, RefusedFilesNameFilePathAndExpectationAndLeaveTheWorldUnchanged
          "/objects/0/components/0: expected a \"type\" naming the component type"},
         {R"({"objects": [{"components": [{"type": "Needle", "queueIndx": 1}]}]})",
          "/objects/0/components/0/queueIndx: expected a field of Needle, got \"queueIndx\""},
+        {R"({"objects": [{"components": [{"$type": "Needle", "$idd": "n"}]}]})",
+         "/objects/0/components/0/$idd: expected $type, $id, $enabled or a field, got \"$idd\""},
+        {R"({"objects": [{"components": [{"type": "Needle", "$id": "n"}]}]})",
+         "/objects/0/components/0/$id: expected type, id, enabled or a field, got \"$id\""},
         {R"({"objects": [{"nmae": "A"}]})",
          "/objects/0/nmae: expected one of name, id, tag, layer, active, position, rotation, scale, components, "
          "children, got \"nmae\""},

@@ -33,6 +33,7 @@ PLATFORM_COMPONENT(Gauge) {
 PLATFORM_COMPONENT(Needle) {
     type.Field("gauge", &Needle::gauge);
     type.Field("queueIndex", &Needle::queueIndex);
+    type.Field("type", &Needle::type);
 }
 
 PLATFORM_ASSET(Palette) {

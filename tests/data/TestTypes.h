@@ -57,6 +57,7 @@ struct Gauge : platform::Component {
 struct Needle : platform::Component {
     platform::Ref<Gauge> gauge;
     int queueIndex = 0;
+    Grade type = Grade::Common;  // a field named like the loader's short-form key
 };
 
 class Palette : public platform::Asset {

@@ -11,7 +11,7 @@ std::shared_ptr<JsonTemplate> JsonTemplate::Read(const Json& file, Reader& reade
         return nullptr;
     }
     for (auto it = file.begin(); it != file.end(); ++it) {
-        if (it.key() != "type" && it.key() != "root") {
+        if (it.key() != "$type" && it.key() != "type" && it.key() != "root") {
             reader.Fail(Child("", it.key()), "expected only \"type\" and \"root\", got \"" + it.key() + "\"");
             return nullptr;
         }

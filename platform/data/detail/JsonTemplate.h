@@ -8,7 +8,7 @@ namespace platform::data {
 
 class JsonTemplate : public ObjectTemplate {
 public:
-    /// Reads {"type": "ObjectTemplate", "root": {...}}; nullptr after failing the reader.
+    /// Reads {"type": "ObjectTemplate", "root": {...}} ("$type" also); nullptr after failing the reader.
     static std::shared_ptr<JsonTemplate> Read(const Json& file, Reader& reader);
 
     SceneObject* Build(World& world, Transform* parent) const override;

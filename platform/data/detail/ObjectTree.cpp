@@ -114,9 +114,13 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             const Json& c = (*components)[i];
             const std::string cptr = Child(at, i);
             if (!c.is_object()) return reader_.Fail(cptr, "expected an object, got " + Describe(c));
-            auto type = c.find("type");
+            // "$type" frees every plain key for fields (a component may have a field named "type");
+            // the short form takes "type", "id" and "enabled" as the loader's own keys.
+            const bool dollar = c.contains("$type");
+            const std::string prefix = dollar ? "$" : "";
+            auto type = c.find(prefix + "type");
             if (type == c.end()) return reader_.Fail(cptr, "expected a \"type\" naming the component type");
-            const std::string tptr = Child(cptr, "type");
+            const std::string tptr = Child(cptr, prefix + "type");
             if (!type->is_string()) return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
             const TypeInfo* info = reflection::FindType(type->get<std::string>());
             if (!info) return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
@@ -125,9 +129,12 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             ComponentSpec spec;
             spec.type = info;
             const int ci = static_cast<int>(tree_.objects[index].components.size());
-            if (auto id = c.find("id"); id != c.end() && !AddId(*id, Child(cptr, "id"), {index, ci})) return false;
-            if (auto en = c.find("enabled"); en != c.end() && !ReadPlain(*en, Child(cptr, "enabled"), spec.enabled))
+            if (auto id = c.find(prefix + "id"); id != c.end() && !AddId(*id, Child(cptr, prefix + "id"), {index, ci}))
                 return false;
+            if (auto en = c.find(prefix + "enabled");
+                en != c.end() && !ReadPlain(*en, Child(cptr, prefix + "enabled"), spec.enabled))
+                return false;
+            spec.ownKeys = dollar;
             tree_.objects[index].components.push_back(std::move(spec));
             pending_.push_back({index, ci, &c, cptr});
         }
@@ -192,8 +199,12 @@ bool TreeReader::ReadComponents() {
         ComponentSpec& spec = tree_.objects[p.object].components[p.component];
         for (auto it = p.json->begin(); it != p.json->end(); ++it) {
             const std::string& key = it.key();
-            if (key == "type" || key == "id" || key == "enabled") continue;
+            const std::string prefix = spec.ownKeys ? "$" : "";
+            if (key == prefix + "type" || key == prefix + "id" || key == prefix + "enabled") continue;
             const std::string at = Child(p.pointer, key);
+            if (!key.empty() && key[0] == '$')
+                return reader_.Fail(at, "expected " + prefix + "type, " + prefix + "id, " + prefix +
+                                            "enabled or a field, got \"" + key + "\"");
             const FieldInfo* field = spec.type->FindField(key);
             if (!field) return reader_.Fail(at, "expected a field of " + spec.type->name + ", got \"" + key + "\"");
             Setter set;

@@ -19,6 +19,8 @@ namespace platform::data {
 struct ComponentSpec {
     const TypeInfo* type = nullptr;
     bool enabled = true;
+    /// Written with "$type": the loader's keys are "$type", "$id" and "$enabled".
+    bool ownKeys = false;
     std::vector<std::pair<const FieldInfo*, Setter>> fields;
 };
 
