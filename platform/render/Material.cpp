@@ -1,49 +1,87 @@
 #include "platform/render/Material.h"
 
+#include "platform/data/DataAsset.h"
+#include "platform/data/Texture.h"
+
+#include <algorithm>
+
+PLATFORM_STRUCT(platform::MaterialTexture, b.Field("name", &platform::MaterialTexture::name);
+                b.Field("texture", &platform::MaterialTexture::texture);
+                b.Field("offset", &platform::MaterialTexture::offset);
+                b.Field("scale", &platform::MaterialTexture::scale));
+PLATFORM_STRUCT(platform::MaterialFloatProperty, b.Field("name", &platform::MaterialFloatProperty::name);
+                b.Field("value", &platform::MaterialFloatProperty::value));
+
+PLATFORM_ASSET(platform::Material) {
+    using platform::Material;
+    type.Field("color", &Material::color);
+    type.Field("name", &Material::name);
+    type.Field("textures", &Material::textures);
+    type.Field("floats", &Material::floats);
+}
+
 namespace platform {
 
 namespace {
 const std::shared_ptr<Texture> kNoTexture;
 }
 
-void Material::SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
-    textures_[property].texture = std::move(texture);
+MaterialTexture* Material::FindTexture(const std::string& property) {
+    auto it =
+        std::find_if(textures.begin(), textures.end(), [&](const auto& t) { return t.name == property; });
+    return it == textures.end() ? nullptr : &*it;
+}
+
+const MaterialTexture* Material::FindTexture(const std::string& property) const {
+    return const_cast<Material*>(this)->FindTexture(property);
+}
+
+MaterialTexture& Material::Slot(const std::string& property) {
+    if (MaterialTexture* t = FindTexture(property)) return *t;
+    return textures.emplace_back(MaterialTexture{property, nullptr});
+}
+
+void Material::SetTexture(const std::string& property, std::shared_ptr<platform::Texture> texture) {
+    Slot(property).texture = std::move(texture);
 }
 
 const std::shared_ptr<Texture>& Material::GetTexture(const std::string& property) const {
-    auto it = textures_.find(property);
-    return it == textures_.end() ? kNoTexture : it->second.texture;
+    const MaterialTexture* t = FindTexture(property);
+    return t ? t->texture : kNoTexture;
 }
 
 void Material::SetTextureOffset(const std::string& property, const Vector2& offset) {
-    textures_[property].offset = offset;
+    Slot(property).offset = offset;
 }
 
 Vector2 Material::GetTextureOffset(const std::string& property) const {
-    auto it = textures_.find(property);
-    return it == textures_.end() ? Vector2(0) : it->second.offset;
+    const MaterialTexture* t = FindTexture(property);
+    return t ? t->offset : Vector2(0);
 }
 
 void Material::SetTextureScale(const std::string& property, const Vector2& scale) {
-    textures_[property].scale = scale;
+    Slot(property).scale = scale;
 }
 
 Vector2 Material::GetTextureScale(const std::string& property) const {
-    auto it = textures_.find(property);
-    return it == textures_.end() ? Vector2(1) : it->second.scale;
+    const MaterialTexture* t = FindTexture(property);
+    return t ? t->scale : Vector2(1);
 }
 
 void Material::SetFloat(const std::string& property, float value) {
-    floats_[property] = value;
+    for (auto& f : floats)
+        if (f.name == property) return void(f.value = value);
+    floats.push_back({property, value});
 }
 
 float Material::GetFloat(const std::string& property, float fallback) const {
-    auto it = floats_.find(property);
-    return it == floats_.end() ? fallback : it->second;
+    for (const auto& f : floats)
+        if (f.name == property) return f.value;
+    return fallback;
 }
 
 bool Material::HasFloat(const std::string& property) const {
-    return floats_.count(property) != 0;
+    return std::any_of(floats.begin(), floats.end(), [&](const auto& f) { return f.name == property; });
 }
 
 std::shared_ptr<Material> Material::Clone() const {

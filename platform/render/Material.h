@@ -1,18 +1,37 @@
 #pragma once
-// Material: how a renderer's surface looks — a colour with alpha, a base texture and named float
+// Material: how a renderer's surface looks — a colour with alpha, a base picture and named float
 // properties. Materials are shared between renderers; a renderer that changes its own look asks
-// for its own instance (MeshRenderer::material()).
+// for its own instance (MeshRenderer::material()). They are data assets too:
+//
+//   { "type": "Material", "color": [0.9, 0.2, 0.6, 1],
+//     "textures": [ { "name": "_BaseMap", "texture": "textures/goods.png" } ],
+//     "floats": [ { "name": "_Size", "value": 2 } ] }
 
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 class Texture;
+
+/// A texture property of a material: its picture and how it lies on the surface.
+struct MaterialTexture {
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    /// Offset in texture widths, and repeats across the surface.
+    Vector2 offset{0};
+    Vector2 scale{1};
+};
+
+/// A float property of a material ("_Size").
+struct MaterialFloatProperty {
+    std::string name;
+    float value = 0;
+};
 
 class Material : public Asset {
 public:
@@ -22,10 +41,13 @@ public:
     Material() = default;
     explicit Material(const Color& c) : color(c) {}
 
-    /// Multiplies the base texture; a < 1 draws the surface see-through.
+    /// Multiplies the base picture; a < 1 draws the surface see-through.
     Color color = Color::White();
     /// Name for logs ("Ground", "Red (Instance)").
     std::string name = "Material";
+    /// The properties as set; read and write them through the calls below.
+    std::vector<MaterialTexture> textures;
+    std::vector<MaterialFloatProperty> floats;
 
     float alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
@@ -52,13 +74,9 @@ public:
     std::shared_ptr<Material> Clone() const;
 
 private:
-    struct TextureSlot {
-        std::shared_ptr<Texture> texture;
-        Vector2 offset{0};
-        Vector2 scale{1};
-    };
-    std::map<std::string, TextureSlot, std::less<>> textures_;
-    std::map<std::string, float, std::less<>> floats_;
+    MaterialTexture* FindTexture(const std::string& property);
+    const MaterialTexture* FindTexture(const std::string& property) const;
+    MaterialTexture& Slot(const std::string& property);
 };
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #include "platform/render/Material.h"
 
 #include "platform/core/World.h"
+#include "platform/data/Resources.h"
 #include "platform/data/Texture.h"
 #include "platform/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -55,4 +59,27 @@ TEST(Material, UnsetPropertiesReadAsDefaults) {
     World world;
     auto* r = world.CreateObject("r").AddComponent<MeshRenderer>();
     EXPECT_EQ(r->material().color, Color::White());
+}
+
+TEST(Material, LoadsFromAnAssetFile) {
+    const auto root = std::filesystem::temp_directory_path() / "crowd_material_assets";
+    std::filesystem::create_directories(root / "materials");
+    std::filesystem::create_directories(root / "textures");
+    std::filesystem::copy_file(std::string(CROWD_ASSETS_DIR) + "/textures/lips/lips0.png",
+                               root / "textures/goods.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(root / "materials/Goods.json") << R"({
+        "type": "Material", "name": "Goods", "color": [0.9, 0.2, 0.6, 0.5],
+        "textures": [ { "name": "_BaseMap", "texture": "textures/goods.png", "offset": [0.5, 0] } ],
+        "floats": [ { "name": "_Size", "value": 2 } ] })";
+    const std::string oldRoot = Resources::Root();
+    Resources::SetRoot(root.string());
+    auto m = Resources::Load<Material>("materials/Goods");
+    Resources::SetRoot(oldRoot);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->color, Color(0.9f, 0.2f, 0.6f, 0.5f));
+    EXPECT_FLOAT_EQ(m->GetFloat("_Size"), 2);
+    ASSERT_TRUE(m->mainTexture());
+    EXPECT_GT(m->mainTexture()->width, 0);
+    EXPECT_EQ(m->GetTextureOffset(Material::kBaseMap), Vector2(0.5f, 0));
 }
