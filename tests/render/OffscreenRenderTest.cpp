@@ -8,6 +8,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/StickFigure.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -281,4 +282,22 @@ TEST_F(OffscreenRender, WorldCanvasLabelShowsWhereItHangs) {
     EXPECT_LT(at.b, 40);
     const Rgb beside = At({3.2f, 2, 0});
     EXPECT_LT(beside.r, 200);
+}
+
+TEST_F(OffscreenRender, ATrailRibbonShowsBehindWhatLeftIt) {
+    auto& thrown = world.CreateObject("Thrown good");
+    thrown.transform().SetPosition({-3, 1, 0});
+    auto* trail = thrown.AddComponent<TrailRenderer>();
+    trail->time = 5;
+    trail->startWidth = trail->endWidth = 0.6f;
+    trail->startColor = trail->endColor = Color::Red();
+    for (int i = 0; i < 30; ++i) {
+        thrown.transform().Translate({0.2f, 0, 0}, true);
+        world.Tick(1 / 60.f);
+    }
+    Render();
+    const Rgb mid = At({0, 1, 0});
+    EXPECT_GT(mid.r, 200);
+    EXPECT_LT(mid.g, 40);
+    EXPECT_LT(At({0, 1.8f, 0}).r, 150);  // the ribbon is only as wide as set
 }
