@@ -8,6 +8,8 @@ PLATFORM_ENUM(GoodType, {"Poor", 0}, {"Common", 1}, {"Uncommon", 2}, {"Rare", 3}
 
 PLATFORM_COMPONENT(Goods) {
     type.Field("type", &Goods::type);
+    // Data files name a component's class with "type", so they write the grade as "grade".
+    type.Field("grade", &Goods::type);
     type.Field("value", &Goods::value);
 }
 

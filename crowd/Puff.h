@@ -1,0 +1,17 @@
+#pragma once
+// A short-lived effect (a follower appearing or leaving): it swells (and floats up, for a
+// score label) and then removes itself.
+
+#include "platform/core/Component.h"
+
+class Puff : public platform::Component {
+public:
+    /// Seconds before the effect removes itself. [> 0]
+    float lifetime = 0.6f;
+    /// How much it swells over its life, as a factor of its starting scale. [> 0]
+    float grow = 1.5f;
+    /// How far it floats up over its life, in its parent's units. [any]
+    float rise = 0;
+
+    void OnStart() override;
+};
