@@ -3,7 +3,12 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 
+#include "crowd/CollectorArea.h"
+#include "game/GameLogicController.h"
 #include "platform/core/World.h"
+#include "platform/data/ProjectLoader.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Window.h"
@@ -56,8 +61,29 @@ bool BuildScene(World& world, const std::string& scene) {
         crowdrace::BuildDemo(world);
         return true;
     }
-    return false;
+    return world.Module<SceneLoader>().LoadScene(scene);
 }
+
+// What the race frame decided, if the scene runs one.
+struct RaceResult {
+    std::string outcome = "undecided";
+    void Watch() {
+        auto logic = Tovrin::Game::GameLogicController::Instance();
+        if (!logic) return;
+        logic->OnGameSuccess.Subscribe(this, [this] { outcome = "player"; });
+        logic->OnGameFail.Subscribe(this, [this] { outcome = "rival"; });
+    }
+    bool Describe(nlohmann::json& out, bool print) const {
+        auto logic = Tovrin::Game::GameLogicController::Instance();
+        if (!logic) return false;
+        const int player = logic->playerCar ? logic->playerCar->total : 0;
+        const int rival = logic->AICar ? logic->AICar->total : 0;
+        out = {{"playerTotal", player}, {"rivalTotal", rival}, {"winner", outcome}};
+        if (print) std::printf("race: player %d, rival %d, winner: %s\n", player, rival, outcome.c_str());
+        return true;
+    }
+};
+RaceResult raceResult;
 
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
@@ -80,6 +106,8 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     }
     if (!o.screenshot.empty()) s["screenshot"] = {{"file", o.screenshot}, {"written", shotWritten}};
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
+    nlohmann::json race;
+    if (raceResult.Describe(race, false)) s["race"] = race;
     const std::filesystem::path file(o.summary);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -118,6 +146,8 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         failed = !shotWritten;
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
+    nlohmann::json race;
+    raceResult.Describe(race, true);
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
@@ -197,7 +227,19 @@ int main(int argc, char** argv) {
     CLI::App cli{"Crowd Race: a crowd race for one finger"};
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
-    cli.add_option("--scene", o.scene, "Scene to run")->check(CLI::IsMember({"demo"}));
+    // "demo" is built in code; any other name is a scene file under assets/scenes.
+    const CLI::Validator sceneName(
+        [](std::string& name) -> std::string {
+            if (name == "demo") return {};
+            std::string why;
+            if (Resources::FileOf("scenes/" + name, ".json", why).empty())
+                return "expected demo or a scene of assets/scenes, got '" + name + "'";
+            return {};
+        },
+        "SCENE");
+    Resources::SetRoot(CROWD_ASSETS_DIR);
+    cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)")
+        ->check(sceneName);
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
@@ -218,12 +260,14 @@ int main(int argc, char** argv) {
     o.secondsGiven = seconds->count() > 0;
 
     RunLog log;
+    if (!LoadGlobalProjectSettings()) return 2;
     World world;
     world.random.SetSeed(o.seed);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
-        std::fprintf(stderr, "crowdrace: unknown scene '%s'\n", o.scene.c_str());
+        std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
         return 2;
     }
+    raceResult.Watch();
     return o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
 }
