@@ -31,7 +31,8 @@ void PublisherSdk::Setup() {
     ++setupCount_;
     appIdUsed_ = settings.appId;
     if (settings.appId.empty()) {
-        Log::Warning("Publisher SDK: no app id in the settings; set up without one (no ads, no analytics)");
+        // This build carries no SDK, so running without an app id is its normal state.
+        Log::Info("Publisher SDK: no app id in the settings; set up without one (no ads, no analytics)");
     } else {
         Log::Info("Publisher SDK set up for app id '{}' (offline build: nothing is sent)", settings.appId);
     }

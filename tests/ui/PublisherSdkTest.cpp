@@ -23,5 +23,5 @@ TEST(PublisherSdk, SetupRecordsEachCallWithTheAppIdSetting) {
     World other;
     other.Module<PublisherSdk>().Setup();
     EXPECT_TRUE(other.Module<PublisherSdk>().hasRun());
-    EXPECT_EQ(log.Count(LogLevel::Warning, "no app id"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, "no app id"), 1);
 }
