@@ -45,7 +45,8 @@ void NavMeshPuppet::PuppetAgentFollow() {
     }
     if (!Present(*this, target, "target")) return;
     const Vector3 goal = target->position();
-    if (math::Distance(goal, lastRecord) < 0.01f) return;
+    // The first frame always picks a spot, even for a target that starts on the world's origin.
+    if (hasRecord && math::Distance(goal, lastRecord) < 0.01f) return;
 
     const float r = world().random.Range(minFloat, maxFloat);
     const Vector2 disc = world().random.insideUnitCircle();
@@ -53,6 +54,7 @@ void NavMeshPuppet::PuppetAgentFollow() {
     lastDestination = goal + direction * (r + arriveDistance);
     a.SetDestination(lastDestination);
     lastRecord = goal;
+    hasRecord = true;
     if (anim) anim->SetFloat("Forward", math::Magnitude(a.velocity()) * kForwardPerSpeed);
 }
 

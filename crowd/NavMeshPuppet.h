@@ -45,4 +45,5 @@ public:
 private:
     platform::Vector3 lastDestination{0};
     platform::Vector3 lastRecord{0};
+    bool hasRecord = false;
 };

@@ -1,0 +1,15 @@
+#pragma once
+// The hit volume on a stickman's fist: switched on by the attack clip, it knocks over the first
+// rival stickman it touches (who drops its goods), then switches itself off until the next swing.
+
+#include "platform/core/Component.h"
+
+class Punch : public platform::Component {
+public:
+    /// The team index of the stickman that owns the fist.
+    int queueIndex = 0;
+    /// Kept on the fist; the knock-over itself is fixed.
+    float force = 10;
+
+    void OnTriggerBegin(platform::Collider& other) override;
+};

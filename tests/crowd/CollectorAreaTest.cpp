@@ -1,0 +1,72 @@
+#include "CrowdStage.h"
+
+#include "platform/ui/Text.h"
+
+using namespace platform;
+
+namespace {
+
+struct CarStage : CrowdStage {
+    CollectorArea* car = nullptr;
+    Text* score = nullptr;
+    CarStage() : CrowdStage(false) {
+        car = &Car(0, {0, 0, 0});
+        score = world.CreateObject("Score").AddComponent<Text>();
+        car->linked_text = score;
+        car->InitText();
+    }
+    Transform& Handed(int value) {
+        SceneObject& good = Good({3, 1, 0}, value);
+        good.GetComponent<RigidBody>()->isKinematic = true;
+        return good.transform();
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> out;
+        for (Transform* t : car->canvas->children())
+            if (auto* text = t->sceneObject().GetComponent<Text>()) out.push_back(text->text);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(CollectorArea, TwoGoodsHandedInOneFrameScoreOneSpacingApart) {
+    CarStage stage;
+    EXPECT_EQ(stage.score->text, "0");
+    Transform& first = stage.Handed(30);
+    Transform& second = stage.Handed(50);
+    stage.car->AddItem(first);
+    stage.car->AddItem(second);
+    EXPECT_EQ(stage.car->waitingCount(), 1);
+    EXPECT_EQ(second.parent(), stage.car->collector.Get()) << "the waiting good rides on the car";
+    stage.Run(0.35f);
+    EXPECT_EQ(stage.car->total, 30);
+    EXPECT_FALSE(first.sceneObject().activeSelf());
+    EXPECT_TRUE(second.sceneObject().activeSelf());
+    stage.Run(0.2f);  // the second started 0.2 s after the first and takes 0.3 s
+    EXPECT_EQ(stage.car->total, 80);
+    EXPECT_EQ(stage.score->text, "80");
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+30", "+50"}));
+
+    // Long after the spacing ran out, a new good starts at once.
+    stage.Run(1.0f);
+    stage.car->AddItem(stage.Handed(5));
+    EXPECT_EQ(stage.car->waitingCount(), 0);
+    stage.Run(0.35f);
+    EXPECT_EQ(stage.car->total, 85);
+}
+
+TEST(CollectorArea, HalfScoresRoundDownAndOnlyTheFirstThreeCountAtTheDecision) {
+    CarStage stage;
+    for (int v : {101, 1, 100, 100, 100}) stage.car->AddHalfScoreItem(stage.Handed(v));
+    stage.car->StartPopout();
+    stage.Run(1.05f);
+    EXPECT_EQ(stage.car->total, 50);
+    stage.Run(0.45f);  // the moment the race is decided, 1.5 s after the start
+    EXPECT_EQ(stage.car->total, 100) << "101/2 + 1/2 + 100/2";
+    stage.Run(0.5f);
+    EXPECT_EQ(stage.car->total, 200);
+    EXPECT_EQ(stage.score->text, "200");
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+50", "+0", "+50", "+50", "+50"}));
+    EXPECT_EQ(stage.car->halfScoreCount(), 0);
+}
