@@ -61,6 +61,15 @@ bool Component::CallMethod(const std::string& methodName, const MethodArg& arg) 
         Log::Error("{}: no method named '{}' to call", DebugName(), methodName);
         return false;
     }
+    // A method that returns a routine is started as one, so data can bind routines too.
+    if (m->makeRoutine) {
+        if (m->argKind != 0 && arg.index() == 0) {
+            Log::Error("{}: routine '{}' needs an argument", DebugName(), methodName);
+            return false;
+        }
+        StartRoutine(m->makeRoutine(*this, arg), methodName);
+        return true;
+    }
     if (!m->call(*this, arg)) {
         Log::Error("{}: method '{}' cannot take that argument", DebugName(), methodName);
         return false;

@@ -612,9 +612,7 @@ void World::RunDelayedCalls() {
             Log::Error("{}: delayed call: no method named '{}'", c->DebugName(), call.method);
             continue;
         }
-        Guard(c, "delayed call", [&] {
-            if (!m->call(*c, call.arg)) Log::Error("{}: delayed call '{}': wrong argument", c->DebugName(), call.method);
-        });
+        Guard(c, "delayed call", [&] { c->CallMethod(call.method, call.arg); });
     }
     std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.cancelled || !d.owner; });
 }

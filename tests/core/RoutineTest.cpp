@@ -102,6 +102,15 @@ TEST(Routine, AwaitingARoutineRunsItToTheEndFirst) {
     EXPECT_EQ(w->resumedAtFrame[1], 3);  // inner resumed at 0.05 s (frame 3), outer in the same step
 }
 
+TEST(Routine, CallingARoutineMethodByNameStartsIt) {
+    World world;
+    auto* w = world.CreateObject().AddComponent<Waiter>();
+    EXPECT_TRUE(w->CallMethod("Forever"));
+    world.Run(2 / 60.f);
+    EXPECT_EQ(w->resumedAtFrame.size(), 2u);
+    EXPECT_EQ(world.routineCount(), 1);
+}
+
 TEST(Routine, ErrorInsideARoutineIsLoggedAndEndsIt) {
     World world;
     LogCapture log;
