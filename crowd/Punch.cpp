@@ -12,6 +12,11 @@ PLATFORM_COMPONENT(Punch) {
     type.Field("force", &Punch::force);
 }
 
+void Punch::SwitchVolume(bool on) {
+    for (Collider* c : sceneObject().GetComponents<Collider>())
+        if (c->isTrigger) c->SetEnabled(on);
+}
+
 void Punch::OnTriggerBegin(Collider& other) {
     if (other.isTrigger) return;  // only solid bodies are hit, never sensing volumes
     SceneObject& victim = other.sceneObject();

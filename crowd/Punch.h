@@ -12,4 +12,10 @@ public:
     float force = 10;
 
     void OnTriggerBegin(platform::Collider& other) override;
+    /// Switching the punch on or off switches its volume with it: an idle fist senses nothing.
+    void OnEnabled() override { SwitchVolume(true); }
+    void OnDisabled() override { SwitchVolume(false); }
+
+private:
+    void SwitchVolume(bool on);
 };
