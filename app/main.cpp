@@ -4,6 +4,10 @@
 #include "app/Demo.h"
 
 #include "crowd/CollectorArea.h"
+#include "crowd/PlayerSignController.h"
+#include "crowd/StickPilot.h"
+#include "game/GameUIController.h"
+#include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
@@ -35,10 +39,11 @@ constexpr double kLongestRun = 3600;
 
 struct Options {
     bool headless = false;
-    std::string scene = "demo";
+    std::string scene = "race1";
     std::uint64_t seed = 1;
     float seconds = 5.0f;
     bool secondsGiven = false;
+    bool autoplay = false;
     std::string screenshot, summary;
 };
 
@@ -67,18 +72,38 @@ bool BuildScene(World& world, const std::string& scene) {
 // What the race frame decided, if the scene runs one.
 struct RaceResult {
     std::string outcome = "undecided";
-    void Watch() {
+    double decidedAt = -1;
+    nlohmann::json crowds = nlohmann::json::array();
+    double nextSample = 0;
+    World* world = nullptr;
+    void Watch(World& w) {
+        world = &w;
         auto logic = Tovrin::Game::GameLogicController::Instance();
         if (!logic) return;
-        logic->OnGameSuccess.Subscribe(this, [this] { outcome = "player"; });
-        logic->OnGameFail.Subscribe(this, [this] { outcome = "rival"; });
+        logic->OnGameSuccess.Subscribe(this, [this] { Decided("player"); });
+        logic->OnGameFail.Subscribe(this, [this] { Decided("rival"); });
+    }
+    void Decided(const char* who) {
+        if (decidedAt >= 0) return;
+        outcome = who;
+        decidedAt = world ? world->time.time : 0;
+    }
+    bool decided() const { return decidedAt >= 0; }
+    /// Once a second of game time: both crowds' sizes.
+    void Sample() {
+        auto logic = Tovrin::Game::GameLogicController::Instance();
+        if (!logic || !world || world->time.time + 1e-6 < nextSample) return;
+        nextSample += 1.0;
+        const int player = logic->player ? static_cast<int>(logic->player->followers.size()) : 0;
+        const int rival = logic->AIplayer ? static_cast<int>(logic->AIplayer->followers.size()) : 0;
+        crowds.push_back({{"t", std::round(world->time.time)}, {"player", player}, {"rival", rival}});
     }
     bool Describe(nlohmann::json& out, bool print) const {
         auto logic = Tovrin::Game::GameLogicController::Instance();
         if (!logic) return false;
         const int player = logic->playerCar ? logic->playerCar->total : 0;
         const int rival = logic->AICar ? logic->AICar->total : 0;
-        out = {{"playerTotal", player}, {"rivalTotal", rival}, {"winner", outcome}};
+        out = {{"playerTotal", player}, {"rivalTotal", rival}, {"winner", outcome}, {"crowds", crowds}};
         if (print) std::printf("race: player %d, rival %d, winner: %s\n", player, rival, outcome.c_str());
         return true;
     }
@@ -121,26 +146,39 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
+// The game plays itself: every pilot takes its leader's stick, and the race starts.
+void StartAutoplay(World& world) {
+    if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
+    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
+}
+
 int RunHeadless(const Options& o, World& world, RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
-    const int frames = std::max(1, static_cast<int>(std::ceil(o.seconds / kFixedStep - 1e-6)));
+    // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
+    const bool untilResult = !o.secondsGiven && Tovrin::Game::GameLogicController::Instance();
+    const double limit = untilResult ? 300.0 : o.seconds;
     bool shotWritten = false;
     bool failed = false;
-    for (int i = 0; i < frames; ++i) {
-        // Only the last frame is drawn, off-screen: the picture is a real render of where the run ended.
-        if (i == frames - 1 && !o.screenshot.empty()) {
-            std::string error;
-            auto backend = MakeOffscreenBackend(kWidth, kHeight, &error);
-            if (!backend) {
-                Log::Error("crowdrace: no screenshot: {}", error);
-                failed = true;
-            }
-            render.AttachBackend(std::move(backend));
-        }
+    // Every frame but the last; the last is drawn below.
+    while (world.time.time + kFixedStep * 1.5 < limit) {
         world.Tick(kFixedStep);
+        raceResult.Sample();
         log.Tally();
+        if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
     }
+    // One more frame, drawn off-screen: the picture is a real render of where the run ended.
+    if (!o.screenshot.empty()) {
+        std::string error;
+        auto backend = MakeOffscreenBackend(kWidth, kHeight, &error);
+        if (!backend) {
+            Log::Error("crowdrace: no screenshot: {}", error);
+            failed = true;
+        }
+        render.AttachBackend(std::move(backend));
+    }
+    world.Tick(kFixedStep);
+    log.Tally();
     if (!o.screenshot.empty() && !failed) {
         shotWritten = render.SaveScreenshot(o.screenshot);
         failed = !shotWritten;
@@ -241,6 +279,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)")
         ->check(sceneName);
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
+    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {
@@ -268,6 +307,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
         return 2;
     }
-    raceResult.Watch();
+    raceResult.Watch(world);
+    if (o.autoplay) StartAutoplay(world);
     return o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
 }

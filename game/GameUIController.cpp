@@ -67,6 +67,9 @@ void GameUIController::OnStart() {
 }
 
 void GameUIController::StartGame() {
+    // Asked for before the UI's own start-up (a bot starting the race at once): take the
+    // controller now.
+    if (!logicCtrl) logicCtrl = GameLogicController::Instance();
     statu_ = GAME_STATU::PreRunning;
     Show(mainMenu, false);
     Show(gameMenu, true);

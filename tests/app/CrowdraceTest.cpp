@@ -49,7 +49,7 @@ TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
     const auto shot = Scratch("shot.png");
     const auto summary = Scratch("summary.json");
     const Result r =
-        RunGame("--headless --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
+        RunGame("--headless --scene demo --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     int w = 0, h = 0, channels = 0;
@@ -77,8 +77,8 @@ TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
 
 TEST(Crowdrace, SameSeedSameRun) {
     const auto a = Scratch("a.json"), b = Scratch("b.json");
-    ASSERT_EQ(RunGame("--headless --seconds 2 --seed 7 --summary " + a.string()).exitCode, 0);
-    ASSERT_EQ(RunGame("--headless --seconds 2 --seed 7 --summary " + b.string()).exitCode, 0);
+    ASSERT_EQ(RunGame("--headless --scene demo --seconds 2 --seed 7 --summary " + a.string()).exitCode, 0);
+    ASSERT_EQ(RunGame("--headless --scene demo --seconds 2 --seed 7 --summary " + b.string()).exitCode, 0);
     std::ifstream ia(a), ib(b);
     const auto ja = nlohmann::json::parse(ia), jb = nlohmann::json::parse(ib);
     EXPECT_EQ(ja["demo"], jb["demo"]);

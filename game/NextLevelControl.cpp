@@ -1,0 +1,26 @@
+#include "game/NextLevelControl.h"
+
+#include "game/GameUIController.h"
+#include "platform/core/Missing.h"
+#include "platform/core/World.h"
+#include "platform/data/SceneLoader.h"
+
+using namespace platform;
+using Tovrin::Game::NextLevelControl;
+
+PLATFORM_COMPONENT(NextLevelControl) { type.Method("Go", &NextLevelControl::Go); }
+
+void NextLevelControl::Go() {
+    if (loading) return;
+    auto ui = GameUIController::Instance();
+    if (!Present(*this, ui, "GameUIController")) return;
+    auto& scenes = world().Module<SceneLoader>();
+    const int count = scenes.sceneCount();
+    if (count == 0) {
+        Log::Error("{}: the build order holds no scene", DebugName());
+        return;
+    }
+    const int next = scenes.activeSceneBuildIndex() + 1 < count ? scenes.activeSceneBuildIndex() + 1 : 0;
+    loading = true;
+    ui->StartRoutine(ui->LoadScene(next), "LoadScene");
+}

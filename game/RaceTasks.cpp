@@ -1,0 +1,13 @@
+#include "game/RaceTasks.h"
+
+#include "game/GameLogicController.h"
+
+using namespace platform;
+using Tovrin::Game::IsRaceRunning;
+
+PLATFORM_TASK(IsRaceRunning) {}
+
+TaskStatus IsRaceRunning::OnUpdate() {
+    auto logic = GameLogicController::Instance();
+    return logic && logic->statu() == GAME_STATU::Running ? TaskStatus::Success : TaskStatus::Failure;
+}
