@@ -89,6 +89,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["phys_sync_ms"] = syncMs / frames;
     state.counters["phys_contacts_ms"] = contactsMs / frames;
     state.counters["phys_dispatch_ms"] = dispatchMs / frames;
+    state.counters["trigger_pairs"] = physics.lastStepProfile().triggerPairs;
     state.counters["stickmen"] = 2 * static_cast<double>(state.range(0));
 }
 

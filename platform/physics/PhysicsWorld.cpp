@@ -90,7 +90,10 @@ struct Simulation {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<BodyState*> bodyOrder;  // parents before children, for the pose write-back
     std::vector<std::unique_ptr<JointState>> joints;
-    std::unordered_set<std::uint64_t> ignored;
+    // Ignore pairs, as each collider's short list of partners by creation serial: a ragdoll's parts
+    // all ignore one another, so in a crowd nearly every pair the trigger grid meets asks.
+    std::vector<std::vector<std::uint32_t>> ignoreLists;
+    std::size_t ignoredPairs = 0;
     bool structureDirty = true;
     bool orderDirty = true;
     std::uint32_t nextSerial = 1;
@@ -104,7 +107,7 @@ struct Simulation {
         ColliderState* b;
         int manifold;
     };
-    std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids;
+    std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids, sortScratch;
 
     // Trigger grid: every collider's bounds hashed into cells, rebuilt each step. Each collider's bounds and filter bits sit packed in `proxies`, so the grid's candidates are
     // sorted out without touching the colliders' own (large) records.
@@ -112,7 +115,10 @@ struct Simulation {
         Vector3 mn, mx;
         std::uint32_t layerBit, mask, serial;
         bool trigger, moving;
+        bool ignores;  // in some ignore pair: only then is the ignore set asked
         ColliderState* state;
+        const void* owner;  // the collider's object and its rigid body: parts of one owner never meet
+        const void* body;
     };
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> stamps;
@@ -121,6 +127,8 @@ struct Simulation {
     struct Grid {
         std::vector<std::uint32_t> bucketStart;
         std::vector<std::uint32_t> bucketItems;
+        std::vector<std::uint32_t> bucketBits;  // each item's layer bit, beside it: a query sorts out
+                                                // layers it cannot meet without touching the proxy
         std::vector<std::uint32_t> large;  // too big for cells: tested by every query
         std::uint32_t bucketMask = 0;
         std::uint32_t layerBits = 0;       // layers of what it holds
@@ -137,8 +145,30 @@ struct Simulation {
     bool LayersCollide(const ColliderState& a, const ColliderState& b) const {
         return owner.project.LayersCollide(a.layer, b.layer);
     }
+    bool IgnoredSerials(std::uint32_t a, std::uint32_t b) const {
+        if (a >= ignoreLists.size()) return false;
+        const auto& list = ignoreLists[a];
+        return std::find(list.begin(), list.end(), b) != list.end();
+    }
     bool Ignored(const ColliderState& a, const ColliderState& b) const {
-        return !ignored.empty() && ignored.count(PairKey(a.serial, b.serial)) != 0;
+        return ignoredPairs != 0 && IgnoredSerials(a.serial, b.serial);
+    }
+    bool HasIgnores(std::uint32_t serial) const {
+        return serial < ignoreLists.size() && !ignoreLists[serial].empty();
+    }
+    /// Adds or takes out the pair; false when it already was (or was not) ignored.
+    bool SetIgnored(std::uint32_t a, std::uint32_t b, bool ignore) {
+        if (IgnoredSerials(a, b) == ignore) return false;
+        const std::uint32_t most = std::max(a, b);
+        if (ignoreLists.size() <= most) ignoreLists.resize(most + 1);
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            auto& list = ignoreLists[from];
+            if (ignore) list.push_back(to);
+            else list.erase(std::find(list.begin(), list.end(), to));
+            if (a == b) break;
+        }
+        ignoredPairs += ignore ? 1 : -1;
+        return true;
     }
 
     ColliderState* ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -173,7 +203,7 @@ struct Simulation {
     }
     // A pair is ignored when every collider pair across the two objects is.
     bool ObjectsIgnored(const btCollisionObject* a, const btCollisionObject* b) const {
-        if (ignored.empty()) return false;
+        if (ignoredPairs == 0) return false;
         ColliderState* ca[8];
         ColliderState* cb[8];
         int na = 0, nb = 0;
@@ -922,11 +952,15 @@ inline std::uint32_t CellHash(int x, int y, int z) {
 
 constexpr int kLargeCells = 64;
 
+// Cells are columns over the ground: crowds stand on it, so hashing height as well would put
+// nearly everything that stands on the floor into two cells (below and above y = 0) and make
+// every query look through both. Height is sorted out by the bounds test.
 void CellRange(const ColliderShape& w, float cell, int mn[3], int mx[3]) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; i += 2) {
         mn[i] = static_cast<int>(std::floor(std::max(-1e6f, w.boundsMin[i]) / cell));
         mx[i] = static_cast<int>(std::floor(std::min(1e6f, w.boundsMax[i]) / cell));
     }
+    mn[1] = mx[1] = 0;
 }
 
 long long CellCount(const int mn[3], const int mx[3]) {
@@ -957,10 +991,15 @@ void FillGrid(Simulation& s, Simulation::Grid& g, bool triggers) {
         if (p.trigger == triggers && !p.state->large) each(*p.state, [&](std::uint32_t h) { ++g.bucketStart[h + 1]; });
     for (std::uint32_t i = 0; i < buckets; ++i) g.bucketStart[i + 1] += g.bucketStart[i];
     g.bucketItems.assign(entries, 0);
+    g.bucketBits.assign(entries, 0);
     std::vector<std::uint32_t> fill(g.bucketStart.begin(), g.bucketStart.end() - 1);
     for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
         const Simulation::Proxy& p = s.proxies[i];
-        if (p.trigger == triggers && !p.state->large) each(*p.state, [&](std::uint32_t h) { g.bucketItems[fill[h]++] = i; });
+        if (p.trigger == triggers && !p.state->large)
+            each(*p.state, [&](std::uint32_t h) {
+                g.bucketBits[fill[h]] = p.layerBit;
+                g.bucketItems[fill[h]++] = i;
+            });
     }
 }
 
@@ -973,7 +1012,8 @@ void BuildGrid(Simulation& s) {
         CellRange(c.world, s.cellSize, c.cellMin, c.cellMax);
         c.large = CellCount(c.cellMin, c.cellMax) > kLargeCells;
         s.proxies.push_back({c.world.boundsMin, c.world.boundsMax, c.layerBit(), s.MaskOfLayer(c.layer), c.serial,
-                             c.trigger, c.attached || c.controller, &c});
+                             c.trigger, c.attached || c.controller, s.HasIgnores(c.serial), &c,
+                             &c.collider->sceneObject(), c.attached.Get()});
     }
     s.stamps.assign(s.proxies.size(), 0);
     s.stamp = 0;
@@ -983,10 +1023,11 @@ void BuildGrid(Simulation& s) {
 }
 
 // Calls `f(index)` once for every proxy of the grid whose cells meet the box [mn, mx]; `stamp`
-// is the query's own mark, so a proxy in several cells is seen once.
+// is the query's own mark, so a proxy in several cells is seen once. Proxies on no layer of `mask`
+// are passed over.
 template <class F>
 void QueryGrid(Simulation& s, const Simulation::Grid& g, std::uint32_t stamp, const Vector3& mn, const Vector3& mx,
-               F&& f) {
+               std::uint32_t mask, F&& f) {
     ColliderShape box;
     box.boundsMin = mn;
     box.boundsMax = mx;
@@ -998,16 +1039,41 @@ void QueryGrid(Simulation& s, const Simulation::Grid& g, std::uint32_t stamp, co
         f(i);
     };
     if (CellCount(lo, hi) > static_cast<long long>(g.bucketItems.size()) + kLargeCells) {
-        for (std::uint32_t i : g.bucketItems) visit(i);
+        for (std::size_t k = 0; k < g.bucketItems.size(); ++k)
+            if (g.bucketBits[k] & mask) visit(g.bucketItems[k]);
     } else {
         for (int x = lo[0]; x <= hi[0]; ++x)
             for (int y = lo[1]; y <= hi[1]; ++y)
                 for (int z = lo[2]; z <= hi[2]; ++z) {
                     const std::uint32_t h = CellHash(x, y, z) & g.bucketMask;
-                    for (std::uint32_t k = g.bucketStart[h]; k < g.bucketStart[h + 1]; ++k) visit(g.bucketItems[k]);
+                    for (std::uint32_t k = g.bucketStart[h]; k < g.bucketStart[h + 1]; ++k)
+                        if (g.bucketBits[k] & mask) visit(g.bucketItems[k]);
                 }
     }
-    for (std::uint32_t i : g.large) visit(i);
+    for (std::uint32_t i : g.large)
+        if (s.proxies[i].layerBit & mask) visit(i);
+}
+
+// Orders pairs by key, keeping the order of equal keys. A radix sort: a big crowd makes tens of
+// thousands of pairs each step, and their keys use few of their bits.
+void SortPairs(std::vector<Simulation::Pair>& pairs, std::vector<Simulation::Pair>& scratch) {
+    if (pairs.size() < 64) {
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key < y.key; });
+        return;
+    }
+    std::uint64_t any = 0, all = ~0ull;
+    for (const auto& p : pairs) any |= p.key, all &= p.key;
+    const std::uint64_t varying = any & ~all;
+    scratch.resize(pairs.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;  // every key has the same byte here
+        std::uint32_t count[257] = {};
+        for (const auto& p : pairs) ++count[((p.key >> shift) & 0xFF) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const auto& p : pairs) scratch[count[(p.key >> shift) & 0xFF]++] = p;
+        pairs.swap(scratch);
+    }
 }
 
 inline bool BoxesMeet(const Simulation::Proxy& a, const Simulation::Proxy& b) {
@@ -1015,10 +1081,8 @@ inline bool BoxesMeet(const Simulation::Proxy& a, const Simulation::Proxy& b) {
            b.mn.y <= a.mx.y;
 }
 
-bool SameOwner(const ColliderState& a, const ColliderState& b) {
-    if (&a.collider->sceneObject() == &b.collider->sceneObject()) return true;
-    RigidBody* ra = a.attached.Get();
-    return ra && ra == b.attached.Get();
+bool SameOwner(const Simulation::Proxy& a, const Simulation::Proxy& b) {
+    return a.owner == b.owner || (a.body && a.body == b.body);
 }
 
 }  // namespace
@@ -1043,18 +1107,18 @@ void PhysicsWorld::DeriveContacts() {
             if (!tp.moving && !cp.moving) return;
             if (!(tp.mask & cp.layerBit)) return;
             if (!BoxesMeet(tp, cp)) return;
+            if (SameOwner(tp, cp)) return;
             ColliderState& c = *cp.state;
-            if (SameOwner(t, c) || s.Ignored(t, c)) return;
+            if (tp.ignores && cp.ignores && s.Ignored(t, c)) return;
             if (!ShapesOverlap(t.world, c.world)) return;
             ColliderState* a = t.serial < c.serial ? &t : &c;
             ColliderState* b = a == &t ? &c : &t;
             s.curTriggers.push_back({PairKey(a->serial, b->serial), a, b, -1});
         };
-        if (tp.mask & s.solidGrid.layerBits) QueryGrid(s, s.solidGrid, stamp, tp.mn, tp.mx, consider);
-        if (tp.mask & s.triggerGrid.layerBits) QueryGrid(s, s.triggerGrid, stamp, tp.mn, tp.mx, consider);
+        if (tp.mask & s.solidGrid.layerBits) QueryGrid(s, s.solidGrid, stamp, tp.mn, tp.mx, tp.mask, consider);
+        if (tp.mask & s.triggerGrid.layerBits) QueryGrid(s, s.triggerGrid, stamp, tp.mn, tp.mx, tp.mask, consider);
     }
-    std::sort(s.curTriggers.begin(), s.curTriggers.end(),
-              [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key < y.key; });
+    SortPairs(s.curTriggers, s.sortScratch);
 
     // Solid pairs from Bullet's contact manifolds.
     s.curSolids.clear();
@@ -1073,9 +1137,7 @@ void PhysicsWorld::DeriveContacts() {
         ColliderState* b = a == c0 ? c1 : c0;
         s.curSolids.push_back({PairKey(a->serial, b->serial), a, b, i});
     }
-    std::sort(s.curSolids.begin(), s.curSolids.end(), [](const Simulation::Pair& x, const Simulation::Pair& y) {
-        return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
-    });
+    SortPairs(s.curSolids, s.sortScratch);  // equal keys stay in manifold order
     s.curSolids.erase(std::unique(s.curSolids.begin(), s.curSolids.end(),
                                   [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key == y.key; }),
                       s.curSolids.end());
@@ -1302,8 +1364,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     if (s.gridValid) {
         const std::uint32_t stamp = ++s.stamp;
         auto visit = [&](std::uint32_t i) { test(*s.proxies[i].state); };
-        QueryGrid(s, s.solidGrid, stamp, sphere.boundsMin, sphere.boundsMax, visit);
-        if (hitTriggers) QueryGrid(s, s.triggerGrid, stamp, sphere.boundsMin, sphere.boundsMax, visit);
+        QueryGrid(s, s.solidGrid, stamp, sphere.boundsMin, sphere.boundsMax, kAllLayers, visit);
+        if (hitTriggers) QueryGrid(s, s.triggerGrid, stamp, sphere.boundsMin, sphere.boundsMax, kAllLayers, visit);
     }
     // Colliders that joined since the grid was built.
     for (auto& cp : s.colliders)
@@ -1334,9 +1396,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     Simulation& s = *sim_;
     if (a.serial_ == 0) a.serial_ = s.nextSerial++;
     if (b.serial_ == 0) b.serial_ = s.nextSerial++;
-    const std::uint64_t key = PairKey(a.serial_, b.serial_);
-    const bool changed = ignore ? s.ignored.insert(key).second : s.ignored.erase(key) > 0;
-    if (!changed) return;
+    if (!s.SetIgnored(a.serial_, b.serial_, ignore)) return;
     // The broadphase decides pairs once; putting both back makes it ask again.
     for (Collider* c : {&a, &b}) {
         ColliderState* st = Access::Of(*c);
@@ -1349,7 +1409,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {
     if (a.serial_ == 0 || b.serial_ == 0) return false;
-    return sim_->ignored.count(PairKey(a.serial_, b.serial_)) != 0;
+    return sim_->IgnoredSerials(a.serial_, b.serial_);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
