@@ -63,12 +63,21 @@ void StickManController::OnStart() {
     }
 }
 
+void StickManController::CacheTeamTags() {
+    if (cachedIndex == queueIndex) return;
+    cachedIndex = queueIndex;
+    collectorTag = TeamTags::CollectorTag(queueIndex);
+    puppetTag = TeamTags::PuppetTag(queueIndex);
+}
+
 const std::string& StickManController::OwnCollectorTag() {
-    if (cachedIndex != queueIndex) {
-        cachedIndex = queueIndex;
-        collectorTag = TeamTags::CollectorTag(queueIndex);
-    }
+    CacheTeamTags();
     return collectorTag;
+}
+
+bool StickManController::IsRivalTag(const std::string& tag) {
+    CacheTeamTags();
+    return tag != puppetTag && TeamTags::IsPuppetTag(tag);
 }
 
 void StickManController::SetAction(int value) {
@@ -79,7 +88,7 @@ void StickManController::OnTriggerBegin(Collider& other) {
     SceneObject& object = other.sceneObject();
     const std::string& tag = object.tag;
     if (TeamTags::IsPuppetTag(tag)) {
-        if (!TeamTags::IsRivalPuppetTag(tag, queueIndex)) return;
+        if (!IsRivalTag(tag)) return;
         auto* rival = object.GetComponent<StickManController>();
         if (!rival || rival->isLoseBalance) return;
         SetAction(1);
@@ -101,7 +110,7 @@ void StickManController::OnTriggerBegin(Collider& other) {
 
 void StickManController::OnTriggerStay(Collider& other) {
     const std::string& tag = other.sceneObject().tag;
-    if (!TeamTags::IsRivalPuppetTag(tag, queueIndex)) return;
+    if (!IsRivalTag(tag)) return;
     auto* rival = other.sceneObject().GetComponent<StickManController>();
     if (rival && !rival->isLoseBalance) SetAction(1);
 }
@@ -110,7 +119,7 @@ void StickManController::OnTriggerEnd(Collider& other) {
     SceneObject& object = other.sceneObject();
     const std::string& tag = object.tag;
     if (TeamTags::IsPuppetTag(tag)) {
-        if (TeamTags::IsRivalPuppetTag(tag, queueIndex)) SetAction(-1);
+        if (IsRivalTag(tag)) SetAction(-1);
         return;
     }
     if (tag == OwnCollectorTag()) HandOver(object.GetComponent<CollectorArea>(), false);

@@ -86,10 +86,15 @@ private:
     void SetAction(int value);
     void ShowFace(const std::string& sprite);
     const std::string& OwnCollectorTag();
+    /// A rival stickman's tag; compared against the own team's tag kept ready, since every sensed
+    /// team mate asks this each physics step.
+    bool IsRivalTag(const std::string& tag);
+    void CacheTeamTags();
 
     platform::Ref<NavMeshPuppet> navPuppet;
     bool isSendMsg = false;
     platform::Ref<platform::Animator> anim;
     int cachedIndex = -1;
     std::string collectorTag;
+    std::string puppetTag;
 };
