@@ -68,6 +68,10 @@ struct Simulation {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static colliders that move are re-placed one by one; the rest keep their bounds.
         world.setForceUpdateAllAabbs(false);
+        // Moving bounds are stretched ahead along their motion by half their size, so a running
+        // stickman's hands and torso are re-sorted against their neighbours every few steps
+        // instead of every step.
+        broadphase.m_prediction = 1;
     }
     ~Simulation() {
         for (auto& j : joints)
@@ -882,8 +886,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
             const btTransform pose = ObjectPose(t) * b.offset;
             b.rb->setWorldTransform(pose);
             if (!b.kinematic) b.rb->setInterpolationWorldTransform(pose);
+            // Awake, so the step's own bounds pass places it in the broadphase: a second pass here
+            // would sort every moved hand of a crowd against its neighbours twice.
             b.rb->activate(true);
-            s.world.updateSingleAabb(b.rb.get());
             b.writtenVersion = t.version();
         }
         b.stepStartVelocity = FromBt(b.rb->getLinearVelocity());
