@@ -1216,25 +1216,28 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
 
 void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int kind) {
     Collider* me = self->ref.Get();
-    if (!me || !other->ref) return;
+    Collider* them = other->ref.Get();
+    if (!me || !them) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
     if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0]) objects[1] = &b->sceneObject();
     static const char* const names[3] = {"trigger begin", "trigger stay", "trigger end"};
-    // A collider or body that still lives keeps its object alive, so checking them is enough.
+    // A collider or body that still lives keeps its object alive, so checking them is enough; only
+    // a moment that ran can have destroyed anything, so they are checked again after each one (a
+    // crowd's senses make this the busiest loop of the step).
     for (int k = 0; k < 2; ++k) {
         SceneObject* o = objects[k];
         if (!o) continue;
-        for (std::size_t i = 0;; ++i) {
-            Collider* them = other->ref.Get();
-            if (!them || !self->ref || (k == 1 && !self->attached)) return;
-            if (i >= o->components().size()) break;
+        if (k == 1 && !self->attached) return;
+        for (std::size_t i = 0; i < o->components().size(); ++i) {
             Component* c = o->components()[i].get();
-            if (!c->isActiveAndEnabled()) continue;
+            if (!c->enabled() || !o->activeInHierarchy()) continue;
             world_.Guard(c, names[kind], [&] {
                 if (kind == 0) c->OnTriggerBegin(*them);
                 else if (kind == 1) c->OnTriggerStay(*them);
                 else c->OnTriggerEnd(*them);
             });
+            them = other->ref.Get();
+            if (!them || !self->ref || (k == 1 && !self->attached)) return;
         }
     }
 }
