@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -137,7 +138,12 @@ struct Simulation {
         std::uint32_t bucketMask = 0;
         std::uint32_t layerBits = 0;       // layers of what it holds
     };
-    Grid solidGrid, triggerGrid;
+    // Solid colliders hash apart by layer too: in a crowd most of them are hands that no sensing
+    // volume looks for, and a volume then never looks through them.
+    Grid solidGrids[32];
+    std::uint32_t solidLayers = 0;  // layers that have a solid grid this step
+    std::vector<std::uint32_t> members[33];  // scratch: proxies of each solid layer, then the volumes
+    Grid triggerGrid;
     float cellSize = 2;
     std::uint32_t stamp = 0;
     bool gridValid = false;
@@ -972,13 +978,12 @@ long long CellCount(const int mn[3], const int mx[3]) {
     return static_cast<long long>(mx[0] - mn[0] + 1) * (mx[1] - mn[1] + 1) * (mx[2] - mn[2] + 1);
 }
 
-void FillGrid(Simulation& s, Simulation::Grid& g, bool triggers) {
+void FillGrid(Simulation& s, Simulation::Grid& g, const std::vector<std::uint32_t>& members) {
     g.large.clear();
     g.layerBits = 0;
     std::size_t entries = 0;
-    for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
+    for (std::uint32_t i : members) {
         const Simulation::Proxy& p = s.proxies[i];
-        if (p.trigger != triggers) continue;
         g.layerBits |= p.layerBit;
         if (p.state->large) g.large.push_back(i);
         else entries += static_cast<std::size_t>(CellCount(p.state->cellMin, p.state->cellMax));
@@ -992,15 +997,15 @@ void FillGrid(Simulation& s, Simulation::Grid& g, bool triggers) {
             for (int y = c.cellMin[1]; y <= c.cellMax[1]; ++y)
                 for (int z = c.cellMin[2]; z <= c.cellMax[2]; ++z) f(CellHash(x, y, z) & g.bucketMask);
     };
-    for (const auto& p : s.proxies)
-        if (p.trigger == triggers && !p.state->large) each(*p.state, [&](std::uint32_t h) { ++g.bucketStart[h + 1]; });
+    for (std::uint32_t i : members)
+        if (!s.proxies[i].state->large) each(*s.proxies[i].state, [&](std::uint32_t h) { ++g.bucketStart[h + 1]; });
     for (std::uint32_t i = 0; i < buckets; ++i) g.bucketStart[i + 1] += g.bucketStart[i];
     g.bucketItems.assign(entries, 0);
     g.bucketBits.assign(entries, 0);
     std::vector<std::uint32_t> fill(g.bucketStart.begin(), g.bucketStart.end() - 1);
-    for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
+    for (std::uint32_t i : members) {
         const Simulation::Proxy& p = s.proxies[i];
-        if (p.trigger == triggers && !p.state->large)
+        if (!p.state->large)
             each(*p.state, [&](std::uint32_t h) {
                 g.bucketBits[fill[h]] = p.layerBit;
                 g.bucketItems[fill[h]++] = i;
@@ -1022,8 +1027,19 @@ void BuildGrid(Simulation& s) {
     }
     s.stamps.assign(s.proxies.size(), 0);
     s.stamp = 0;
-    FillGrid(s, s.solidGrid, false);
-    FillGrid(s, s.triggerGrid, true);
+    for (auto& m : s.members) m.clear();
+    for (std::uint32_t i = 0; i < s.proxies.size(); ++i) {
+        const Simulation::Proxy& p = s.proxies[i];
+        if (p.trigger) s.members[32].push_back(i);
+        else if (p.layerBit) s.members[std::countr_zero(p.layerBit)].push_back(i);
+    }
+    s.solidLayers = 0;
+    for (int layer = 0; layer < 32; ++layer) {
+        if (s.members[layer].empty()) continue;
+        s.solidLayers |= 1u << layer;
+        FillGrid(s, s.solidGrids[layer], s.members[layer]);
+    }
+    FillGrid(s, s.triggerGrid, s.members[32]);
     s.gridValid = true;
 }
 
@@ -1120,7 +1136,8 @@ void PhysicsWorld::DeriveContacts() {
             ColliderState* b = a == &t ? &c : &t;
             s.curTriggers.push_back({PairKey(a->serial, b->serial), a, b, -1});
         };
-        if (tp.mask & s.solidGrid.layerBits) QueryGrid(s, s.solidGrid, stamp, tp.mn, tp.mx, tp.mask, consider);
+        for (std::uint32_t layers = tp.mask & s.solidLayers; layers; layers &= layers - 1)
+            QueryGrid(s, s.solidGrids[std::countr_zero(layers)], stamp, tp.mn, tp.mx, tp.mask, consider);
         if (tp.mask & s.triggerGrid.layerBits) QueryGrid(s, s.triggerGrid, stamp, tp.mn, tp.mx, tp.mask, consider);
     }
     SortPairs(s.curTriggers, s.sortScratch);
@@ -1372,7 +1389,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     if (s.gridValid) {
         const std::uint32_t stamp = ++s.stamp;
         auto visit = [&](std::uint32_t i) { test(*s.proxies[i].state); };
-        QueryGrid(s, s.solidGrid, stamp, sphere.boundsMin, sphere.boundsMax, kAllLayers, visit);
+        for (std::uint32_t layers = s.solidLayers; layers; layers &= layers - 1)
+            QueryGrid(s, s.solidGrids[std::countr_zero(layers)], stamp, sphere.boundsMin, sphere.boundsMax, kAllLayers,
+                      visit);
         if (hitTriggers) QueryGrid(s, s.triggerGrid, stamp, sphere.boundsMin, sphere.boundsMax, kAllLayers, visit);
     }
     // Colliders that joined since the grid was built.
