@@ -93,22 +93,12 @@ void GameUIController::InitData(std::shared_ptr<Texture> tipboard) {
     if (Present(*this, levelBoard, "levelBoard")) levelBoard->sprite = tipboard ? tipboard->resourcePath : "";
 }
 
-void GameUIController::InitAccount() {
-    if (statu_ != GAME_STATU::Running) return;
-    statu_ = GAME_STATU::PreAccount;
-    Show(mainMenu, false);
-    Show(gameMenu, false);
-    Show(accountMenu, true);
-    if (Present(*this, accountPScore, "accountPScore") && Present(*this, playerScore, "playerScore"))
-        accountPScore->text = playerScore->text;
-    if (Present(*this, accountAIScore, "accountAIScore") && Present(*this, AIScore, "AIScore"))
-        accountAIScore->text = AIScore->text;
-    for (auto& o : success) Show(o, true);
-    for (auto& o : fail) Show(o, false);
-    statu_ = GAME_STATU::Account;
-}
+void GameUIController::InitAccount() { ShowResult(true); }
 
-void GameUIController::InitAccountFail() {
+void GameUIController::InitAccountFail() { ShowResult(false); }
+
+// The result menu, for a win or a loss; a result while the race is not running changes nothing.
+void GameUIController::ShowResult(bool won) {
     if (statu_ != GAME_STATU::Running) return;
     statu_ = GAME_STATU::PreAccount;
     Show(mainMenu, false);
@@ -118,8 +108,8 @@ void GameUIController::InitAccountFail() {
         accountPScore->text = playerScore->text;
     if (Present(*this, accountAIScore, "accountAIScore") && Present(*this, AIScore, "AIScore"))
         accountAIScore->text = AIScore->text;
-    for (auto& o : success) Show(o, false);
-    for (auto& o : fail) Show(o, true);
+    for (auto& o : success) Show(o, won);
+    for (auto& o : fail) Show(o, !won);
     statu_ = GAME_STATU::Account;
 }
 

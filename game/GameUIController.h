@@ -88,6 +88,8 @@ public:
     GAME_STATU statu() const { return statu_; }
 
 private:
+    void ShowResult(bool won);
+
     GAME_STATU statu_ = GAME_STATU::Ready;
     TURN_STATU tstatu = TURN_STATU::Waiting;
     platform::Ref<GameLogicController> logicCtrl;
