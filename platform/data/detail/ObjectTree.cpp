@@ -73,7 +73,7 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
         const std::string& key = it.key();
         const Json& v = it.value();
         const std::string at = Child(ptr, key);
-        ObjectSpec& o = tree_.objects[index];  // re-taken: children below grow the list
+        ObjectEntry& o = tree_.objects[index];  // re-taken: children below grow the list
         if (key == "name") {
             if (!ReadPlain(v, at, o.name)) return false;
         } else if (key == "id") {
@@ -126,16 +126,16 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             if (!info) return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
             if (!info->add)
                 return reader_.Fail(tptr, "expected a component type that data can add, got " + Describe(*type));
-            ComponentSpec spec;
-            spec.type = info;
+            ComponentEntry entry;
+            entry.type = info;
             const int ci = static_cast<int>(tree_.objects[index].components.size());
             if (auto id = c.find(prefix + "id"); id != c.end() && !AddId(*id, Child(cptr, prefix + "id"), {index, ci}))
                 return false;
             if (auto en = c.find(prefix + "enabled");
-                en != c.end() && !ReadPlain(*en, Child(cptr, prefix + "enabled"), spec.enabled))
+                en != c.end() && !ReadPlain(*en, Child(cptr, prefix + "enabled"), entry.enabled))
                 return false;
-            spec.ownKeys = dollar;
-            tree_.objects[index].components.push_back(std::move(spec));
+            entry.ownKeys = dollar;
+            tree_.objects[index].components.push_back(std::move(entry));
             pending_.push_back({index, ci, &c, cptr});
         }
     }
@@ -196,20 +196,20 @@ bool TreeReader::ReadComponents() {
         return Resolve(text, out, why);
     };
     for (const auto& p : pending_) {
-        ComponentSpec& spec = tree_.objects[p.object].components[p.component];
+        ComponentEntry& entry = tree_.objects[p.object].components[p.component];
         for (auto it = p.json->begin(); it != p.json->end(); ++it) {
             const std::string& key = it.key();
-            const std::string prefix = spec.ownKeys ? "$" : "";
+            const std::string prefix = entry.ownKeys ? "$" : "";
             if (key == prefix + "type" || key == prefix + "id" || key == prefix + "enabled") continue;
             const std::string at = Child(p.pointer, key);
             if (!key.empty() && key[0] == '$')
                 return reader_.Fail(at, "expected " + prefix + "type, " + prefix + "id, " + prefix +
                                             "enabled or a field, got \"" + key + "\"");
-            const FieldInfo* field = spec.type->FindField(key);
-            if (!field) return reader_.Fail(at, "expected a field of " + spec.type->name + ", got \"" + key + "\"");
+            const FieldInfo* field = entry.type->FindField(key);
+            if (!field) return reader_.Fail(at, "expected a field of " + entry.type->name + ", got \"" + key + "\"");
             Setter set;
             if (!CompileValue(*field->type, it.value(), at, reader_, set)) return false;
-            spec.fields.emplace_back(field, std::move(set));
+            entry.fields.emplace_back(field, std::move(set));
         }
     }
     reader_.resolveRef = nullptr;
@@ -295,15 +295,15 @@ std::vector<SceneObject*> ObjectTree::Build(World& world, Transform* parent) con
     std::vector<std::vector<Component*>> components(objects.size());
     std::vector<SceneObject*> roots;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const ObjectSpec& spec = objects[i];
-        SceneObject& o = world.CreateObject(spec.name, spec.parent >= 0 ? &built[spec.parent]->transform() : parent);
-        o.tag = spec.tag;
-        o.layer = spec.layer;
-        o.transform().SetLocalPosition(spec.position);
-        o.transform().SetLocalRotation(spec.rotation);
-        o.transform().SetLocalScale(spec.scale);
+        const ObjectEntry& entry = objects[i];
+        SceneObject& o = world.CreateObject(entry.name, entry.parent >= 0 ? &built[entry.parent]->transform() : parent);
+        o.tag = entry.tag;
+        o.layer = entry.layer;
+        o.transform().SetLocalPosition(entry.position);
+        o.transform().SetLocalRotation(entry.rotation);
+        o.transform().SetLocalScale(entry.scale);
         built[i] = &o;
-        if (spec.parent < 0) roots.push_back(&o);
+        if (entry.parent < 0) roots.push_back(&o);
     }
     for (std::size_t i = 0; i < objects.size(); ++i)
         for (const auto& c : objects[i].components) components[i].push_back(built[i]->AddComponent(*c.type));

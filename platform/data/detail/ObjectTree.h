@@ -16,7 +16,7 @@ class Transform;
 
 namespace platform::data {
 
-struct ComponentSpec {
+struct ComponentEntry {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     /// Written with "$type": the loader's keys are "$type", "$id" and "$enabled".
@@ -24,7 +24,7 @@ struct ComponentSpec {
     std::vector<std::pair<const FieldInfo*, Setter>> fields;
 };
 
-struct ObjectSpec {
+struct ObjectEntry {
     std::string name = "Object";
     std::string tag = "Untagged";
     int layer = 0;
@@ -34,12 +34,12 @@ struct ObjectSpec {
     Vector3 scale{1};
     /// Index of the parent in the tree's list; -1 for a root. Parents come before children.
     int parent = -1;
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
 };
 
 class ObjectTree {
 public:
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectEntry> objects;
 
     /// Reads the list of root objects `roots` found at `pointer`; tags and layers are checked
     /// against `project`. False after failing the reader (nothing is built either way).
