@@ -13,6 +13,7 @@
 #include "platform/data/Resources.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
 
@@ -160,8 +161,8 @@ void GameLogicController::CheckGameStatu() {
         }
         AIplayer->SelfStop();
     }
-    if (Present(*this, playerCar, "playerCar")) playerCar->StartRoutine(playerCar->PopoutAllScoreItem(), "PopoutAllScoreItem");
-    if (Present(*this, AICar, "AICar")) AICar->StartRoutine(AICar->PopoutAllScoreItem(), "PopoutAllScoreItem");
+    if (Present(*this, playerCar, "playerCar")) playerCar->StartPopout();
+    if (Present(*this, AICar, "AICar")) AICar->StartPopout();
     Ref<GameLogicController> self(this);
     Tweens::Sequence(world()).AppendInterval(1.5f).LinkTo(*this).OnComplete([self] {
         if (self) self->FinalComparison();
@@ -169,12 +170,7 @@ void GameLogicController::CheckGameStatu() {
 }
 
 void GameLogicController::FinalComparison() {
-    if (Camera* cam = Camera::main(world())) {
-        Ref<Camera> camRef(cam);
-        Tweens::Value<float>(
-            world(), [camRef] { return camRef->fieldOfView; }, [camRef](float f) { camRef->fieldOfView = f; }, 27.0f,
-            1.0f, cam);
-    }
+    if (Camera* cam = Camera::main(world())) Tweens::FieldOfView(*cam, 27.0f, 1.0f);
     // Goods still rising into the cars after this moment do not change the result.
     const int playerTotal = playerCar ? playerCar->total : 0;
     const int rivalTotal = AICar ? AICar->total : 0;

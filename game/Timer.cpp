@@ -7,6 +7,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 
 #include <algorithm>
 #include <string>
@@ -109,10 +110,7 @@ void Timer::TimeTick() {
     if (Present(*this, totalBoard, "totalBoard")) {
         Image& bar = *totalBoard;
         bar.fillAmount = BarFill();
-        const Color target = Color::Lerp(Color::Red(), Color::White(), bar.fillAmount);
-        Image* raw = &bar;
-        Tweens::Value<Color>(
-            world(), [raw] { return raw->color; }, [raw](Color c) { raw->color = c; }, target, 0.5f, raw);
+        UiTweens::ColorTo(bar, Color::Lerp(Color::Red(), Color::White(), bar.fillAmount), 0.5f);
     }
     if (curTimeCounter > 0) return;
 
