@@ -17,8 +17,9 @@ void PoseFromAnimator(World& world, const StickFigure& figure, FigureFrame& fram
     frame.phase = state.normalizedTime;
     if (StickMotionOfPose(state.pose, frame.motion)) return;
     if (auto* view = world.FindModule<ViewModule>(); view && view->FirstTime("pose:" + state.pose))
-        Log::Warning("render: {}: animator state '{}' has pose '{}', which stick figures do not know; drawn standing",
-                     figure.DebugName(), state.name, state.pose);
+        Log::Warning(
+            "render: {}: animator state '{}' has pose '{}', which stick figures do not know; drawn standing",
+            figure.DebugName(), state.name, state.pose);
 }
 
 [[maybe_unused]] const bool registered = ViewModule::RegisterFigurePoser(PoseFromAnimator);
