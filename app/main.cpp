@@ -9,6 +9,7 @@
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -44,6 +45,7 @@ struct Options {
     float seconds = 5.0f;
     bool secondsGiven = false;
     bool autoplay = false;
+    bool debugDraw = false;
     std::string screenshot, summary;
 };
 
@@ -295,6 +297,7 @@ int main(int argc, char** argv) {
                         ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 
@@ -302,6 +305,7 @@ int main(int argc, char** argv) {
     if (!LoadGlobalProjectSettings()) return 2;
     World world;
     world.random.SetSeed(o.seed);
+    Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
