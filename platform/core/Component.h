@@ -1,6 +1,7 @@
 #pragma once
 // Component: a piece of behaviour on a scene object, driven by the world's moments.
 
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
@@ -200,7 +201,35 @@ public:
         return *this;
     }
 
-    /// Inherit the fields and methods registered for a base class B.
+    /// An event that level data may bind to other components' methods (it carries nothing, or
+    /// one bool, int, float or text, which a binding may pass on).
+    template <class C, class... A>
+    TypeBuilder& Event(std::string name, platform::Event<A...> C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        static_assert(sizeof...(A) <= 1, "events bound in data carry at most one value");
+        static_assert(((std::is_same_v<std::decay_t<A>, bool> || std::is_same_v<std::decay_t<A>, int> ||
+                        std::is_same_v<std::decay_t<A>, float> || std::is_same_v<std::decay_t<A>, std::string>) && ...),
+                      "events bound in data carry bool, int, float or text");
+        EventInfo e;
+        e.name = std::move(name);
+        if constexpr (sizeof...(A) == 1) e.argKind = detail::ArgKindOf<A...>();
+        e.bind = [member](Component& owner, const Object& target, std::function<void(const MethodArg&)> call) {
+            (static_cast<T&>(owner).*member).Bind(target, [call = std::move(call)](A... value) {
+                if constexpr (sizeof...(A) == 1) {
+                    call(MethodArg(std::decay_t<A>(value)...));
+                } else {
+                    call(MethodArg());
+                }
+            });
+        };
+        e.boundCount = [member](const Component& owner) {
+            return (static_cast<const T&>(owner).*member).BoundCount();
+        };
+        info_.events.push_back(std::move(e));
+        return *this;
+    }
+
+    /// Inherit the fields, methods and events registered for a base class B.
     template <class B>
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);

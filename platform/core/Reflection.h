@@ -87,6 +87,18 @@ struct MethodInfo {
     std::function<Routine(Component&, const MethodArg&)> makeRoutine;
 };
 
+/// An event of a component that level data may bind to methods of other components.
+struct EventInfo {
+    std::string name;
+    /// Index in MethodArg of the value the event carries (0: none).
+    std::size_t argKind = 0;
+    /// Adds a binding to the event of `owner`: `call` gets the raised value (none for an event
+    /// without one) at each raise, after the code's subscribers, while `target` lives.
+    std::function<void(Component& owner, const Object& target, std::function<void(const MethodArg&)> call)> bind;
+    /// Bindings from level data still alive on the event of `owner`.
+    std::function<int(const Component& owner)> boundCount;
+};
+
 /// What the world knows of a component type.
 struct TypeInfo {
     std::string name;
@@ -95,6 +107,7 @@ struct TypeInfo {
     std::function<Component*(SceneObject&)> add;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<EventInfo> events;
     /// The registered base type whose fields and methods this type also has.
     std::type_index baseType{typeid(void)};
     bool registered = false;
@@ -104,6 +117,7 @@ struct TypeInfo {
 
     const FieldInfo* FindField(const std::string& fieldName) const;
     const MethodInfo* FindMethod(const std::string& methodName) const;
+    const EventInfo* FindEvent(const std::string& eventName) const;
     /// Own fields after the base type's.
     std::vector<const FieldInfo*> AllFields() const;
     const TypeInfo* Base() const;

@@ -31,6 +31,8 @@ PLATFORM_COMPONENT(Puppet) {
     type.Field("solverIterations", &Puppet::solverIterations);
     type.Field("bodyLayer", &Puppet::bodyLayer);
     type.Field("handLayer", &Puppet::handLayer);
+    type.Event("OnLoseBalance", &Puppet::OnLoseBalance);
+    type.Event("OnRegainBalance", &Puppet::OnRegainBalance);
 }
 
 namespace {
