@@ -191,7 +191,7 @@ FieldSetting ReadSetting(const TaskField& field, const Json& j, const std::strin
 
 TreeAsset::Node ReadNode(const Json& j, const std::string& where, int depth) {
     const int maxDepth = ProjectSettings::Global().maxTreeDepth;
-    if (depth > maxDepth) Fail(where, "expected task nodes nested at most " + std::to_string(maxDepth) + " deep");
+    if (depth > maxDepth) Fail(where, "expected task nodes nested at most " + std::to_string(maxDepth) + " deep, got deeper");
     if (!j.is_object()) Fail(where, "a task node (an object with a \"type\")", j);
     auto type = j.find("type");
     if (type == j.end()) Fail(Child(where, "type"), "expected the name of a task type, got nothing");
