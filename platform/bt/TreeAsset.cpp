@@ -29,21 +29,8 @@ struct TreeFileError {
 }
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw TreeFileError{where, what}; }
 
-bool IsShared(TaskFieldKind k) { return k >= TaskFieldKind::SharedBool; }
-
-/// The plain kind a shared setting holds.
-TaskFieldKind BaseKind(TaskFieldKind k) {
-    switch (k) {
-        case TaskFieldKind::SharedBool: return TaskFieldKind::Bool;
-        case TaskFieldKind::SharedInt: return TaskFieldKind::Int;
-        case TaskFieldKind::SharedFloat: return TaskFieldKind::Float;
-        case TaskFieldKind::SharedString: return TaskFieldKind::String;
-        case TaskFieldKind::SharedVector3: return TaskFieldKind::Vector3;
-        case TaskFieldKind::SharedObject: return TaskFieldKind::Object;
-        case TaskFieldKind::SharedTransform: return TaskFieldKind::Transform;
-        default: return k;
-    }
-}
+/// The kind of value a file gives for a setting: a shared setting's constant is of its element.
+ValueKind PlainKind(const ValueType& type) { return type.kind == ValueKind::Shared ? type.element->kind : type.kind; }
 
 /// A number a float can hold; anything larger is refused where it stands, not taken as infinity.
 float ReadFloat(const Json& j, const std::string& where) {
@@ -68,12 +55,12 @@ Vector3 ReadVector3(const Json& j, const std::string& where) {
 }
 
 /// A plain value of `kind` (objects and transforms come back as their path in a string).
-VariableValue ReadPlain(TaskFieldKind kind, const Json& j, const std::string& where) {
+VariableValue ReadPlain(ValueKind kind, const Json& j, const std::string& where) {
     switch (kind) {
-        case TaskFieldKind::Bool:
+        case ValueKind::Bool:
             if (!j.is_boolean()) Fail(where, "true or false", j);
             return j.get<bool>();
-        case TaskFieldKind::Int: {
+        case ValueKind::Int: {
             if (!j.is_number_integer()) Fail(where, "a whole number", j);
             const bool fits = j.is_number_unsigned()
                                   ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
@@ -82,13 +69,12 @@ VariableValue ReadPlain(TaskFieldKind kind, const Json& j, const std::string& wh
             if (!fits) Fail(where, "a whole number within the range of an int", j);
             return static_cast<int>(j.get<std::int64_t>());
         }
-        case TaskFieldKind::Float: return ReadFloat(j, where);
-        case TaskFieldKind::String:
+        case ValueKind::Float: return ReadFloat(j, where);
+        case ValueKind::String:
             if (!j.is_string()) Fail(where, "a text", j);
             return j.get<std::string>();
-        case TaskFieldKind::Vector3: return ReadVector3(j, where);
-        case TaskFieldKind::Object:
-        case TaskFieldKind::Transform:
+        case ValueKind::Vector3: return ReadVector3(j, where);
+        case ValueKind::Ref:
             if (j.is_null()) return std::string();
             if (!j.is_string()) Fail(where, "the path of a scene object (\"Level/Area\") or null", j);
             return j.get<std::string>();
@@ -99,11 +85,11 @@ VariableValue ReadPlain(TaskFieldKind kind, const Json& j, const std::string& wh
 
 VariableValue ReadVariableValue(VariableType type, const Json& j, const std::string& where) {
     switch (type) {
-        case VariableType::Bool: return ReadPlain(TaskFieldKind::Bool, j, where);
-        case VariableType::Int: return ReadPlain(TaskFieldKind::Int, j, where);
-        case VariableType::Float: return ReadPlain(TaskFieldKind::Float, j, where);
-        case VariableType::String: return ReadPlain(TaskFieldKind::String, j, where);
-        case VariableType::Vector3: return ReadPlain(TaskFieldKind::Vector3, j, where);
+        case VariableType::Bool: return ReadPlain(ValueKind::Bool, j, where);
+        case VariableType::Int: return ReadPlain(ValueKind::Int, j, where);
+        case VariableType::Float: return ReadPlain(ValueKind::Float, j, where);
+        case VariableType::String: return ReadPlain(ValueKind::String, j, where);
+        case VariableType::Vector3: return ReadPlain(ValueKind::Vector3, j, where);
         case VariableType::Object:
         case VariableType::Transform:
             // Trees start with these empty; game code sets them ("EnemyCar").
@@ -117,7 +103,7 @@ VariableValue ReadVariableValue(VariableType type, const Json& j, const std::str
 }  // namespace
 
 struct FieldSetting {
-    const TaskField* field = nullptr;
+    const FieldInfo* field = nullptr;
     VariableValue constant;  // plain values; objects as their path
     std::string variable;    // shared settings bound to a name
     int enumValue = 0;
@@ -134,20 +120,21 @@ struct TreeAsset::Node {
 
 namespace {
 
-FieldSetting ReadSetting(const TaskField& field, const Json& j, const std::string& where) {
+FieldSetting ReadSetting(const FieldInfo& field, const Json& j, const std::string& where) {
     FieldSetting s;
     s.field = &field;
     s.where = where;
-    switch (field.kind) {
-        case TaskFieldKind::Enum:
+    const ValueType& type = *field.type;
+    switch (type.kind) {
+        case ValueKind::Enum:
             if (j.is_string()) {
-                for (const auto& [name, value] : field.enumValues)
+                for (const auto& [name, value] : type.enumValues)
                     if (name == j.get<std::string>()) {
                         s.enumValue = value;
                         return s;
                     }
             } else if (j.is_number_integer()) {
-                for (const auto& [name, value] : field.enumValues)
+                for (const auto& [name, value] : type.enumValues)
                     if (value == j.get<std::int64_t>()) {
                         s.enumValue = value;
                         return s;
@@ -155,10 +142,10 @@ FieldSetting ReadSetting(const TaskField& field, const Json& j, const std::strin
             }
             {
                 std::string names;
-                for (const auto& [name, value] : field.enumValues) names += (names.empty() ? "" : ", ") + name;
+                for (const auto& [name, value] : type.enumValues) names += (names.empty() ? "" : ", ") + name;
                 Fail(where, "one of " + names, j);
             }
-        case TaskFieldKind::LayerMask:
+        case ValueKind::LayerMask:
             if (j.is_number_integer()) {
                 if (j.get<std::int64_t>() < 0 || j.get<std::int64_t>() > 0xFFFFFFFFll)
                     Fail(where, "a mask number within 0..4294967295", j);
@@ -178,14 +165,14 @@ FieldSetting ReadSetting(const TaskField& field, const Json& j, const std::strin
             Fail(where, "a list of layer names or a mask number", j);
         default: break;
     }
-    if (IsShared(field.kind) && j.is_object() && j.contains("variable")) {
+    if (type.kind == ValueKind::Shared && j.is_object() && j.contains("variable")) {
         const Json& name = j["variable"];
         if (!name.is_string() || name.get_ref<const std::string&>().empty())
             Fail(Child(where, "variable"), "the name of a variable", name);
         s.variable = name.get<std::string>();
         return s;
     }
-    s.constant = ReadPlain(BaseKind(field.kind), j, where);
+    s.constant = ReadPlain(PlainKind(type), j, where);
     return s;
 }
 
@@ -212,11 +199,11 @@ TreeAsset::Node ReadNode(const Json& j, const std::string& where, int depth) {
             if (!value.is_array()) Fail(at, "a list of task nodes", value);
             for (std::size_t i = 0; i < value.size(); ++i)
                 node.children.push_back(ReadNode(value[i], Child(at, i), depth + 1));
-        } else if (const TaskField* f = node.type->FindField(key)) {
+        } else if (const FieldInfo* f = node.type->FindField(key)) {
             node.settings.push_back(ReadSetting(*f, value, at));
         } else {
             std::string names;
-            for (const TaskField& field : node.type->fields) names += (names.empty() ? "" : ", ") + field.name;
+            for (const FieldInfo& field : node.type->fields) names += (names.empty() ? "" : ", ") + field.name;
             Fail(at, "expected a setting of " + typeName + (names.empty() ? " (it has none)" : " (" + names + ")") +
                          ", got \"" + key + "\"");
         }
@@ -233,48 +220,32 @@ TreeAsset::Node ReadNode(const Json& j, const std::string& where, int depth) {
     return node;
 }
 
-template <class T>
-void ApplyShared(void* p, const FieldSetting& s) {
-    auto& shared = *static_cast<SharedVariable<T>*>(p);
-    if (!s.variable.empty()) {
-        shared.BindTo(s.variable);
-    } else {
-        T value{};
-        ReadVariable(s.constant, value);
-        shared.SetConstant(value);
-    }
-}
-
 void Apply(Task& task, const FieldSetting& s, std::vector<TreeAsset::ObjectBinding>& bindings) {
-    void* p = s.field->address(task);
+    void* p = s.field->address(&task);
+    const ValueType& type = *s.field->type;
+    // Object settings hold the path of a scene object, found when the tree is set up.
     const auto bindObject = [&] {
         const std::string* path = std::get_if<std::string>(&s.constant);
         if (path && !path->empty()) bindings.push_back({&task, s.field, *path, s.where});
     };
-    switch (s.field->kind) {
-        case TaskFieldKind::Bool: *static_cast<bool*>(p) = std::get<bool>(s.constant); break;
-        case TaskFieldKind::Int: *static_cast<int*>(p) = std::get<int>(s.constant); break;
-        case TaskFieldKind::Float: *static_cast<float*>(p) = std::get<float>(s.constant); break;
-        case TaskFieldKind::String: *static_cast<std::string*>(p) = std::get<std::string>(s.constant); break;
-        case TaskFieldKind::Vector3: *static_cast<Vector3*>(p) = std::get<Vector3>(s.constant); break;
-        case TaskFieldKind::Object:
-        case TaskFieldKind::Transform: bindObject(); break;
-        case TaskFieldKind::LayerMask: static_cast<LayerMaskField*>(p)->value = s.mask; break;
-        case TaskFieldKind::Enum: s.field->setEnum(p, s.enumValue); break;
-        case TaskFieldKind::SharedBool: ApplyShared<bool>(p, s); break;
-        case TaskFieldKind::SharedInt: ApplyShared<int>(p, s); break;
-        case TaskFieldKind::SharedFloat: ApplyShared<float>(p, s); break;
-        case TaskFieldKind::SharedString: ApplyShared<std::string>(p, s); break;
-        case TaskFieldKind::SharedVector3: ApplyShared<Vector3>(p, s); break;
-        case TaskFieldKind::SharedObject:
-        case TaskFieldKind::SharedTransform:
-            if (!s.variable.empty()) {
-                if (s.field->kind == TaskFieldKind::SharedObject) static_cast<SharedObject*>(p)->BindTo(s.variable);
-                else static_cast<SharedTransform*>(p)->BindTo(s.variable);
-            } else {
-                bindObject();
-            }
+    // The constant was read as the very type the setting holds (bool, int, float, text, Vector3).
+    const auto constant = [&](const std::function<void(const void*)>& write) {
+        std::visit(
+            [&](const auto& value) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(value)>, std::monostate>) write(&value);
+            },
+            s.constant);
+    };
+    switch (type.kind) {
+        case ValueKind::Ref: bindObject(); break;
+        case ValueKind::LayerMask: static_cast<LayerMaskField*>(p)->value = s.mask; break;
+        case ValueKind::Enum: type.setEnum(p, s.enumValue); break;
+        case ValueKind::Shared:
+            if (!s.variable.empty()) type.bindName(p, s.variable);
+            else if (type.element->kind == ValueKind::Ref) bindObject();
+            else constant([&](const void* value) { type.setConstant(p, value); });
             break;
+        default: constant([&](const void* value) { type.copy(p, value); }); break;
     }
 }
 

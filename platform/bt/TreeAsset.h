@@ -29,7 +29,7 @@ public:
     /// A scene object named by path in the tree file, found when the tree is set up.
     struct ObjectBinding {
         Task* task = nullptr;
-        const TaskField* field = nullptr;
+        const FieldInfo* field = nullptr;
         std::string objectPath;
         /// Where the file names it, as a JSON pointer ("/root/children/0/areaCenter").
         std::string where;

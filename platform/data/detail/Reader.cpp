@@ -145,6 +145,8 @@ std::string Expected(const ValueType& type) {
             return "expected the resource path of " + Article(type.name) + " " + type.name + " (or null)";
         case ValueKind::List: return "expected a list";
         case ValueKind::Struct: return "expected an object with the fields of " + type.name;
+        case ValueKind::Shared:
+        case ValueKind::LayerMask: return "expected a field that only behaviour trees set (" + type.name + ")";
     }
     return "expected a value";
 }
@@ -449,6 +451,8 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
         case ValueKind::Asset: return CompileAsset(type, j, pointer, reader, out);
         case ValueKind::List: return CompileList(type, j, pointer, reader, out);
         case ValueKind::Struct: return CompileStruct(type, j, pointer, reader, out);
+        case ValueKind::Shared:
+        case ValueKind::LayerMask: return reader.Fail(pointer, Expected(type));
     }
     return Mismatch(type, j, pointer, reader);
 }
