@@ -213,17 +213,26 @@ public:
         EventInfo e;
         e.name = std::move(name);
         if constexpr (sizeof...(A) == 1) e.argKind = detail::ArgKindOf<A...>();
-        e.bind = [member](Component& owner, const Object& target, std::function<void(const MethodArg&)> call) {
-            (static_cast<T&>(owner).*member).Bind(target, [call = std::move(call)](A... value) {
+        e.bind = [member](Component& owner, const EventBinding& binding) {
+            Component* target = binding.target.Get();
+            if (!target) return;
+            auto spec = std::make_shared<const EventBinding>(binding);
+            (static_cast<T&>(owner).*member).Bind(*target, [spec](A... value) {
+                // The event drops the binding once its target is gone; this keeps a call made
+                // while the target is being destroyed from reaching it.
+                Component* t = spec->target.Get();
+                if (!t) return;
                 if constexpr (sizeof...(A) == 1) {
-                    call(MethodArg(std::decay_t<A>(value)...));
+                    t->CallMethod(spec->method, spec->passRaised ? MethodArg(std::decay_t<A>(value)...) : spec->argument);
                 } else {
-                    call(MethodArg());
+                    t->CallMethod(spec->method, spec->argument);
                 }
-            });
+            }, spec);
         };
-        e.boundCount = [member](const Component& owner) {
-            return (static_cast<const T&>(owner).*member).BoundCount();
+        e.bindings = [member](const Component& owner) {
+            std::vector<EventBinding> out;
+            for (const auto& spec : (static_cast<const T&>(owner).*member).BindingSpecs()) out.push_back(*spec);
+            return out;
         };
         info_.events.push_back(std::move(e));
         return *this;

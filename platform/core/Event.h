@@ -24,6 +24,8 @@
 
 namespace platform {
 
+struct EventBinding;
+
 /// Logs a failed event callback naming its target (defined in World.cpp).
 void ReportCallbackError(const Object* target, const char* where, const std::exception& error);
 
@@ -70,9 +72,11 @@ public:
     void Subscribe(void (*fn)(Args...)) { Add(EventKey::Of(nullptr, fn), nullptr, nullptr, fn); }
     void Unsubscribe(void (*fn)(Args...)) { Remove(EventKey::Of(nullptr, fn)); }
     /// A binding from level data: `fn` runs at each raise after the code's subscribers, while
-    /// `target` lives; once it is destroyed the binding is dropped without a word.
-    void Bind(const Object& target, std::function<void(Args...)> fn) {
+    /// `target` lives; once it is destroyed the binding is dropped without a word. `spec` says
+    /// what it calls, so a copy of the owner can bind the same.
+    void Bind(const Object& target, std::function<void(Args...)> fn, std::shared_ptr<const EventBinding> spec = nullptr) {
         Add(EventKey::Of(&target, 0), target.lifeToken(), &target, std::move(fn), true);
+        entries_.back()->spec = std::move(spec);
     }
     /// Bindings from level data still alive.
     int BoundCount() const {
@@ -80,6 +84,13 @@ public:
         for (const auto& e : entries_)
             if (e->bound && !e->removed && (!e->life || e->life->alive)) ++n;
         return n;
+    }
+    /// What the live bindings call, in order (those made without a description are left out).
+    std::vector<std::shared_ptr<const EventBinding>> BindingSpecs() const {
+        std::vector<std::shared_ptr<const EventBinding>> out;
+        for (const auto& e : entries_)
+            if (e->bound && e->spec && !e->removed && (!e->life || e->life->alive)) out.push_back(e->spec);
+        return out;
     }
 
     void Raise(Args... args) {
@@ -122,6 +133,7 @@ private:
         std::function<void(Args...)> fn;
         bool removed = false;
         bool bound = false;
+        std::shared_ptr<const EventBinding> spec;
     };
 
     template <class T>

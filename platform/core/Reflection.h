@@ -106,16 +106,26 @@ struct MethodInfo {
     std::function<Routine(Component&, const MethodArg&)> makeRoutine;
 };
 
+/// A binding made by level data: at each raise of an event, `method` of `target` is called.
+struct EventBinding {
+    Ref<Component> target;
+    std::string method;
+    /// The argument fixed in the data; with `passRaised`, the event's own value instead.
+    MethodArg argument;
+    bool passRaised = false;
+};
+
 /// An event of a component that level data may bind to methods of other components.
 struct EventInfo {
     std::string name;
     /// Index in MethodArg of the value the event carries (0: none).
     std::size_t argKind = 0;
-    /// Adds a binding to the event of `owner`: `call` gets the raised value (none for an event
-    /// without one) at each raise, after the code's subscribers, while `target` lives.
-    std::function<void(Component& owner, const Object& target, std::function<void(const MethodArg&)> call)> bind;
-    /// Bindings from level data still alive on the event of `owner`.
-    std::function<int(const Component& owner)> boundCount;
+    /// Adds a binding to the event of `owner`: raised after the code's subscribers, dropped once
+    /// its target is destroyed. The binding must have been checked (the method exists and takes
+    /// what it will be given).
+    std::function<void(Component& owner, const EventBinding& binding)> bind;
+    /// The bindings of the event of `owner` whose target still lives, in order.
+    std::function<std::vector<EventBinding>(const Component& owner)> bindings;
 };
 
 /// What the world knows of a component type.

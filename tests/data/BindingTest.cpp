@@ -3,6 +3,7 @@
 #include "DataTest.h"
 
 #include "platform/core/Component.h"
+#include "platform/data/Clone.h"
 #include "platform/data/SceneLoader.h"
 
 #include <string>
@@ -139,13 +140,13 @@ TEST_F(DataTest, ABindingWhoseTargetIsDestroyedIsDroppedWithoutAWord) {
     const TypeInfo& bellType = w.bell->typeInfo();
     const EventInfo* ring = bellType.FindEvent("OnRing");
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->boundCount(*w.bell), 2);
+    EXPECT_EQ(ring->bindings(*w.bell).size(), 2u);
     w.world.Destroy(w.ear->sceneObject());
     w.world.Tick(0.02f);
     LogCapture log;
     w.bell->OnRing.Raise();
     EXPECT_EQ(w.second->heard, std::vector<std::string>{"heard"});
-    EXPECT_EQ(ring->boundCount(*w.bell), 1);
+    EXPECT_EQ(ring->bindings(*w.bell).size(), 1u);
     EXPECT_EQ(log.Lines().size(), 0u);
 }
 
@@ -161,6 +162,23 @@ TEST_F(DataTest, EachCopyOfATemplateCallsIntoItsOwnCopy) {
     EXPECT_EQ(first->transform().Find("Ear")->sceneObject().GetComponent<Recorder>()->heard,
               (std::vector<std::string>{"heard", "count 2"}));
     EXPECT_TRUE(other->transform().Find("Ear")->sceneObject().GetComponent<Recorder>()->heard.empty());
+
+    // A live object copied in the world keeps its bindings, into the copy where they led inside it.
+    SceneObject* copy = world.Instantiate(LiveTemplate(*other));
+    ASSERT_NE(copy, nullptr);
+    copy->GetComponent<Bell>()->OnRing.Raise();
+    EXPECT_EQ(copy->transform().Find("Ear")->sceneObject().GetComponent<Recorder>()->heard,
+              std::vector<std::string>{"heard"});
+    EXPECT_TRUE(other->transform().Find("Ear")->sceneObject().GetComponent<Recorder>()->heard.empty());
+}
+
+TEST_F(DataTest, ACopiedBellStillCallsAnEarOutsideTheCopy) {
+    BellWorld w;
+    ASSERT_TRUE(w.Load(R"("OnCount": [{"target": "#ear", "method": "Count"}])"));
+    SceneObject* copy = Clone(w.bell->sceneObject());
+    ASSERT_NE(copy, nullptr);
+    copy->GetComponent<Bell>()->OnCount.Raise(5);
+    EXPECT_EQ(w.ear->heard, std::vector<std::string>{"count 5"});
 }
 
 TEST_F(DataTest, FaultyBindingsAreRefusedAtLoadWithTheirPointer) {

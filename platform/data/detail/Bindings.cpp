@@ -131,16 +131,8 @@ bool ReadBindings(const EventInfo& event, const Json& j, const std::string& poin
 
 void MakeBindings(Component& owner, const std::vector<BindingEntry>& bindings,
                   const std::vector<std::vector<Component*>>& components) {
-    for (const BindingEntry& b : bindings) {
-        Component* target = components[b.target.object][b.target.component];
-        b.event->bind(owner, *target,
-                      [ref = Ref<Component>(target), method = b.method, argument = b.argument,
-                       passRaised = b.passRaised](const MethodArg& raised) {
-                          // The event drops the binding once the target is gone; the check keeps
-                          // a call made while it is being destroyed from reaching it.
-                          if (Component* t = ref.Get()) t->CallMethod(method, passRaised ? raised : argument);
-                      });
-    }
+    for (const BindingEntry& b : bindings)
+        b.event->bind(owner, {components[b.target.object][b.target.component], b.method, b.argument, b.passRaised});
 }
 
 }  // namespace platform::data
