@@ -18,28 +18,18 @@ void Debug::BeginFrame() {
     std::erase_if(lines_, [now](const DebugLine& l) { return l.until < now; });
 }
 
-void Debug::DrawLine(World& world, const Vector3& from, const Vector3& to, const Color& color, float seconds) {
-    Debug* d = world.FindModule<Debug>();
-    if (d && d->drawing_) d->Add(from, to, color, seconds);
-}
-
-void Debug::DrawRay(World& world, const Vector3& origin, const Vector3& direction, const Color& color,
-                    float seconds) {
-    Debug* d = world.FindModule<Debug>();
-    if (d && d->drawing_) d->Add(origin, origin + direction, color, seconds);
+void Debug::Keep(World& world, const Vector3& from, const Vector3& to, const Color& color, float seconds) {
+    world.Module<Debug>().Add(from, to, color, seconds);
 }
 
 void Debug::SetDrawing(World& world, bool on) {
     if (!on && !world.FindModule<Debug>()) return;
     Debug& d = world.Module<Debug>();
-    d.drawing_ = on;
+    world.debugDrawing_ = on;
     if (!on) d.lines_.clear();
 }
 
-bool Debug::IsDrawing(const World& world) {
-    const Debug* d = world.FindModule<Debug>();
-    return d && d->drawing_;
-}
+bool Debug::IsDrawing(const World& world) { return world.debugDrawing(); }
 
 void Debug::Add(const Vector3& from, const Vector3& to, const Color& color, float seconds) {
     // A line through NaN would draw across the whole screen or not at all; neither helps anyone.

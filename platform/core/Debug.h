@@ -39,10 +39,14 @@ public:
     /// A line from `from` to `to` (world metres) shown for `seconds` of unscaled time [>= 0; 0 this
     /// frame only]; nothing while debug drawing is off in `world`.
     static void DrawLine(World& world, const Vector3& from, const Vector3& to,
-                         const Color& color = Color::White(), float seconds = 0);
+                         const Color& color = Color::White(), float seconds = 0) {
+        if (world.debugDrawing()) Keep(world, from, to, color, seconds);
+    }
     /// A line from `origin` to `origin + direction` (the direction's length is the line's).
     static void DrawRay(World& world, const Vector3& origin, const Vector3& direction,
-                        const Color& color = Color::White(), float seconds = 0);
+                        const Color& color = Color::White(), float seconds = 0) {
+        if (world.debugDrawing()) Keep(world, origin, origin + direction, color, seconds);
+    }
     /// Turns debug drawing on or off for `world`; turning it off forgets every kept line.
     static void SetDrawing(World& world, bool on);
     static bool IsDrawing(const World& world);
@@ -51,10 +55,10 @@ public:
     const std::vector<DebugLine>& lines() const { return lines_; }
 
 private:
+    static void Keep(World& world, const Vector3& from, const Vector3& to, const Color& color, float seconds);
     void Add(const Vector3& from, const Vector3& to, const Color& color, float seconds);
 
     World& world_;
-    bool drawing_ = false;
     bool warnedFull_ = false;
     std::vector<DebugLine> lines_;
 };
