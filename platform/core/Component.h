@@ -208,7 +208,8 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         static_assert(sizeof...(A) <= 1, "events bound in data carry at most one value");
         static_assert(((std::is_same_v<std::decay_t<A>, bool> || std::is_same_v<std::decay_t<A>, int> ||
-                        std::is_same_v<std::decay_t<A>, float> || std::is_same_v<std::decay_t<A>, std::string>) && ...),
+                        std::is_same_v<std::decay_t<A>, float> ||
+                        std::is_same_v<std::decay_t<A>, std::string>) && ...),
                       "events bound in data carry bool, int, float or text");
         EventInfo e;
         e.name = std::move(name);
@@ -223,7 +224,8 @@ public:
                 Component* t = spec->target.Get();
                 if (!t) return;
                 if constexpr (sizeof...(A) == 1) {
-                    t->CallMethod(spec->method, spec->passRaised ? MethodArg(std::decay_t<A>(value)...) : spec->argument);
+                    t->CallMethod(spec->method,
+                                  spec->passRaised ? MethodArg(std::decay_t<A>(value)...) : spec->argument);
                 } else {
                     t->CallMethod(spec->method, spec->argument);
                 }
@@ -231,7 +233,8 @@ public:
         };
         e.bindings = [member](const Component& owner) {
             std::vector<EventBinding> out;
-            for (const auto& spec : (static_cast<const T&>(owner).*member).BindingSpecs()) out.push_back(*spec);
+            for (const auto& spec : (static_cast<const T&>(owner).*member).BindingSpecs())
+                out.push_back(*spec);
             return out;
         };
         info_.events.push_back(std::move(e));

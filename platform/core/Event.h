@@ -74,7 +74,8 @@ public:
     /// A binding from level data: `fn` runs at each raise after the code's subscribers, while
     /// `target` lives; once it is destroyed the binding is dropped without a word. `spec` says
     /// what it calls, so a copy of the owner can bind the same.
-    void Bind(const Object& target, std::function<void(Args...)> fn, std::shared_ptr<const EventBinding> spec = nullptr) {
+    void Bind(const Object& target, std::function<void(Args...)> fn,
+              std::shared_ptr<const EventBinding> spec = nullptr) {
         Add(EventKey::Of(&target, 0), target.lifeToken(), &target, std::move(fn), true);
         entries_.back()->spec = std::move(spec);
     }

@@ -569,8 +569,9 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
         SetViewProj(trailProgram_, viewProj);
         glBindVertexArray(trailVao_);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.lineVertices().size() * sizeof(TrailVertex)),
-                     list.lineVertices().data(), GL_STREAM_DRAW);
+        const auto& lines = list.lineVertices();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(TrailVertex)), lines.data(),
+                     GL_STREAM_DRAW);
         GLfloat range[2] = {1, 1};
         glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
         glLineWidth(std::clamp(static_cast<float>(height) / 320.0f, 1.0f, std::max(1.0f, range[1])));

@@ -125,7 +125,8 @@ TEST_F(DataTest, BindingsCallTheirMethodWithAFixedOrAPassedOnArgumentOfEachKind)
 
 TEST_F(DataTest, BindingsRunAfterTheCodesSubscribersAndFindTheirMethodOnTheObject) {
     BellWorld w;
-    ASSERT_TRUE(w.Load(R"("OnCount": [{"target": "#ear", "method": "Count"}, {"target": "Pair", "method": "Heard"}])"));
+    ASSERT_TRUE(w.Load(
+        R"("OnCount": [{"target": "#ear", "method": "Count"}, {"target": "Pair", "method": "Heard"}])"));
     // The code subscribes once the level is loaded, yet hears first.
     w.bell->OnCount.Subscribe(w.ear, &Recorder::Count);
     w.bell->OnCount.Raise(4);
@@ -136,7 +137,8 @@ TEST_F(DataTest, BindingsRunAfterTheCodesSubscribersAndFindTheirMethodOnTheObjec
 
 TEST_F(DataTest, ABindingWhoseTargetIsDestroyedIsDroppedWithoutAWord) {
     BellWorld w;
-    ASSERT_TRUE(w.Load(R"("OnRing": [{"target": "#ear", "method": "Heard"}, {"target": "#second", "method": "Heard"}])"));
+    ASSERT_TRUE(w.Load(
+        R"("OnRing": [{"target": "#ear", "method": "Heard"}, {"target": "#second", "method": "Heard"}])"));
     const TypeInfo& bellType = w.bell->typeInfo();
     const EventInfo* ring = bellType.FindEvent("OnRing");
     ASSERT_NE(ring, nullptr);
@@ -196,11 +198,13 @@ TEST_F(DataTest, FaultyBindingsAreRefusedAtLoadWithTheirPointer) {
          "OnRing/0/target: expected an object or component of this file, got \"#nobody\""},
         {R"("OnRing": [{"target": null, "method": "Heard"}])",
          "OnRing/0/target: expected an object or component of this file, got null"},
-        {R"("OnRing": [{"method": "Heard"}])", "OnRing/0: expected a \"target\" naming an object or component"},
+        {R"("OnRing": [{"method": "Heard"}])",
+         "OnRing/0: expected a \"target\" naming an object or component"},
         {R"("OnRing": [{"target": "#ear"}])", "OnRing/0: expected a \"method\" naming what to call"},
         {R"("OnRing": [{"target": "#ear", "method": "Heard", "args": 1}])",
          "OnRing/0/args: expected one of target, method, argument, got \"args\""},
-        {R"("OnRing": {"target": "#ear", "method": "Heard"})", "OnRing: expected a list of bindings, got an object"},
+        {R"("OnRing": {"target": "#ear", "method": "Heard"})",
+         "OnRing: expected a list of bindings, got an object"},
         {R"("OnRing": ["#ear"])", "OnRing/0: expected a binding {\"target\", \"method\"}, got \"#ear\""},
         {R"("OnRinging": [])", "OnRinging: expected a field or an event of Bell, got \"OnRinging\""},
         // Arguments that do not fit what the method takes.
@@ -227,7 +231,8 @@ TEST_F(DataTest, FaultyBindingsAreRefusedAtLoadWithTheirPointer) {
     for (const Case& c : cases) {
         World world;
         LogCapture log;
-        EXPECT_FALSE(world.Module<SceneLoader>().LoadSceneText(Scene(c.bindings), "bells.json")) << c.bindings;
+        EXPECT_FALSE(world.Module<SceneLoader>().LoadSceneText(Scene(c.bindings), "bells.json"))
+            << c.bindings;
         ASSERT_EQ(log.Count(LogLevel::Error), 1) << c.bindings;
         EXPECT_EQ(log.Lines()[0].text, std::string(at) + c.message);
         EXPECT_EQ(world.Find("Tower"), nullptr) << c.bindings;

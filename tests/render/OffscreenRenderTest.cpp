@@ -330,7 +330,8 @@ TEST_F(OffscreenRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
     Render();
     EXPECT_GE(magentaAlongTheLine(), 9);
     // The solid level still hides what is behind it.
-    Add("Post", PrimitiveType::Box, {0, 1, -1}, Color::White())->sceneObject().transform().SetLocalScale({0.6f, 2, 0.2f});
+    MeshRenderer* post = Add("Post", PrimitiveType::Box, {0, 1, -1}, Color::White());
+    post->sceneObject().transform().SetLocalScale({0.6f, 2, 0.2f});
     Render();
     EXPECT_LE(magentaAlongTheLine(), 5);
     EXPECT_GE(magentaAlongTheLine(), 2);

@@ -32,19 +32,22 @@ bool Passes(std::size_t eventKind, std::size_t methodKind) {
 
 bool ReadArgument(const Json& j, std::size_t kind, const std::string& pointer, const std::string& method,
                   Reader& reader, MethodArg& out) {
-    const std::string want = std::string("expected ") + KindName(kind) + " for '" + method + "', got " + Describe(j);
+    const std::string want =
+        std::string("expected ") + KindName(kind) + " for '" + method + "', got " + Describe(j);
     switch (kind) {
         case 0:
-            return reader.Fail(pointer, "expected no \"argument\": '" + method + "' takes none, got " + Describe(j));
+            return reader.Fail(pointer,
+                               "expected no \"argument\": '" + method + "' takes none, got " + Describe(j));
         case 1:
             if (!j.is_boolean()) return reader.Fail(pointer, want);
             out = j.get<bool>();
             return true;
         case 2: {
             if (!j.is_number_integer()) return reader.Fail(pointer, want);
-            if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
-                                       : (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                          j.get<std::int64_t>() > std::numeric_limits<int>::max()))
+            if (j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                    : (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                       j.get<std::int64_t>() > std::numeric_limits<int>::max()))
                 return reader.Fail(pointer, want);
             out = static_cast<int>(j.get<std::int64_t>());
             return true;
@@ -52,7 +55,8 @@ bool ReadArgument(const Json& j, std::size_t kind, const std::string& pointer, c
         case 3: {
             if (!j.is_number()) return reader.Fail(pointer, want);
             const double v = j.get<double>();
-            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return reader.Fail(pointer, want);
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+                return reader.Fail(pointer, want);
             out = static_cast<float>(v);
             return true;
         }
@@ -69,9 +73,10 @@ std::string TypesOn(const ObjectEntry& o) {
     return names.empty() ? "no components" : names;
 }
 
-bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer, const std::vector<ObjectEntry>& objects,
-             Reader& reader, BindingEntry& out) {
-    if (!j.is_object()) return reader.Fail(pointer, "expected a binding {\"target\", \"method\"}, got " + Describe(j));
+bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer,
+             const std::vector<ObjectEntry>& objects, Reader& reader, BindingEntry& out) {
+    if (!j.is_object())
+        return reader.Fail(pointer, "expected a binding {\"target\", \"method\"}, got " + Describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "method" && it.key() != "argument")
             return reader.Fail(Child(pointer, it.key()),
@@ -80,7 +85,8 @@ bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer, 
     const std::string targetAt = Child(pointer, "target");
     if (target == j.end()) return reader.Fail(pointer, "expected a \"target\" naming an object or component");
     if (!target->is_string())
-        return reader.Fail(targetAt, "expected an object or component of this file, got " + Describe(*target));
+        return reader.Fail(targetAt,
+                           "expected an object or component of this file, got " + Describe(*target));
     std::string why;
     if (!reader.resolveRef || !reader.resolveRef(target->get<std::string>(), out.target, why))
         return reader.Fail(targetAt, why.empty() ? "expected an object or component of this file" : why);
@@ -96,10 +102,12 @@ bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer, 
     if (out.target.component >= 0) {
         const TypeInfo& type = *o.components[out.target.component].type;
         m = type.FindMethod(out.method);
-        if (!m) return reader.Fail(methodAt, "expected a method of " + type.name + ", got " + Describe(*method));
+        if (!m)
+            return reader.Fail(methodAt, "expected a method of " + type.name + ", got " + Describe(*method));
     } else {
         for (std::size_t i = 0; i < o.components.size() && !m; ++i)
-            if ((m = o.components[i].type->FindMethod(out.method))) out.target.component = static_cast<int>(i);
+            if ((m = o.components[i].type->FindMethod(out.method)))
+                out.target.component = static_cast<int>(i);
         if (!m)
             return reader.Fail(methodAt, "expected a method of a component on " + o.name + " (" + TypesOn(o) +
                                              "), got " + Describe(*method));
@@ -132,7 +140,8 @@ bool ReadBindings(const EventInfo& event, const Json& j, const std::string& poin
 void MakeBindings(Component& owner, const std::vector<BindingEntry>& bindings,
                   const std::vector<std::vector<Component*>>& components) {
     for (const BindingEntry& b : bindings)
-        b.event->bind(owner, {components[b.target.object][b.target.component], b.method, b.argument, b.passRaised});
+        b.event->bind(owner,
+                      {components[b.target.object][b.target.component], b.method, b.argument, b.passRaised});
 }
 
 }  // namespace platform::data

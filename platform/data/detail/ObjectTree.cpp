@@ -208,13 +208,15 @@ bool TreeReader::ReadComponents() {
             const FieldInfo* field = entry.type->FindField(key);
             if (!field) {
                 if (const EventInfo* event = entry.type->FindEvent(key)) {
-                    if (!ReadBindings(*event, it.value(), at, tree_.objects, reader_, entry.bindings)) return false;
+                    if (!ReadBindings(*event, it.value(), at, tree_.objects, reader_, entry.bindings))
+                        return false;
                     continue;
                 }
                 bool hasEvents = false;
-                for (const TypeInfo* t = entry.type; t; t = t->Base()) hasEvents = hasEvents || !t->events.empty();
-                return reader_.Fail(at, std::string("expected a field ") + (hasEvents ? "or an event " : "") + "of " +
-                                            entry.type->name + ", got \"" + key + "\"");
+                for (const TypeInfo* t = entry.type; t; t = t->Base())
+                    hasEvents = hasEvents || !t->events.empty();
+                return reader_.Fail(at, std::string("expected a field ") + (hasEvents ? "or an event " : "") +
+                                            "of " + entry.type->name + ", got \"" + key + "\"");
             }
             Setter set;
             if (!CompileValue(*field->type, it.value(), at, reader_, set)) return false;
