@@ -5,7 +5,7 @@
 // fixed-step running, scripted pointer and stick input, and a recorder of events and log lines.
 //
 //   struct PadStage : GameTestWorld {
-//       PadStage() { Floor(); leader = &Leader(0, {0, 0, 0}, nullptr); }
+//       PadStage() { Floor(); leader = &Leader(0, {0, 0, 0}, nullptr); Run(0.05f); AddFollowers(*leader, 3); }
 //   };
 //
 // Everything here is header-only: it is compiled into each test program, beside GoogleTest.
@@ -26,6 +26,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/Puppet.h"
+#include "platform/ui/OnScreenStick.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +95,14 @@ public:
     void Pointer(platform::PointerPhase phase, platform::Vector2 at) {
         world.Module<platform::Input>().ScriptPointer(phase, at, world.time.unscaledTime);
     }
-    /// Holds the stick's raw axes ("Horizontal", "Vertical") at `value` from the next frame on.
-    void Stick(platform::Vector2 value) {
-        auto& input = world.Module<platform::Input>();
-        input.ScriptAxis("Horizontal", value.x, world.time.unscaledTime);
-        input.ScriptAxis("Vertical", value.y, world.time.unscaledTime);
+    /// The finger on the on-screen stick, `offset` pixels from its ring's centre as laid out by
+    /// the last frame (press with Down at {0, 0}, steer with Move, lift with Up).
+    void StickPointer(platform::OnScreenStick& stick, platform::PointerPhase phase, platform::Vector2 offset) {
+        platform::RectTransform* ring = stick.background.Get();
+        if (!ring) ring = stick.GetComponent<platform::RectTransform>();
+        EXPECT_NE(ring, nullptr) << stick.DebugName() << " has no rectangle to press";
+        const platform::Vector2 centre = ring ? ring->screenRect().center() : platform::Vector2(0, 0);
+        Pointer(phase, centre + offset);
     }
 
     // ---- placing things -----------------------------------------------------------------------

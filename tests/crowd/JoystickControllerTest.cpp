@@ -19,7 +19,6 @@ struct StickLeader : GameTestWorld {
     JoystickController* steer = nullptr;
     RigidBody* body = nullptr;
     SceneObject* model = nullptr;
-    const Vector2 centre{540, 400};
 
     StickLeader() {
         world.screen = {1080, 1920};
@@ -53,7 +52,7 @@ struct StickLeader : GameTestWorld {
     }
     /// The finger at `offset` pixels from the ring's centre, then a tenth of a second.
     void Pointer(PointerPhase phase, Vector2 offset) {
-        GameTestWorld::Pointer(phase, centre + offset);
+        StickPointer(*steer->joystick, phase, offset);
         Run(0.1f);
     }
 };
