@@ -49,11 +49,13 @@ public:
         return platform::ProjectSettings::Global();
     }
 
-    /// Every log line written while the world lives (declared first: it hears the world's start).
+    /// Every log line written while the world lives (declared before it: it hears the world's
+    /// start and its end).
     platform::LogCapture log;
-    platform::World world{Project()};
-    /// Names pushed by Record, and whatever a test pushes itself, in order.
+    /// Names pushed by Record, and whatever a test pushes itself, in order (outlives the world,
+    /// whose last moments may still raise events).
     std::vector<std::string> events;
+    platform::World world{Project()};
 
     GameTestWorld() = default;
     GameTestWorld(const GameTestWorld&) = delete;
