@@ -39,7 +39,7 @@ void BuildGrid(Simulation& s) {
         p.serial = c.serial;
         p.trigger = c.trigger;
         p.moving = c.attached || c.controller;
-        p.ignores = s.HasIgnores(c.serial);
+        p.ignores = c.ignore != nullptr;
         p.user = &c;
         p.owner = &c.collider->sceneObject();
         p.body = c.attached.Get();

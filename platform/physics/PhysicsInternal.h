@@ -18,13 +18,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace platform::physics_detail {
 
 struct BodyState;
+struct ColliderState;
 struct Simulation;
+
+// A collider's ignore pairs: its partners' creation serials, and its simulation record while it
+// has one (so the hot paths read the list without a look-up).
+struct IgnoreEntry {
+    std::vector<std::uint32_t> partners;
+    ColliderState* state = nullptr;
+};
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -57,6 +66,7 @@ struct ColliderState {
     Vector3 center{0};
     Vector3 scale{1};
     ColliderShape local;
+    IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
 
     // Bullet: the shape in the object's scale; a static solid collider or a controller has its own
     // object in the world; a trigger's object stays outside it (rays only).
@@ -164,8 +174,9 @@ struct Simulation {
     std::vector<BodyState*> bodyOrder;  // parents before children, for the pose write-back
     std::vector<std::unique_ptr<JointState>> joints;
     // Ignore pairs, as each collider's short list of partners by creation serial: a ragdoll's parts
-    // all ignore one another, so in a crowd nearly every pair the trigger grid meets asks.
-    std::vector<std::vector<std::uint32_t>> ignoreLists;
+    // all ignore one another, so in a crowd nearly every pair the trigger grid meets asks. An
+    // entry goes when its last pair is restored or its collider is freed.
+    std::unordered_map<std::uint32_t, IgnoreEntry> ignores;
     std::size_t ignoredPairs = 0;
     bool structureDirty = true;
     bool orderDirty = true;
@@ -193,30 +204,57 @@ struct Simulation {
     bool LayersCollide(const ColliderState& a, const ColliderState& b) const {
         return owner.project.LayersCollide(a.layer, b.layer);
     }
+    static bool Lists(const IgnoreEntry& e, std::uint32_t partner) {
+        return std::find(e.partners.begin(), e.partners.end(), partner) != e.partners.end();
+    }
     bool IgnoredSerials(std::uint32_t a, std::uint32_t b) const {
-        if (a >= ignoreLists.size()) return false;
-        const auto& list = ignoreLists[a];
-        return std::find(list.begin(), list.end(), b) != list.end();
+        const auto it = ignores.find(a);
+        return it != ignores.end() && Lists(it->second, b);
     }
     bool Ignored(const ColliderState& a, const ColliderState& b) const {
-        return ignoredPairs != 0 && IgnoredSerials(a.serial, b.serial);
+        return a.ignore && b.ignore && Lists(*a.ignore, b.serial);
     }
-    bool HasIgnores(std::uint32_t serial) const {
-        return serial < ignoreLists.size() && !ignoreLists[serial].empty();
+    /// Points the collider's record at its ignore entry (or at none) and the entry back at it.
+    void LinkIgnores(ColliderState& c) {
+        const auto it = ignores.find(c.serial);
+        c.ignore = it == ignores.end() ? nullptr : &it->second;
+        if (c.ignore) c.ignore->state = &c;
     }
-    /// Adds or takes out the pair; false when it already was (or was not) ignored.
+    void UnlinkIgnores(ColliderState& c) {
+        if (c.ignore) c.ignore->state = nullptr;
+        c.ignore = nullptr;
+    }
+    /// Takes `partner` out of `serial`'s list; the entry goes with its last partner.
+    void DropPartner(std::uint32_t serial, std::uint32_t partner) {
+        const auto it = ignores.find(serial);
+        if (it == ignores.end()) return;
+        std::erase(it->second.partners, partner);
+        if (!it->second.partners.empty()) return;
+        if (it->second.state) it->second.state->ignore = nullptr;
+        ignores.erase(it);
+    }
+    /// Adds or takes out the pair; false when it already was (or was not) ignored. The callers
+    /// link the colliders' records afterwards.
     bool SetIgnored(std::uint32_t a, std::uint32_t b, bool ignore) {
         if (IgnoredSerials(a, b) == ignore) return false;
-        const std::uint32_t most = std::max(a, b);
-        if (ignoreLists.size() <= most) ignoreLists.resize(most + 1);
         for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-            auto& list = ignoreLists[from];
-            if (ignore) list.push_back(to);
-            else list.erase(std::find(list.begin(), list.end(), to));
+            if (ignore) ignores[from].partners.push_back(to);
+            else DropPartner(from, to);
             if (a == b) break;
         }
         ignoredPairs += ignore ? 1 : -1;
         return true;
+    }
+    /// Every pair of a collider that is freed: nothing can name it again.
+    void ReleaseIgnores(std::uint32_t serial) {
+        const auto it = ignores.find(serial);
+        if (it == ignores.end()) return;
+        const std::vector<std::uint32_t> partners = std::move(it->second.partners);
+        if (it->second.state) it->second.state->ignore = nullptr;
+        ignores.erase(it);
+        for (std::uint32_t p : partners)
+            if (p != serial) DropPartner(p, serial);
+        ignoredPairs -= partners.size();
     }
 
     ColliderState* ColliderOf(const btCollisionObject* o, int childIndex) const {

@@ -59,6 +59,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     st->trigger = c.isTrigger && !st->controller;
     st->layer = c.sceneObject().layer;
     st->slot = s.colliders.size();
+    s.LinkIgnores(*st);
     Access::Of(c) = st.get();
     s.colliders.push_back(std::move(st));
     s.structureDirty = true;
@@ -69,6 +70,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (!st) return;
     Simulation& s = *sim_;
     Access::Of(c) = nullptr;
+    s.UnlinkIgnores(*st);
     const Ref<RigidBody> body = st->attached;  // its last trigger ends still reach the body's object
     DetachCollider(s, *st);
     st->attached = body;
@@ -86,6 +88,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::ForgetCollider(Collider& c) {
     Simulation& s = *sim_;
+    if (c.serial_ != 0) s.ReleaseIgnores(c.serial_);
     ColliderState* st = nullptr;
     for (auto& g : s.graveyard)
         if (g->collider == &c) st = g.get();

@@ -44,6 +44,14 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
+/// What the simulation holds now (a debug inspector's figures).
+struct PhysicsCounts {
+    std::size_t colliders = 0;     ///< in the simulation
+    std::size_t bodies = 0;
+    std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
+    std::size_t ignoredPairs = 0;
+};
+
 /// How the last physics step spent its time (filled only when a profiling clock is set).
 struct PhysicsStepProfile {
     double syncMs = 0;      ///< reading settings and moved transforms
@@ -98,6 +106,7 @@ public:
     /// When set (benchmarks, a debug overlay), each step is timed with it; milliseconds.
     std::function<double()> profileClock;
     const PhysicsStepProfile& lastStepProfile() const { return profile_; }
+    PhysicsCounts counts() const;
 
     // Used by the physics components.
     void AddCollider(Collider& c);

@@ -150,10 +150,15 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     for (Collider* c : {&a, &b}) {
         ColliderState* st = Access::Of(*c);
         if (!st) continue;
+        s.LinkIgnores(*st);
         if (st->body) st->body->needsReAdd = true;
         else st->needsReAdd = true;
         s.structureDirty = true;
     }
+}
+
+PhysicsCounts PhysicsWorld::counts() const {
+    return {sim_->colliders.size(), sim_->bodies.size(), sim_->ignores.size(), sim_->ignoredPairs};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {

@@ -245,3 +245,29 @@ TEST(Puppet, HandsTouchGoodsAndCarryAWeldedOne) {
     EXPECT_NEAR(stage.TorsoPosition().x, 1.5f, 0.3f);
     EXPECT_LT(glm::length(good.transform().position() - p.rightHand()->position() - offset), 0.15f);
 }
+
+TEST(Puppet, IgnorePairsOfItsPartsGoWithThePuppet) {
+    Stage stage;
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    stage.world.Tick(0.02f);
+    const PhysicsCounts one = physics.counts();
+    EXPECT_GE(one.ignoredPairs, 3u) << "a puppet's parts ignore one another";
+    for (int round = 0; round < 40; ++round) {
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 5; ++i) {
+            World::CreationBatch batch(stage.world);
+            SceneObject& root = stage.world.CreateObject("Stickman");
+            root.transform().SetPosition({2.0f * i, 0, 3});
+            root.AddComponent<Puppet>()->target = Ref<Transform>(stage.target.transform());
+            made.push_back(&root);
+        }
+        stage.world.Tick(0.02f);
+        EXPECT_GT(physics.counts().ignoredPairs, one.ignoredPairs);
+        for (SceneObject* o : made) stage.world.Destroy(*o);
+        stage.world.Tick(0.02f);
+        const PhysicsCounts now = physics.counts();
+        ASSERT_EQ(now.ignoreLists, one.ignoreLists) << "round " << round;
+        ASSERT_EQ(now.ignoredPairs, one.ignoredPairs) << "round " << round;
+        ASSERT_EQ(now.colliders, one.colliders) << "round " << round;
+    }
+}
