@@ -28,6 +28,23 @@ int Depth(const Transform& t) {
 
 Vector3 AbsScale(const Vector3& s) { return glm::abs(s); }
 
+// A world scale read back through a turning parent differs from the last one in its last bits;
+// only a real change rebuilds a shape.
+bool ScaleChanged(const Vector3& now, const Vector3& built) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(now[i] - built[i]) > 1e-5f * std::max(1.0f, std::abs(built[i]))) return true;
+    return false;
+}
+
+// Likewise a child's place in its body, recomputed from two world poses each step.
+bool PlaceChanged(const btTransform& now, const btTransform& built) {
+    if ((now.getOrigin() - built.getOrigin()).length2() > 1e-10f) return true;
+    const btQuaternion a = now.getRotation();
+    btQuaternion b = built.getRotation();
+    if (a.dot(b) < 0) b = -b;
+    return (a - b).length2() > 1e-12f;
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& local, const Vector3& scale) {
     const Vector3 s = AbsScale(scale);
     switch (local.kind) {
@@ -73,6 +90,7 @@ void AddStaticToWorld(Simulation& s, ColliderState& c) {
 }
 
 void BuildColliderShape(Simulation& s, ColliderState& c) {
+    ++s.shapeBuilds;
     Collider& col = *c.collider;
     c.local = col.LocalShape();
     c.params = col.ShapeParameters();
@@ -191,6 +209,7 @@ void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool
 }
 
 void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
+    ++s.bodyBuilds;
     b.needsShape = false;
     RigidBody& body = *b.body;
     const Transform& t = body.transform();
@@ -303,7 +322,14 @@ void BuildJoint(Simulation& s, JointState& js) {
     const bool wantsOther = other != nullptr;
     const bool ready = j->isActiveAndEnabled() && rbA && (!wantsOther || rbB) && rbA != rbB;
     const std::uint64_t sig = ready ? JointSignature(*j, rbA, rbB) : 0;
-    if (js.constraint && sig == js.signature) return;
+    // A joint runs the solver passes its bodies ask for; contacts keep the world's count, so one
+    // held good no longer makes the whole world's solver work five times as hard.
+    const int passes = std::clamp(std::max(own ? own->solverIterations : 1, other ? other->solverIterations : 1), 1,
+                                  PhysicsWorld::kMaxSolverIterations);
+    if (js.constraint && sig == js.signature) {
+        if (js.constraint->getOverrideNumSolverIterations() != passes) js.constraint->setOverrideNumSolverIterations(passes);
+        return;
+    }
     if (js.constraint) {
         s.world.removeConstraint(js.constraint.get());
         js.constraint.reset();
@@ -333,6 +359,7 @@ void BuildJoint(Simulation& s, JointState& js) {
         else if (ang[i] == JointMotion::Limited) js.constraint->setLimit(3 + i, -r, r);
         else js.constraint->setLimit(3 + i, 1, -1);
     }
+    js.constraint->setOverrideNumSolverIterations(passes);
     s.world.addConstraint(js.constraint.get(), true);
     js.builtA = rbA;
     js.builtB = rbB;
@@ -355,7 +382,7 @@ void ReadEdits(Simulation& s) {
         const Transform& t = col.transform();
         if (t.version() != c.shapeVersion || col.center != c.center || col.ShapeParameters() != c.params) {
             const Vector3 scale = t.lossyScale();
-            if (scale != c.scale || col.center != c.center || col.ShapeParameters() != c.params) {
+            if (ScaleChanged(scale, c.scale) || col.center != c.center || col.ShapeParameters() != c.params) {
                 c.needsShape = true;
                 s.structureDirty = true;
             }
@@ -391,9 +418,10 @@ void SyncCompoundChildren(Simulation& s) {
             const Transform& ct = c->collider->transform();
             if (&ct == &b->body->transform()) continue;
             const btTransform local = inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
-            if (!(local == c->childLocal)) {
+            if (PlaceChanged(local, c->childLocal)) {
                 c->childLocal = local;
                 b->compound->updateChildTransform(c->childIndex, local, false);
+                ++s.childMoves;
                 changed = true;
             }
         }
@@ -402,7 +430,7 @@ void SyncCompoundChildren(Simulation& s) {
 
 }
 
-void PushMovedTransforms(Simulation& s, const Vector3& gravity, int maxIterations) {
+void PushMovedTransforms(Simulation& s, const Vector3& gravity) {
     // Moved transforms into Bullet.
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
@@ -412,8 +440,6 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, int maxIteration
             s.world.updateSingleAabb(c.object.get());
         }
     }
-    int iterations = 1;
-    bool anyBody = false;
     for (auto& bp : s.bodies) {
         BodyState& b = *bp;
         if (!b.rb) continue;
@@ -429,10 +455,8 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, int maxIteration
             b.writtenVersion = t.version();
         }
         b.stepStartVelocity = FromBt(b.rb->getLinearVelocity());
-        iterations = std::max(iterations, b.body->solverIterations);
-        anyBody = true;
     }
-    s.world.getSolverInfo().m_numIterations = anyBody ? std::clamp(iterations, 1, maxIterations) : 6;
+    s.world.getSolverInfo().m_numIterations = PhysicsWorld::kWorldSolverIterations;
 }
 
 void WriteBackPoses(Simulation& s) {

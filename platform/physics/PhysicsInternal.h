@@ -178,6 +178,7 @@ struct Simulation {
     // entry goes when its last pair is restored or its collider is freed.
     std::unordered_map<std::uint32_t, IgnoreEntry> ignores;
     std::size_t ignoredPairs = 0;
+    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0;
     bool structureDirty = true;
     bool orderDirty = true;
     std::uint32_t nextSerial = 1;
@@ -341,8 +342,8 @@ void ReadEdits(Simulation& s);
 void BuildJoint(Simulation& s, JointState& js);
 /// Compound children that moved within their body.
 void SyncCompoundChildren(Simulation& s);
-/// Moved transforms and settings into Bullet; sets the solver's passes for the step.
-void PushMovedTransforms(Simulation& s, const Vector3& gravity, int maxIterations);
+/// Moved transforms and settings into Bullet.
+void PushMovedTransforms(Simulation& s, const Vector3& gravity);
 /// Dynamic bodies write their pose back, parents first.
 void WriteBackPoses(Simulation& s);
 

@@ -202,7 +202,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (auto& j : s.joints) BuildJoint(s, *j);
     SyncCompoundChildren(s);
     // 2. Moved transforms into Bullet.
-    PushMovedTransforms(s, gravity_, kMaxSolverIterations);
+    PushMovedTransforms(s, gravity_);
     const double t1 = now();
 
     // 3. The simulation, then dynamic bodies write their pose back, parents first.

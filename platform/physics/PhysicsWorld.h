@@ -50,6 +50,9 @@ struct PhysicsCounts {
     std::size_t bodies = 0;
     std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
     std::size_t ignoredPairs = 0;
+    std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began
+    std::uint64_t bodyBuilds = 0;   ///< rigid bodies (re)built since the world began
+    std::uint64_t childMoves = 0;   ///< colliders re-placed within their compound body since then
 };
 
 /// How the last physics step spent its time (filled only when a profiling clock is set).
@@ -64,8 +67,10 @@ struct PhysicsStepProfile {
 
 class PhysicsWorld : public WorldModule {
 public:
-    /// The most solver passes a step runs, whatever the bodies ask for.
+    /// The most solver passes a joint runs, whatever its bodies ask for.
     static constexpr int kMaxSolverIterations = 30;
+    /// Solver passes for contacts each step; joints run their bodies' own count.
+    static constexpr int kWorldSolverIterations = 6;
 
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;

@@ -158,7 +158,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 PhysicsCounts PhysicsWorld::counts() const {
-    return {sim_->colliders.size(), sim_->bodies.size(), sim_->ignores.size(), sim_->ignoredPairs};
+    return {sim_->colliders.size(), sim_->bodies.size(), sim_->ignores.size(), sim_->ignoredPairs, sim_->shapeBuilds,
+            sim_->bodyBuilds, sim_->childMoves};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {

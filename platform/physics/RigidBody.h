@@ -57,8 +57,8 @@ public:
     bool isKinematic = false;
     BodyInterpolation interpolation = BodyInterpolation::None;
     FreezeAxes constraints = FreezeAxes::None;
-    /// Solver passes wanted for this body; the world runs the largest wanted, at most
-    /// PhysicsWorld::kMaxSolverIterations. [>= 1]
+    /// Solver passes for this body's joints (a joint runs the larger of its two bodies', at most
+    /// PhysicsWorld::kMaxSolverIterations); contacts run the world's own count. [>= 1]
     int solverIterations = 6;
 
     /// Units per second.
