@@ -208,6 +208,37 @@ void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool
     (void)s;
 }
 
+}  // namespace
+
+void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity) {
+    b.layerBits = b.collideMask = 0;
+    for (ColliderState* c : b.solids) {
+        b.layerBits |= c->layerBit();
+        b.collideMask |= s.MaskOfLayer(c->layer);
+    }
+    if (b.inWorld) s.world.removeRigidBody(b.rb.get());
+    b.inWorld = false;
+    const bool wasOutside = b.outside;
+    b.outside = b.kinematic && b.body->gridOnly;
+    const Transform& t = b.body->transform();
+    b.lastPosition = t.position();
+    if (!b.outside) {
+        if (wasOutside) {  // its transform led while it was out: Bullet starts from there
+            const btTransform pose = ObjectPose(t) * b.offset;
+            b.rb->setWorldTransform(pose);
+            b.rb->setInterpolationWorldTransform(pose);
+            b.writtenVersion = t.version();
+        }
+        s.world.addRigidBody(b.rb.get());
+        b.inWorld = true;
+    }
+    b.rb->setGravity(b.gravity ? ToBt(gravity) : btVector3(0, 0, 0));
+    b.rb->activate(true);
+    b.needsReAdd = false;
+}
+
+namespace {
+
 void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     ++s.bodyBuilds;
     b.needsShape = false;
@@ -261,11 +292,7 @@ void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     }
     b.compound = std::move(compound);
     ApplyBodySettings(s, b, gravity, true);
-    b.needsReAdd = false;
-    s.world.addRigidBody(b.rb.get());
-    b.inWorld = true;
-    if (b.gravity) b.rb->setGravity(ToBt(gravity));
-    else b.rb->setGravity(btVector3(0, 0, 0));
+    PlaceBody(s, b, gravity);
 }
 
 std::uint64_t JointSignature(const ConfigurableJoint& j, const btRigidBody* a, const btRigidBody* b) {
@@ -320,6 +347,26 @@ void BuildJoint(Simulation& s, JointState& js) {
     btRigidBody* rbA = a && a->inWorld ? a->rb.get() : nullptr;
     btRigidBody* rbB = b && b->inWorld ? b->rb.get() : nullptr;
     const bool wantsOther = other != nullptr;
+    // A joint of a body outside Bullet's world holds what it joins by carrying it.
+    const bool carry = j->isActiveAndEnabled() && a && a->outside && a->rb && rbB;
+    if (carry) {
+        const std::uint64_t sig = JointSignature(*j, a->rb.get(), rbB) ^ 0x5bd1e995u;
+        if (js.carrier && sig == js.signature) return;
+        if (js.constraint) {
+            s.world.removeConstraint(js.constraint.get());
+            js.constraint.reset();
+            js.builtA = js.builtB = nullptr;
+        }
+        js.signature = sig;
+        js.carrier = a;
+        js.carried = b;
+        // Where the two are now in Bullet (the carrier's last step), as a weld built now would hold.
+        const btTransform carrier = a->rb->getWorldTransform() * a->offset.inverse();
+        const btTransform held = b->rb->getWorldTransform() * b->offset.inverse();
+        js.carriedLocal = carrier.inverse() * held;
+        return;
+    }
+    js.carrier = js.carried = nullptr;
     const bool ready = j->isActiveAndEnabled() && rbA && (!wantsOther || rbB) && rbA != rbB;
     const std::uint64_t sig = ready ? JointSignature(*j, rbA, rbB) : 0;
     // A joint runs the solver passes its bodies ask for; contacts keep the world's count, so one
@@ -400,7 +447,7 @@ void ReadEdits(Simulation& s) {
         }
     }
     for (auto& b : s.bodies) {
-        if (b->rb && b->body->isKinematic != b->kinematic) {
+        if (b->rb && (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside)) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }
@@ -430,7 +477,7 @@ void SyncCompoundChildren(Simulation& s) {
 
 }
 
-void PushMovedTransforms(Simulation& s, const Vector3& gravity) {
+void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
     // Moved transforms into Bullet.
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
@@ -454,9 +501,33 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity) {
             b.rb->activate(true);
             b.writtenVersion = t.version();
         }
-        b.stepStartVelocity = FromBt(b.rb->getLinearVelocity());
+        if (b.outside) {
+            const Vector3 p = t.position();
+            b.stepStartVelocity = dt > 0 ? (p - b.lastPosition) / dt : Vector3(0);
+            b.lastPosition = p;
+        } else {
+            b.stepStartVelocity = FromBt(b.rb->getLinearVelocity());
+        }
     }
     s.world.getSolverInfo().m_numIterations = PhysicsWorld::kWorldSolverIterations;
+}
+
+void PlaceCarried(Simulation& s) {
+    for (auto& jp : s.joints) {
+        JointState& j = *jp;
+        if (!j.carrier || !j.carried || !j.carried->rb) continue;
+        BodyState& held = *j.carried;
+        const btTransform pose = ObjectPose(j.carrier->body->transform()) * j.carriedLocal;
+        Transform& t = held.body->transform();
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()), glm::normalize(FromBt(pose.getRotation())));
+        held.writtenVersion = t.version();
+        const btTransform bodyPose = pose * held.offset;
+        held.rb->setWorldTransform(bodyPose);
+        held.rb->setInterpolationWorldTransform(bodyPose);
+        held.rb->setLinearVelocity(ToBt(j.carrier->stepStartVelocity));
+        held.rb->setAngularVelocity(btVector3(0, 0, 0));
+        held.rb->activate(true);
+    }
 }
 
 void WriteBackPoses(Simulation& s) {
@@ -506,20 +577,17 @@ void PhysicsWorld::Flush() {
             continue;
         }
         ApplyBodySettings(s, *b, gravity_, false);
-        if (b->needsReAdd) {
-            b->layerBits = b->collideMask = 0;
-            for (ColliderState* c : b->solids) {
-                b->layerBits |= c->layerBit();
-                b->collideMask |= s.MaskOfLayer(c->layer);
-            }
-            s.world.removeRigidBody(b->rb.get());
-            s.world.addRigidBody(b->rb.get());
-            b->rb->setGravity(b->gravity ? ToBt(gravity_) : btVector3(0, 0, 0));
-            b->rb->activate(true);
-            b->needsReAdd = false;
-        }
+        if (b->needsReAdd) PlaceBody(s, *b, gravity_);
     }
     for (auto& j : s.joints) BuildJoint(s, *j);
+}
+
+void PhysicsWorld::SyncBody(RigidBody& body) {
+    Flush();
+    BodyState* b = Access::Of(body);
+    if (!b || !b->rb) return;
+    ApplyBodySettings(*sim_, *b, gravity_, false);
+    if (b->needsReAdd || (b->kinematic && body.gridOnly) != b->outside) PlaceBody(*sim_, *b, gravity_);
 }
 
 }  // namespace platform

@@ -40,6 +40,8 @@ void BuildGrid(Simulation& s) {
         p.trigger = c.trigger;
         p.moving = c.attached || c.controller;
         p.ignores = c.ignore != nullptr;
+        p.probe = !c.trigger && c.body && c.body->outside;
+        p.pushable = !c.trigger && c.body && c.body->inWorld && !c.body->kinematic;
         p.user = &c;
         p.owner = &c.collider->sceneObject();
         p.body = c.attached.Get();
@@ -94,8 +96,17 @@ void PhysicsWorld::DeriveContacts() {
     });
     SortPairs(s.curTriggers, s.sortScratch);
 
-    // Solid pairs from Bullet's contact manifolds.
+    // Solid pairs: bodies outside Bullet's world touching dynamic ones, from the grid...
     s.curSolids.clear();
+    s.grid.ForEachProbePair([&](std::uint32_t pi, std::uint32_t ci) {
+        ColliderState& p = *static_cast<ColliderState*>(s.grid.proxy(pi).user);
+        ColliderState& o = *static_cast<ColliderState*>(s.grid.proxy(ci).user);
+        if (s.Ignored(p, o) || !ShapesOverlap(p.world, o.world)) return;
+        ColliderState* a = p.serial < o.serial ? &p : &o;
+        ColliderState* b = a == &p ? &o : &p;
+        s.curSolids.push_back({PairKey(a->serial, b->serial), a, b, -1});
+    });
+    // ...and the rest from Bullet's contact manifolds.
     const int manifolds = s.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
@@ -160,8 +171,6 @@ void PhysicsWorld::DeriveContacts() {
 PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, ColliderState* b, int manifold) {
     Simulation& s = *sim_;
     CollisionEvent e{a, b, {}, {}};
-    btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(manifold);
-    const bool aIsBody0 = s.ColliderOf(m->getBody0(), m->getNumContacts() ? m->getContactPoint(0).m_index0 : -1) == a;
     auto velocity = [](ColliderState* c) {
         return c->body ? c->body->stepStartVelocity : Vector3(0);
     };
@@ -171,6 +180,17 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
     e.forB.collider = a->collider;
     e.forB.rigidBody = a->attached.Get();
     e.forB.relativeVelocity = velocity(a) - velocity(b);
+    if (manifold < 0) {
+        // A touch found by the grid: one contact between the two shapes' centres.
+        const Vector3 d = a->world.center - b->world.center;
+        const Vector3 towardA = glm::dot(d, d) > 1e-12f ? d / std::sqrt(glm::dot(d, d)) : Vector3(0, 1, 0);
+        const Vector3 point = (a->world.center + b->world.center) * 0.5f;
+        e.forA.contacts.push_back({point, towardA, 0});
+        e.forB.contacts.push_back({point, -towardA, 0});
+        return e;
+    }
+    btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(manifold);
+    const bool aIsBody0 = s.ColliderOf(m->getBody0(), m->getNumContacts() ? m->getContactPoint(0).m_index0 : -1) == a;
     for (int k = 0; k < m->getNumContacts(); ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         // Bullet's normal points from body 1 toward body 0.

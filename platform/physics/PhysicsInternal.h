@@ -97,6 +97,7 @@ struct BodyState {
     std::vector<ColliderState*> attachedAll;
     btTransform offset = btTransform::getIdentity();  // object pose * offset = body pose
     bool inWorld = false;
+    bool outside = false;   // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
 
@@ -113,6 +114,7 @@ struct BodyState {
     Transform* parentSeen = nullptr;
     int depth = 0;
     Vector3 stepStartVelocity{0};
+    Vector3 lastPosition{0};  // an outside body's, for its velocity
 };
 
 struct JointState {
@@ -122,6 +124,10 @@ struct JointState {
     const btRigidBody* builtA = nullptr;
     const btRigidBody* builtB = nullptr;
     std::uint64_t signature = 0;
+    // A joint of an outside body: what it holds rides on it at this place in its object's axes.
+    BodyState* carrier = nullptr;
+    BodyState* carried = nullptr;
+    btTransform carriedLocal = btTransform::getIdentity();
 };
 
 // The one door from the module's code to the components' simulation state.
@@ -343,9 +349,13 @@ void BuildJoint(Simulation& s, JointState& js);
 /// Compound children that moved within their body.
 void SyncCompoundChildren(Simulation& s);
 /// Moved transforms and settings into Bullet.
-void PushMovedTransforms(Simulation& s, const Vector3& gravity);
+void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt);
+/// Into Bullet's world or out of it, as the body's settings say; layers and gravity anew.
+void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity);
 /// Dynamic bodies write their pose back, parents first.
 void WriteBackPoses(Simulation& s);
+/// What outside bodies' joints hold, put back on them after the step.
+void PlaceCarried(Simulation& s);
 
 // Contacts (Contacts.cpp).
 /// The collider's shape in the world, recomputed when its transform moved.

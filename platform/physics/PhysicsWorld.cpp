@@ -136,6 +136,10 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
         Access::PendingAngularVelocity(b) = FromBt(st->rb->getAngularVelocity());
     }
     for (auto& j : s.joints) {
+        if (j->carrier == st || j->carried == st) {
+            j->carrier = j->carried = nullptr;
+            j->signature = 0;
+        }
         if (j->constraint && (j->builtA == st->rb.get() || j->builtB == st->rb.get())) {
             s.world.removeConstraint(j->constraint.get());
             j->constraint.reset();
@@ -202,12 +206,13 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (auto& j : s.joints) BuildJoint(s, *j);
     SyncCompoundChildren(s);
     // 2. Moved transforms into Bullet.
-    PushMovedTransforms(s, gravity_);
+    PushMovedTransforms(s, gravity_, dt);
     const double t1 = now();
 
     // 3. The simulation, then dynamic bodies write their pose back, parents first.
     s.world.stepSimulation(dt, 0, dt);
     WriteBackPoses(s);
+    PlaceCarried(s);
     const double t2 = now();
 
     // 4. Contacts.

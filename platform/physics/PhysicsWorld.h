@@ -48,6 +48,7 @@ struct RaycastHit {
 struct PhysicsCounts {
     std::size_t colliders = 0;     ///< in the simulation
     std::size_t bodies = 0;
+    std::size_t bodiesInBullet = 0;  ///< rigid bodies in Bullet's world (not kept out of it)
     std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
     std::size_t ignoredPairs = 0;
     std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began
@@ -123,6 +124,9 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
     /// Builds what was added or changed since the last step, so a query or a move sees it.
     void Flush();
+    /// Applies a body's settings now rather than at the next step (a kinematic body let go, so
+    /// the velocity and forces given to it next land on a dynamic body).
+    void SyncBody(RigidBody& b);
     /// Sweeps the controller's capsule by `delta`, sliding; used by CharacterController.
     Vector3 SweepController(CharacterController& controller, const Vector3& delta, int& contacts);
     physics_detail::Simulation& simulation() { return *sim_; }

@@ -72,6 +72,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     BroadphaseRay<decltype(solids)> ray(from, to, std::move(solids));
     s.broadphase.rayTest(from, to, ray);
+    // Bodies kept out of Bullet's world: the grid has them, as of the last step.
+    {
+        const Vector3 lo = glm::min(origin, origin + dir * length), hi = glm::max(origin, origin + dir * length);
+        s.grid.Query(lo, hi, layerMask, false, [&](std::uint32_t i) {
+            if (s.grid.proxy(i).probe) test(*static_cast<ColliderState*>(s.grid.proxy(i).user));
+        });
+    }
     if (hitTriggers) {
         // Volumes are not in Bullet's world: each one is tested on the ray's bounds, then exactly.
         const Vector3 lo = glm::min(origin, origin + dir * length), hi = glm::max(origin, origin + dir * length);
@@ -158,8 +165,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 PhysicsCounts PhysicsWorld::counts() const {
-    return {sim_->colliders.size(), sim_->bodies.size(), sim_->ignores.size(), sim_->ignoredPairs, sim_->shapeBuilds,
-            sim_->bodyBuilds, sim_->childMoves};
+    std::size_t inBullet = 0;
+    for (const auto& b : sim_->bodies) inBullet += b->inWorld;
+    return {sim_->colliders.size(), sim_->bodies.size(), inBullet, sim_->ignores.size(), sim_->ignoredPairs,
+            sim_->shapeBuilds, sim_->bodyBuilds, sim_->childMoves};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {

@@ -26,6 +26,8 @@ public:
         bool trigger = false;
         bool moving = false;           // attached to a body or a controller
         bool ignores = false;          // in some ignore pair: only then is the ignore set asked
+        bool probe = false;            // solid, on a body outside Bullet: meets pushables here
+        bool pushable = false;         // solid, on a dynamic body in Bullet's world
         void* user = nullptr;          // the caller's record
         const void* owner = nullptr;   // the collider's object and its rigid body: parts of one owner never meet
         const void* body = nullptr;
@@ -55,6 +57,12 @@ public:
     /// one owner, and two volumes are reported once (by the lower serial). Volumes in proxy order.
     template <class F>
     void ForEachPair(F&& f);
+
+    /// Calls `f(probe, other)` for every solid collider outside Bullet's world and every dynamic
+    /// one in it whose bounds meet, whose layers collide both ways and that are not parts of one
+    /// owner: the touches Bullet cannot see. Probes in proxy order.
+    template <class F>
+    void ForEachProbePair(F&& f);
 
 private:
     struct Cells {
@@ -153,6 +161,24 @@ void TriggerGrid::ForEachPair(F&& f) {
             f(ti, ci);
         };
         Query(tp.mn, tp.mx, tp.mask, true, consider);
+    }
+}
+
+template <class F>
+void TriggerGrid::ForEachProbePair(F&& f) {
+    for (std::uint32_t pi = 0; pi < proxies_.size(); ++pi) {
+        const Proxy pp = proxies_[pi];
+        if (!pp.probe) continue;
+        auto consider = [&](std::uint32_t ci) {
+            const Proxy& cp = proxies_[ci];
+            if (!cp.pushable || !(cp.mask & pp.layerBit)) return;
+            if (!(pp.mn.x <= cp.mx.x && cp.mn.x <= pp.mx.x && pp.mn.z <= cp.mx.z && cp.mn.z <= pp.mx.z &&
+                  pp.mn.y <= cp.mx.y && cp.mn.y <= pp.mx.y))
+                return;
+            if (pp.owner == cp.owner || (pp.body && pp.body == cp.body)) return;
+            f(pi, ci);
+        };
+        Query(pp.mn, pp.mx, pp.mask, false, consider);
     }
 }
 

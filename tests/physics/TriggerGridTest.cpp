@@ -41,6 +41,11 @@ std::vector<TriggerGrid::Proxy> Scatter(unsigned seed, int count, float cell) {
         p.moving = unit(rng) < 0.7f;
         p.owner = &owners[rng() % 64];
         p.body = unit(rng) < 0.5f ? &owners[rng() % 64] : nullptr;
+        if (!p.trigger) {
+            const float kind = unit(rng);
+            p.probe = kind < 0.4f;                    // a standing stickman's part, out of Bullet
+            p.pushable = kind >= 0.4f && kind < 0.8f;  // a good in it
+        }
         out.push_back(p);
     }
     return out;
@@ -107,6 +112,26 @@ TEST(TriggerGrid, PairsAreExactlyTheVolumesCandidatesOfABruteForcePass) {
         }
     }
     EXPECT_GT(want.size(), 50u) << "the scatter should make real work";
+    EXPECT_EQ(got, want);
+}
+
+TEST(TriggerGrid, ProbePairsAreExactlyTheTouchesBulletCannotSee) {
+    const float cell = 1.0f;
+    const auto proxies = Scatter(5, 900, cell);
+    TriggerGrid g = Built(proxies, cell);
+    std::multiset<std::pair<std::uint32_t, std::uint32_t>> got, want;
+    g.ForEachProbePair([&](std::uint32_t p, std::uint32_t o) { got.insert({p, o}); });
+    for (std::uint32_t p = 0; p < proxies.size(); ++p) {
+        const auto& pp = proxies[p];
+        if (!pp.probe) continue;
+        for (std::uint32_t o = 0; o < proxies.size(); ++o) {
+            const auto& op = proxies[o];
+            if (!op.pushable || !(pp.mask & op.layerBit) || !(op.mask & pp.layerBit)) continue;
+            if (!BoundsMeet(op, pp.mn, pp.mx) || pp.owner == op.owner || (pp.body && pp.body == op.body)) continue;
+            want.insert({p, o});
+        }
+    }
+    EXPECT_GT(want.size(), 20u);
     EXPECT_EQ(got, want);
 }
 

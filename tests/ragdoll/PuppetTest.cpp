@@ -271,3 +271,44 @@ TEST(Puppet, IgnorePairsOfItsPartsGoWithThePuppet) {
         ASSERT_EQ(now.colliders, one.colliders) << "round " << round;
     }
 }
+
+TEST(Puppet, StandsOutsideTheRigidBodyWorldAndFallsIntoItAsOneBody) {
+    Stage stage;
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    Puppet& p = *stage.puppet;
+    stage.world.Run(0.3f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 0u) << "a standing stickman is no body in Bullet";
+    EXPECT_EQ(physics.counts().bodies, 3u);
+
+    p.Hit(10000, Vector3(0), stage.TorsoPosition());
+    stage.world.Tick(0.02f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 1u) << "torso and head as one body; the hands stay out";
+    EXPECT_EQ(p.chest()->attachedRigidbody(), p.torso());
+    EXPECT_EQ(p.torso()->transform().Find("Head")->sceneObject().GetComponent<Collider>()->attachedRigidbody(),
+              p.torso());
+
+    stage.world.Run(p.knockOutTime + 0.2f);
+    EXPECT_EQ(p.state(), PuppetState::GettingUp);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 1u) << "getting up, still pinned in the world";
+    stage.world.Run(p.getUpTime + 0.1f);
+    ASSERT_TRUE(p.isStanding());
+    EXPECT_EQ(physics.counts().bodiesInBullet, 0u) << "left the world when it stood";
+}
+
+TEST(Puppet, AFallenBodyPushesAFreeGoodAndAStandingOneWalksThroughIt) {
+    auto goodMoved = [](bool knockOver) {
+        Stage stage;
+        SceneObject& good = stage.world.CreateObject("Good");
+        good.transform().SetPosition({0.7f, 0.2f, 0});
+        good.AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+        good.AddComponent<RigidBody>()->mass = 0.2f;
+        stage.world.Run(0.5f);
+        const Vector3 before = good.transform().position();
+        if (knockOver) stage.puppet->Hit(10000, {2, 0, 0}, stage.TorsoPosition() + Vector3(0, 0.4f, 0));
+        else stage.target.transform().SetPosition({1.4f, 0, 0});  // walks right through where the good lies
+        stage.world.Run(1.0f);
+        return math::Distance(good.transform().position(), before);
+    };
+    EXPECT_GT(goodMoved(true), 0.1f) << "the falling torso knocks the good away";
+    EXPECT_LT(goodMoved(false), 0.01f) << "a standing stickman pushes nothing";
+}
