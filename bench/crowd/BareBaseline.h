@@ -3,7 +3,8 @@
 // them, each timed on its own in the same run as the game.
 //  - Bullet stepping only what the game simulates in it now: the level's static colliders, free
 //    and held goods, leaders and knocked-over stickmen (copied from the game world's bodies that
-//    are in Bullet, with their shapes, masses and velocities);
+//    are in Bullet: one bare body per body, shaped by the collider on its own object, with its
+//    mass, velocity and the project's layer filter);
 //  - DetourCrowd updating the same agents (the navigation module's own frame);
 //  - a uniform grid of every collider's bounds answering every trigger volume (the sensing),
 //    with a bounds test per candidate.
@@ -37,10 +38,17 @@ class BareBullet {
 public:
     explicit BareBullet(World& w) {
         world_.setGravity(btVector3(0, -9.81f, 0));
+        std::vector<const RigidBody*> built;
         for (Collider* c : w.FindObjectsOfType<Collider>()) {
             if (!c->isActiveAndEnabled() || c->isTrigger) continue;
             RigidBody* body = c->attachedRigidbody();
             if (body && body->isKinematic && body->gridOnly) continue;  // not in Bullet in the game either
+            if (body && (&body->sceneObject() != &c->sceneObject() ||
+                         std::find(built.begin(), built.end(), body) != built.end()))
+                continue;  // a body's other parts (a head) ride in its compound in the game
+            const int layer = c->sceneObject().layer;
+            const int group = layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 0;
+            const int mask = layer >= 0 && layer < 32 ? static_cast<int>(w.project.collisionMask[layer]) : 0;
             const ColliderShape s = c->worldShape();
             btCollisionShape* shape = Shape(s);
             btTransform pose(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
@@ -49,7 +57,7 @@ public:
                 auto o = std::make_unique<btCollisionObject>();
                 o->setCollisionShape(shape);
                 o->setWorldTransform(pose);
-                world_.addCollisionObject(o.get());
+                world_.addCollisionObject(o.get(), group, mask);
                 statics_.push_back(std::move(o));
                 continue;
             }
@@ -65,8 +73,9 @@ public:
                 rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
                 rb->setActivationState(DISABLE_DEACTIVATION);
             }
-            world_.addRigidBody(rb.get());
+            world_.addRigidBody(rb.get(), group, mask);
             bodies_.push_back(std::move(rb));
+            built.push_back(body);
         }
     }
     ~BareBullet() {
