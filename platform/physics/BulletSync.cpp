@@ -224,6 +224,7 @@ void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     b.lastPosition = t.position();
     if (!b.outside) {
         if (wasOutside) {  // its transform led while it was out: Bullet starts from there
+            SyncChildren(s, b);
             const btTransform pose = ObjectPose(t) * b.offset;
             b.rb->setWorldTransform(pose);
             b.rb->setInterpolationWorldTransform(pose);
@@ -426,7 +427,7 @@ void ReadEdits(Simulation& s) {
             c.needsResolve = true;
             s.structureDirty = true;
         }
-        const Transform& t = col.transform();
+        const Transform& t = *c.xf;
         if (t.version() != c.shapeVersion || col.center != c.center || col.ShapeParameters() != c.params) {
             const Vector3 scale = t.lossyScale();
             if (ScaleChanged(scale, c.scale) || col.center != c.center || col.ShapeParameters() != c.params) {
@@ -438,7 +439,7 @@ void ReadEdits(Simulation& s) {
             c.needsResolve = true;
             s.structureDirty = true;
         }
-        const int layer = col.sceneObject().layer;
+        const int layer = c.owner->layer;
         if (layer != c.layer) {
             c.layer = layer;
             if (c.body) c.body->needsReAdd = true;
@@ -451,30 +452,33 @@ void ReadEdits(Simulation& s) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }
-        if (b->body->transform().parent() != b->parentSeen) s.orderDirty = true;
+        if (b->xf->parent() != b->parentSeen) s.orderDirty = true;
     }
 }
 
-void SyncCompoundChildren(Simulation& s) {
-    // Compound children that moved within their body.
-    for (auto& b : s.bodies) {
-        if (!b->compound) continue;
-        const btTransform inv = ObjectPose(b->body->transform()).inverse();
-        bool changed = false;
-        for (ColliderState* c : b->solids) {
-            const Transform& ct = c->collider->transform();
-            if (&ct == &b->body->transform()) continue;
-            const btTransform local = inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
-            if (PlaceChanged(local, c->childLocal)) {
-                c->childLocal = local;
-                b->compound->updateChildTransform(c->childIndex, local, false);
-                ++s.childMoves;
-                changed = true;
-            }
+// Compound children that moved within their body.
+void SyncChildren(Simulation& s, BodyState& b) {
+    if (!b.compound) return;
+    const btTransform inv = ObjectPose(*b.xf).inverse();
+    bool changed = false;
+    for (ColliderState* c : b.solids) {
+        const Transform& ct = *c->xf;
+        if (&ct == b.xf) continue;
+        const btTransform local = inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
+        if (PlaceChanged(local, c->childLocal)) {
+            c->childLocal = local;
+            b.compound->updateChildTransform(c->childIndex, local, false);
+            ++s.childMoves;
+            changed = true;
         }
-        if (changed) b->compound->recalculateLocalAabb();
     }
+    if (changed) b.compound->recalculateLocalAabb();
+}
 
+void SyncCompoundChildren(Simulation& s) {
+    // A body out of Bullet's world has no use for its compound until it enters (PlaceBody).
+    for (auto& b : s.bodies)
+        if (b->compound && !b->outside) SyncChildren(s, *b);
 }
 
 void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
@@ -482,7 +486,7 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
         if (!c.inBullet) continue;
-        if (c.collider->transform().version() != c.bulletVersion) {
+        if (c.xf->version() != c.bulletVersion) {
             PlaceStatic(c, !c.controller);
             s.world.updateSingleAabb(c.object.get());
         }
@@ -490,8 +494,8 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
     for (auto& bp : s.bodies) {
         BodyState& b = *bp;
         if (!b.rb) continue;
-        ApplyBodySettings(s, b, gravity, false);
-        const Transform& t = b.body->transform();
+        if (!b.outside) ApplyBodySettings(s, b, gravity, false);  // settings matter only in Bullet
+        const Transform& t = *b.xf;
         if (t.version() != b.writtenVersion) {
             const btTransform pose = ObjectPose(t) * b.offset;
             b.rb->setWorldTransform(pose);
@@ -517,8 +521,8 @@ void PlaceCarried(Simulation& s) {
         JointState& j = *jp;
         if (!j.carrier || !j.carried || !j.carried->rb) continue;
         BodyState& held = *j.carried;
-        const btTransform pose = ObjectPose(j.carrier->body->transform()) * j.carriedLocal;
-        Transform& t = held.body->transform();
+        const btTransform pose = ObjectPose(*j.carrier->xf) * j.carriedLocal;
+        Transform& t = *held.xf;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), glm::normalize(FromBt(pose.getRotation())));
         held.writtenVersion = t.version();
         const btTransform bodyPose = pose * held.offset;
@@ -546,7 +550,7 @@ void WriteBackPoses(Simulation& s) {
     for (BodyState* b : s.bodyOrder) {
         if (!b->rb || !b->inWorld || b->kinematic || !b->rb->isActive()) continue;
         const btTransform pose = b->rb->getWorldTransform() * b->offset.inverse();
-        Transform& t = b->body->transform();
+        Transform& t = *b->xf;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), glm::normalize(FromBt(pose.getRotation())));
         b->writtenVersion = t.version();
     }

@@ -13,7 +13,7 @@ namespace platform {
 namespace physics_detail {
 
 void UpdateWorldShape(ColliderState& c) {
-    const Transform& t = c.collider->transform();
+    const Transform& t = *c.xf;
     if (t.version() == c.shapeVersion) return;
     c.world = ToWorldShape(c.local, t.position(), t.rotation(), c.scale);
     c.shapeVersion = t.version();
@@ -43,7 +43,7 @@ void BuildGrid(Simulation& s) {
         p.probe = !c.trigger && c.body && c.body->outside;
         p.pushable = !c.trigger && c.body && c.body->inWorld && !c.body->kinematic;
         p.user = &c;
-        p.owner = &c.collider->sceneObject();
+        p.owner = c.owner;
         p.body = c.attached.Get();
         s.grid.Add(p);
     }

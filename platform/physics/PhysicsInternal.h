@@ -47,6 +47,8 @@ enum OwnerKind : int { kOwnerCollider = 1, kOwnerBody = 2 };
 struct ColliderState {
     Collider* collider = nullptr;
     Ref<Collider> ref;
+    Transform* xf = nullptr;       // the collider's transform and object, looked up once
+    SceneObject* owner = nullptr;
     std::uint32_t serial = 0;
     bool removed = false;          // out of the simulation; kept until its last contacts are reported
     std::uint64_t removedEpoch = 0;
@@ -89,6 +91,7 @@ struct ColliderState {
 struct BodyState {
     RigidBody* body = nullptr;
     Ref<RigidBody> ref;
+    Transform* xf = nullptr;  // the body's transform, looked up once
     std::uint32_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -346,8 +349,9 @@ void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags).
 void ReadEdits(Simulation& s);
 void BuildJoint(Simulation& s, JointState& js);
-/// Compound children that moved within their body.
+/// Compound children that moved within their body (of every body in Bullet's world, or of one).
 void SyncCompoundChildren(Simulation& s);
+void SyncChildren(Simulation& s, BodyState& b);
 /// Moved transforms and settings into Bullet.
 void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt);
 /// Into Bullet's world or out of it, as the body's settings say; layers and gravity anew.

@@ -54,6 +54,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     auto st = std::make_unique<ColliderState>();
     st->collider = &c;
     st->ref = Ref<Collider>(c);
+    st->xf = &c.transform();
+    st->owner = &c.sceneObject();
     st->serial = c.serial_;
     st->controller = dynamic_cast<CharacterController*>(&c) != nullptr;
     st->trigger = c.isTrigger && !st->controller;
@@ -118,6 +120,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     auto st = std::make_unique<BodyState>();
     st->body = &b;
     st->ref = Ref<RigidBody>(b);
+    st->xf = &b.transform();
     st->serial = s.nextBodySerial++;
     st->slot = s.bodies.size();
     Access::Of(b) = st.get();

@@ -227,11 +227,11 @@ void Puppet::PinPlaced(RigidBody& body, float share, float dt) {
     const Quaternion heading = target ? Heading(target->rotation()) : Heading(q);
     const Vector3 spin = math::ClampMagnitude(TurnBetween(q, heading) * rotationSpring, kMaxPinSpin);
     pinSpin_ = glm::mix(pinSpin_, spin, share);
-    body.MovePosition(p + pinVelocity_ * dt);
-    body.SetVelocity(pinVelocity_);
     const float turn = math::Magnitude(pinSpin_) * dt;
-    if (turn > 1e-7f)
-        body.MoveRotation(glm::normalize(glm::angleAxis(turn, pinSpin_ / math::Magnitude(pinSpin_)) * q));
+    const Quaternion turned =
+        turn > 1e-7f ? glm::normalize(glm::angleAxis(turn, pinSpin_ / math::Magnitude(pinSpin_)) * q) : q;
+    body.transform().SetPositionAndRotation(p + pinVelocity_ * dt, turned);  // one move, not two
+    body.SetVelocity(pinVelocity_);
 }
 
 void Puppet::PlaceHands() {
@@ -239,14 +239,9 @@ void Puppet::PlaceHands() {
     if (!body) return;
     const Vector3 p = body->position();
     const Quaternion q = body->rotation();
-    if (RigidBody* h = rightHand_.Get()) {
-        h->MovePosition(p + q * handOffset);
-        h->MoveRotation(q);
-    }
-    if (RigidBody* h = leftHand_.Get()) {
-        h->MovePosition(p + q * Vector3(-handOffset.x, handOffset.y, handOffset.z));
-        h->MoveRotation(q);
-    }
+    if (RigidBody* h = rightHand_.Get()) h->transform().SetPositionAndRotation(p + q * handOffset, q);
+    if (RigidBody* h = leftHand_.Get())
+        h->transform().SetPositionAndRotation(p + q * Vector3(-handOffset.x, handOffset.y, handOffset.z), q);
 }
 
 void Puppet::OnPhysicsStep() {
