@@ -49,6 +49,7 @@ struct PhysicsCounts {
     std::size_t colliders = 0;     ///< in the simulation
     std::size_t bodies = 0;
     std::size_t bodiesInBullet = 0;  ///< rigid bodies in Bullet's world (not kept out of it)
+    std::size_t bulletPairs = 0;     ///< pairs Bullet's broadphase kept after the layer filter
     std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
     std::size_t ignoredPairs = 0;
     std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began

@@ -312,3 +312,25 @@ TEST(Puppet, AFallenBodyPushesAFreeGoodAndAStandingOneWalksThroughIt) {
     EXPECT_GT(goodMoved(true), 0.1f) << "the falling torso knocks the good away";
     EXPECT_LT(goodMoved(false), 0.01f) << "a standing stickman pushes nothing";
 }
+
+TEST(Puppet, TeamMatesLyingInAHeapAreNeverAPairInBullet) {
+    Stage stage;  // its puppet stands; eight team mates fall onto one spot beside it
+    stage.world.Module<PhysicsWorld>().IgnoreLayerCollision(9, 9);  // as the game's project has it
+    std::vector<Puppet*> heap;
+    for (int i = 0; i < 8; ++i) {
+        World::CreationBatch batch(stage.world);
+        SceneObject& root = stage.world.CreateObject("Stickman");
+        auto* p = root.AddComponent<Puppet>();
+        p->target = Ref<Transform>(stage.target.transform());
+        heap.push_back(p);
+    }
+    stage.world.Run(0.3f);
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    EXPECT_EQ(physics.counts().bulletPairs, 0u) << "nine stickmen standing in one another: nothing for Bullet";
+    for (Puppet* p : heap) p->Hit(10000, Vector3(0), p->torso()->position());
+    stage.world.Run(0.5f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, heap.size());
+    // Each fallen torso meets the ground; torso and torso never pass the layer filter.
+    EXPECT_LE(physics.counts().bulletPairs, heap.size());
+    EXPECT_GE(physics.counts().bulletPairs, 1u);
+}
