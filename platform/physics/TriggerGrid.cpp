@@ -69,10 +69,12 @@ void TriggerGrid::Finish() {
     stamps_.assign(proxies_.size(), 0);
     stamp_ = 0;
     for (auto& m : members_) m.clear();
+    pushableMembers_.clear();
     for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (p.trigger) members_[32].push_back(i);
         else if (p.layerBit) members_[std::countr_zero(p.layerBit)].push_back(i);
+        if (p.pushable && !p.trigger) pushableMembers_.push_back(i);
     }
     solidLayers_ = 0;
     for (int layer = 0; layer < 32; ++layer) {
@@ -81,6 +83,7 @@ void TriggerGrid::Finish() {
         Fill(solid_[layer], members_[layer]);
     }
     Fill(triggers_, members_[32]);
+    Fill(pushables_, pushableMembers_);
     valid_ = true;
 }
 

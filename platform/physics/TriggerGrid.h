@@ -90,6 +90,10 @@ private:
     std::uint32_t solidLayers_ = 0;            // layers that have a solid bucket this step
     std::vector<std::uint32_t> members_[33];   // scratch: proxies of each solid layer, then the volumes
     Bucket triggers_;
+    // Solid colliders of dynamic bodies once more, apart: the few goods and fallen bodies that
+    // the many parts outside Bullet look for.
+    Bucket pushables_;
+    std::vector<std::uint32_t> pushableMembers_;
     float cellSize_ = 2;
     std::uint32_t stamp_ = 0;
     bool valid_ = false;
@@ -178,7 +182,10 @@ void TriggerGrid::ForEachProbePair(F&& f) {
             if (pp.owner == cp.owner || (pp.body && pp.body == cp.body)) return;
             f(pi, ci);
         };
-        Query(pp.mn, pp.mx, pp.mask, false, consider);
+        if (!(pp.mask & pushables_.layerBits)) continue;
+        int lo[3], hi[3];
+        CellRange(pp.mn, pp.mx, lo, hi);
+        QueryBucket(pushables_, ++stamp_, lo, hi, pp.mask, consider);
     }
 }
 
