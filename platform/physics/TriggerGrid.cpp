@@ -70,12 +70,15 @@ void TriggerGrid::Finish() {
     stamp_ = 0;
     for (auto& m : members_) m.clear();
     pushableMembers_.clear();
+    bool probes = false;
     for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (p.trigger) members_[32].push_back(i);
         else if (p.layerBit) members_[std::countr_zero(p.layerBit)].push_back(i);
         if (p.pushable && !p.trigger) pushableMembers_.push_back(i);
+        probes = probes || p.probe;
     }
+    if (!probes) pushableMembers_.clear();  // nothing looks for them
     solidLayers_ = 0;
     for (int layer = 0; layer < 32; ++layer) {
         if (members_[layer].empty()) continue;
