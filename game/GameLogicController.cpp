@@ -94,6 +94,9 @@ void GameLogicController::InitData() {
     }
     CheerUpItems().clear();
     if (Present(*this, timer, "timer")) {
+        // The surviving countdown takes the level's own length; the one that came with the
+        // level's frame removed itself with it.
+        if (param->totalSecond > 0) timer->totalSecond = param->totalSecond;
         timer->ResetCount();
         timer->Init();
     }
