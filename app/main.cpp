@@ -9,6 +9,7 @@
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -232,6 +233,14 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
     render.AttachBackend(window);
+    // Sound and vibration where the machine has them; the game plays on silently otherwise.
+    auto& audio = world.Module<Audio>();
+    if (auto speaker = MakeSdlAudioBackend(&error)) {
+        audio.AttachBackend(std::move(speaker));
+    } else {
+        Log::Warning("crowdrace: no sound: {}", error);
+    }
+    if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
     std::vector<WindowEvent> events;
     auto last = std::chrono::steady_clock::now();

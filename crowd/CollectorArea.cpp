@@ -1,6 +1,8 @@
 #include "crowd/CollectorArea.h"
 
 #include "crowd/Goods.h"
+#include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -73,6 +75,11 @@ void CollectorArea::OneItemAddCollector(Transform& item) {
 void CollectorArea::Scored(Transform& item, int points) {
     total += points;
     if (Present(*this, linked_text, "linked_text")) linked_text->text = std::to_string(total);
+    if (sceneObject().tag == TeamTags::CollectorTag(TeamTags::kPlayerTeam)) {
+        auto& audio = world().Module<Audio>();
+        audio.Play("score");
+        audio.Vibrate(0.04f, 0.4f);
+    }
     if (HUD_prefeb && Present(*this, canvas, "canvas")) {
         if (SceneObject* label = world().Instantiate(*HUD_prefeb, canvas.Get())) {
             if (Text* t = label->GetComponent<Text>()) t->text = "+" + std::to_string(points);

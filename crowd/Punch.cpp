@@ -2,6 +2,7 @@
 
 #include "crowd/StickManController.h"
 #include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 
@@ -24,6 +25,9 @@ void Punch::OnTriggerBegin(Collider& other) {
     auto* stickman = victim.GetComponent<StickManController>();
     if (!stickman) return;
     stickman->GetHit(transform().up());
+    auto& audio = world().Module<Audio>();
+    audio.Play("punch");
+    if (queueIndex == TeamTags::kPlayerTeam) audio.Vibrate(0.06f, 0.7f);
     // One swing hits at most once; the clip switches the fist on again.
     SetEnabled(false);
 }

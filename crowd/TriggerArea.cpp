@@ -1,6 +1,8 @@
 #include "crowd/TriggerArea.h"
 
 #include "crowd/PlayerSignController.h"
+#include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -89,5 +91,7 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
     }
     for (int i = 0; i < add; ++i) leader->AddOneFollower();
     for (int i = 0; i < remove; ++i) leader->RemoveOneFollower();
+    if (leader->queueIndex == TeamTags::kPlayerTeam && (add > 0 || remove > 0))
+        world().Module<Audio>().Play(add > 0 ? "pad_grow" : "pad_shrink");
     if (limited && current >= total) Sink();
 }

@@ -1,6 +1,7 @@
 #include "CrowdStage.h"
 #include "crowd/Punch.h"
 #include "crowd/TriggerArea.h"
+#include "platform/audio/Audio.h"
 
 using namespace platform;
 
@@ -37,24 +38,28 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
         const char* what;
         OperationType type;
         int num, crowd, after;
+        const char* cue;  // what the player hears, if anything
     };
     const Case cases[] = {
-        {"add 3", OperationType::Add, 3, 2, 5},
-        {"subtract 2", OperationType::Subtract, 2, 5, 3},
-        {"subtract more than the crowd", OperationType::Subtract, 9, 2, 0},
-        {"x2 on 5 adds 5", OperationType::Multiply, 2, 5, 10},
-        {"x1 changes nothing", OperationType::Multiply, 1, 4, 4},
-        {"x0 changes nothing", OperationType::Multiply, 0, 4, 4},
-        {"/2 on 7 removes 4", OperationType::divide, 2, 7, 3},
-        {"/1 changes nothing", OperationType::divide, 1, 6, 6},
-        {"/0 changes nothing instead of dividing by zero", OperationType::divide, 0, 6, 6},
-        {"popout", OperationType::Popout, 3, 2, 2},
+        {"add 3", OperationType::Add, 3, 2, 5, "pad_grow"},
+        {"subtract 2", OperationType::Subtract, 2, 5, 3, "pad_shrink"},
+        {"subtract more than the crowd", OperationType::Subtract, 9, 2, 0, "pad_shrink"},
+        {"x2 on 5 adds 5", OperationType::Multiply, 2, 5, 10, "pad_grow"},
+        {"x1 changes nothing", OperationType::Multiply, 1, 4, 4, nullptr},
+        {"x0 changes nothing", OperationType::Multiply, 0, 4, 4, nullptr},
+        {"/2 on 7 removes 4", OperationType::divide, 2, 7, 3, "pad_shrink"},
+        {"/1 changes nothing", OperationType::divide, 1, 6, 6, nullptr},
+        {"/0 changes nothing instead of dividing by zero", OperationType::divide, 0, 6, 6, nullptr},
+        {"popout", OperationType::Popout, 3, 2, 2, nullptr},
     };
     for (const Case& c : cases) {
         PadStage s(c.crowd, c.type, c.num, -1);
         s.Touch();
         EXPECT_EQ(s.Crowd(), c.after) << c.what;
         EXPECT_EQ(s.pad->usesForTest(), 1) << c.what;
+        const auto& heard = s.world.Module<Audio>().played();
+        ASSERT_EQ(heard.size(), c.cue ? 1u : 0u) << c.what;
+        if (c.cue) EXPECT_EQ(heard[0].name, c.cue) << c.what;
     }
 }
 
@@ -135,9 +140,13 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     fist->OnTriggerBegin(*crate.AddComponent<BoxCollider>());
     EXPECT_TRUE(fist->enabled());
     EXPECT_FALSE(rival.isLoseBalance);
+    auto& audio = stage.world.Module<Audio>();
+    EXPECT_EQ(audio.PlayedCount("punch"), 0) << "a miss makes no sound";
 
     fist->OnTriggerBegin(solidOf(rival));
     EXPECT_FALSE(fist->enabled()) << "one swing hits once";
+    EXPECT_EQ(audio.PlayedCount("punch"), 1) << "the hit is heard";
+    EXPECT_EQ(audio.vibrations().size(), 1u) << "the player's own punch is felt";
     auto* puppet = rival.sceneObject().GetComponentInParent<Puppet>();
     ASSERT_NE(puppet, nullptr);
     stage.Run(0.2f);
