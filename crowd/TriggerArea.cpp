@@ -9,6 +9,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 PLATFORM_ENUM(OperationType, {"Add", 0}, {"Subtract", 1}, {"Multiply", 2}, {"divide", 3}, {"Popout", 4},
@@ -89,6 +91,9 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
         case OperationType::Popout:
         case OperationType::None: break;
     }
+    // A pad never takes the last stickman: a leader left alone could grab nothing and would sit
+    // out the rest of the race; with one left, the next plus or times pad brings a crowd back.
+    remove = std::min(remove, std::max(0, n - 1));
     for (int i = 0; i < add; ++i) leader->AddOneFollower();
     for (int i = 0; i < remove; ++i) leader->RemoveOneFollower();
     if (leader->queueIndex == TeamTags::kPlayerTeam && (add > 0 || remove > 0))

@@ -43,7 +43,9 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
     const Case cases[] = {
         {"add 3", OperationType::Add, 3, 2, 5, "pad_grow"},
         {"subtract 2", OperationType::Subtract, 2, 5, 3, "pad_shrink"},
-        {"subtract more than the crowd", OperationType::Subtract, 9, 2, 0, "pad_shrink"},
+        {"subtract more than the crowd leaves the last one", OperationType::Subtract, 9, 2, 1, "pad_shrink"},
+        {"subtract from a crowd of one takes nobody", OperationType::Subtract, 3, 1, 1, nullptr},
+        {"/9 on 5 leaves the last one", OperationType::divide, 9, 5, 1, "pad_shrink"},
         {"x2 on 5 adds 5", OperationType::Multiply, 2, 5, 10, "pad_grow"},
         {"x1 changes nothing", OperationType::Multiply, 1, 4, 4, nullptr},
         {"x0 changes nothing", OperationType::Multiply, 0, 4, 4, nullptr},

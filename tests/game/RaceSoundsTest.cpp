@@ -4,7 +4,7 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "game/Timer.h"
-#include "platform/audio/Audio.h"
+#include "ShippedRace.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -21,44 +21,8 @@
 using namespace platform;
 using namespace Tovrin::Game;
 
-namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-
-bool ProjectSettingsLoaded() {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    return LoadGlobalProjectSettings();
-}
-
-struct ShippedRace {
-    bool settings = ProjectSettingsLoaded();  // before the world, which takes them
-    World world;
-    ShippedRace() {
-        EXPECT_TRUE(settings);
-        world.screen = {540, 960};
-        world.Module<Input>();
-        EXPECT_TRUE(world.Module<SceneLoader>().LoadScene("race1"));
-        world.Tick(kFrame);
-    }
-    void Tap(const std::string& name) {
-        SceneObject* control = world.Find(name);
-        ASSERT_TRUE(control && control->activeInHierarchy()) << name;
-        const Rect r = control->GetComponent<RectTransform>()->screenRect();
-        const Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-        world.Module<Input>().ScriptPointer(PointerPhase::Down, centre, world.time.unscaledTime);
-        world.Tick(kFrame);
-        world.Module<Input>().ScriptPointer(PointerPhase::Up, centre, world.time.unscaledTime);
-        world.Tick(kFrame);
-    }
-    std::vector<double> TimesOf(const std::string& cue) const {
-        std::vector<double> out;
-        for (const PlayedCue& c : world.FindModule<Audio>()->played())
-            if (c.name == cue) out.push_back(c.time);
-        return out;
-    }
-};
-
-}  // namespace
+using shipped::ShippedRace;
+using shipped::kFrame;
 
 // One autoplayed race on the first level, heard through the null backend: each cue comes at the
 // moment the player meets what it tells of, and only for the player's own side.
