@@ -123,6 +123,7 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     auto& fistObj = stage.world.CreateObject("Fist");
     auto* fist = fistObj.AddComponent<Punch>();
     fist->queueIndex = 0;
+    fist->hitEfk = Template("templates/HitBurst");
 
     auto solidOf = [](StickManController& s) -> Collider& {
         for (Collider* c : s.sceneObject().GetComponents<Collider>())
@@ -145,12 +146,19 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     auto& audio = stage.world.Module<Audio>();
     EXPECT_EQ(audio.PlayedCount("punch"), 0) << "a miss makes no sound";
 
+    const float standingHeight = rival.transform().position().y;
+    EXPECT_EQ(stage.world.Find("HitBurst"), nullptr) << "a miss shows nothing";
     fist->OnTriggerBegin(solidOf(rival));
     EXPECT_FALSE(fist->enabled()) << "one swing hits once";
+    stage.world.Tick(1.0f / 60.0f);
+    EXPECT_NE(stage.world.Find("HitBurst"), nullptr) << "the hit flashes";
     EXPECT_EQ(audio.PlayedCount("punch"), 1) << "the hit is heard";
     EXPECT_EQ(audio.vibrations().size(), 1u) << "the player's own punch is felt";
     auto* puppet = rival.sceneObject().GetComponentInParent<Puppet>();
     ASSERT_NE(puppet, nullptr);
+    stage.Run(0.15f);
+    EXPECT_GT(rival.transform().position().y, standingHeight + 0.2f) << "the knocked stickman is thrown up";
     stage.Run(0.2f);
     EXPECT_FALSE(puppet->isStanding());
+    EXPECT_EQ(stage.world.Find("HitBurst"), nullptr) << "the flash is gone";
 }
