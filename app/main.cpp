@@ -46,6 +46,7 @@ struct Options {
     bool secondsGiven = false;
     bool autoplay = false;
     std::string screenshot, summary;
+    std::string untilCue;
 };
 
 // Counts the warnings and errors of the run for the summary, without keeping the lines: a long
@@ -167,6 +168,12 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         raceResult.Sample();
         log.Tally();
         if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+        // A moment after the cue is first heard, so the picture shows what it tells of.
+        if (!o.untilCue.empty()) {
+            const auto& heard = world.Module<Audio>().played();
+            const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
+            if (it != heard.end() && world.time.time >= it->time + 0.15) break;
+        }
     }
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -304,6 +311,9 @@ int main(int argc, char** argv) {
                         ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
+    cli.add_option("--until-cue", o.untilCue,
+                   "Headless: end the run a moment after this sound cue first plays (start, tick, grab, score, "
+                   "pad_grow, pad_shrink, punch, win, lose)");
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 

@@ -25,7 +25,7 @@ public:
     /// Gap between the badge's centre and the screen's edge. [canvas units >= 0]
     float margin = 90;
     /// Band at the top of the screen kept clear for the countdown and scores. [canvas units >= 0]
-    float topBand = 380;
+    float topBand = 480;
 
     void OnFrame() override;
 

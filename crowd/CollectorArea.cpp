@@ -23,6 +23,7 @@ PLATFORM_COMPONENT(CollectorArea) {
     type.Field("boardText", &CollectorArea::boardText);
     type.Field("popMerge", &CollectorArea::popMerge);
     type.Field("popSpread", &CollectorArea::popSpread);
+    type.Field("popStart", &CollectorArea::popStart);
     type.Field("HUD_prefeb", &CollectorArea::HUD_prefeb);
     type.Field("canvas", &CollectorArea::canvas);
     type.Method("PopoutAllScoreItem", &CollectorArea::PopoutAllScoreItem);
@@ -97,7 +98,7 @@ void CollectorArea::Scored(Transform& item, int points) {
             // before has risen by then.
             static constexpr float kSlots[] = {0, 1, -1, 0.5f, -0.5f};
             popSlot = (popSlot + 1) % 5;
-            label->transform().SetLocalPosition(Vector3(kSlots[popSlot] * popSpread, 0, 0));
+            label->transform().SetLocalPosition(Vector3(kSlots[popSlot] * popSpread, popStart, 0));
             label->transform().SetLocalRotation(math::Identity());
             lastPop.Reset(t);
             lastPopTime = now;

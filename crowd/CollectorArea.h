@@ -38,6 +38,8 @@ public:
     float popMerge = 0.35f;
     /// Sideways step between labels that follow one another, in canvas units. [>= 0]
     float popSpread = 45;
+    /// Height over the canvas's origin where labels start (clear of the car's board). [canvas units]
+    float popStart = 0;
 
     /// Scores a handed-over good at full value: at once, or after the goods before it.
     void AddItem(platform::Transform& item);
