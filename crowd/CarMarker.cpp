@@ -49,8 +49,8 @@ void CarMarker::OnFrame() {
     Vector2 d = point - centre;
     if (math::Magnitude(Vector3(d, 0)) < 1e-3f) d = Vector2(0, -1);
     const float tx = std::fabs(d.x) > 1e-6f ? (centre.x - inset) / std::fabs(d.x) : 1e30f;
-    const float ty = std::fabs(d.y) > 1e-6f ? (d.y > 0 ? h - top - centre.y : centre.y - inset) / std::fabs(d.y)
-                                            : 1e30f;
+    const float ty =
+        std::fabs(d.y) > 1e-6f ? (d.y > 0 ? h - top - centre.y : centre.y - inset) / std::fabs(d.y) : 1e30f;
     const Vector2 at = centre + d * std::min(tx, ty);
     badge->anchorMin = badge->anchorMax = Vector2(0, 0);
     badge->anchoredPosition = at / canvas->scaleFactor();

@@ -25,7 +25,8 @@ void CrowdCounter::OnFrame() {
     if (!Present(*this, leader, "leader") || !Present(*this, label, "label")) return;
     // Followers that left this frame may still sit in the list until the leader tidies it.
     const auto& crowd = leader->followers;
-    const int n = static_cast<int>(std::count_if(crowd.begin(), crowd.end(), [](const auto& f) { return bool(f); }));
+    const int n =
+        static_cast<int>(std::count_if(crowd.begin(), crowd.end(), [](const auto& f) { return bool(f); }));
     if (n == shown) return;
     shown = n;
     label->text = std::to_string(n);

@@ -25,7 +25,8 @@ void Puff::OnStart() {
     Tweens::Scale(transform(), transform().localScale() * grow, life);
     // A steady climb: labels that follow one another keep the distance they started with.
     if (rise != 0)
-        Tweens::MoveLocal(transform(), transform().localPosition() + Vector3(0, rise, 0), life).SetEase(Ease::Linear);
+        Tweens::MoveLocal(transform(), transform().localPosition() + Vector3(0, rise, 0), life)
+            .SetEase(Ease::Linear);
     if (fade) {
         const float half = life * 0.5f;
         if (auto* text = GetComponent<Text>()) UiTweens::Fade(*text, 0, half).SetDelay(half);

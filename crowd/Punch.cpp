@@ -3,9 +3,9 @@
 #include "crowd/StickManController.h"
 #include "crowd/TeamTags.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Asset.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/core/Asset.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 

@@ -100,7 +100,8 @@ void GameUIController::InitLevel() {
     SceneObject* found = world().Find("LevelParameter");
     LevelParameter* param = found ? found->GetComponent<LevelParameter>() : nullptr;
     if (!param) return;  // the controller's InitData has logged it
-    if (!param->levelName.empty() && Present(*this, levelName, "levelName")) levelName->text = param->levelName;
+    if (!param->levelName.empty() && Present(*this, levelName, "levelName"))
+        levelName->text = param->levelName;
     if (param->tipboard) InitData(param->tipboard);
 }
 

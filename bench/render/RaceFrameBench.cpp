@@ -39,8 +39,9 @@ double BareMatricesMs(std::size_t shapes, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < shapes; ++i) {
             const float f = static_cast<float>(i) * 0.01f + static_cast<float>(r);
-            out[i] = glm::scale(glm::rotate(glm::translate(Matrix4(1), Vector3(f, 0, -f)), f, Vector3(0, 1, 0)),
-                                Vector3(1, 1 + f * 0.001f, 1));
+            out[i] =
+                glm::scale(glm::rotate(glm::translate(Matrix4(1), Vector3(f, 0, -f)), f, Vector3(0, 1, 0)),
+                           Vector3(1, 1 + f * 0.001f, 1));
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -95,9 +96,10 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["gatherMs"] = gatherMs;
     state.counters["bareMs"] = bareMs;
     state.counters["gatherPerBare"] = bareMs > 0 ? gatherMs / bareMs : 0;
-    std::printf("race frame, %d per team: %d draw calls%s, %zu shapes, gather %.3f ms = %.1f x the bare %.3f ms\n",
-                perTeam, frame.drawCalls, frame.drawCalls <= 60 ? "" : " (over 60!)", list.shapeCount(), gatherMs,
-                bareMs > 0 ? gatherMs / bareMs : 0.0, bareMs);
+    std::printf(
+        "race frame, %d per team: %d draw calls%s, %zu shapes, gather %.3f ms = %.1f x the bare %.3f ms\n",
+        perTeam, frame.drawCalls, frame.drawCalls <= 60 ? "" : " (over 60!)", list.shapeCount(), gatherMs,
+        bareMs > 0 ? gatherMs / bareMs : 0.0, bareMs);
     render.AttachBackend(nullptr);
 }
 

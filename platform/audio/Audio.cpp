@@ -33,12 +33,17 @@ void Audio::Vibrate(float seconds, float strength) {
     }
 }
 
-void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
+void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = std::move(backend);
+}
 
-void Audio::AttachHaptics(std::unique_ptr<HapticsBackend> haptics) { haptics_ = std::move(haptics); }
+void Audio::AttachHaptics(std::unique_ptr<HapticsBackend> haptics) {
+    haptics_ = std::move(haptics);
+}
 
 int Audio::PlayedCount(std::string_view name) const {
-    return static_cast<int>(std::count_if(played_.begin(), played_.end(), [&](const PlayedCue& c) { return c.name == name; }));
+    return static_cast<int>(
+        std::count_if(played_.begin(), played_.end(), [&](const PlayedCue& c) { return c.name == name; }));
 }
 
 }  // namespace platform

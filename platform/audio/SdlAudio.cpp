@@ -81,7 +81,8 @@ private:
             Log::Warning("audio: {}: {}", Resources::Shown(file), SDL_GetError());
         } else {
             SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, have_.freq) < 0) {
+            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, have_.freq) <
+                0) {
                 Log::Warning("audio: {}: {}", Resources::Shown(file), SDL_GetError());
             } else {
                 std::vector<Uint8> buffer(std::size_t(length) * std::max(1, cvt.len_mult));
@@ -89,7 +90,8 @@ private:
                 cvt.buf = buffer.data();
                 cvt.len = static_cast<int>(length);
                 if (SDL_ConvertAudio(&cvt) == 0) {
-                    auto samples = std::make_shared<std::vector<float>>(std::size_t(cvt.len_cvt) / sizeof(float));
+                    auto samples =
+                        std::make_shared<std::vector<float>>(std::size_t(cvt.len_cvt) / sizeof(float));
                     std::copy_n(buffer.data(), samples->size() * sizeof(float),
                                 reinterpret_cast<Uint8*>(samples->data()));
                     out = std::move(samples);

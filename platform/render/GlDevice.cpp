@@ -595,9 +595,9 @@ void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture
         const Color& c = q.color;
         auto vertex = [&](bool right, bool top) {
             scratch_.insert(scratch_.end(),
-                            {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y, q.depth, right ? q.uv.z : q.uv.x,
-                             top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a, right ? 1.0f : 0.0f,
-                             top ? 1.0f : 0.0f, fill, origin, clockwise});
+                            {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y, q.depth,
+                             right ? q.uv.z : q.uv.x, top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a,
+                             right ? 1.0f : 0.0f, top ? 1.0f : 0.0f, fill, origin, clockwise});
         };
         vertex(false, false), vertex(true, false), vertex(true, true);
         vertex(false, false), vertex(true, true), vertex(false, true);

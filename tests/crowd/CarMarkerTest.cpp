@@ -69,7 +69,8 @@ TEST(CarMarker, PointsFromTheScreenEdgeTowardACarOffTheScreenAndHidesWhenItShows
         EXPECT_EQ(stage.badge().activeSelf(), c.shown) << c.where;
         EXPECT_EQ(stage.marker->direction(), c.direction) << c.where;
         if (!c.shown) continue;
-        EXPECT_EQ(stage.marker->arrow->sprite, "textures/ui/arrow" + std::to_string(c.direction) + ".png") << c.where;
+        EXPECT_EQ(stage.marker->arrow->sprite, "textures/ui/arrow" + std::to_string(c.direction) + ".png")
+            << c.where;
         // The badge stays on the screen, inside the margin and below the top band.
         const float scale = stage.marker->badge->rootCanvas()->scaleFactor();
         const Vector2 at = stage.marker->badge->anchoredPosition * scale;
@@ -88,7 +89,8 @@ TEST(CarMarker, PointsFromTheScreenEdgeTowardACarOffTheScreenAndHidesWhenItShows
             const Vector2 centre(270, (inset + 960 - top) / 2);
             const Vector3 s = stage.camera->WorldToScreenPoint(c.car);
             const Vector2 toCar = Vector2(s.x, s.y) - centre, toBadge = at - centre;
-            EXPECT_NEAR(toCar.x * toBadge.y - toCar.y * toBadge.x, 0, 1e-2f * glm::length(toCar) * glm::length(toBadge))
+            EXPECT_NEAR(toCar.x * toBadge.y - toCar.y * toBadge.x, 0,
+                        1e-2f * glm::length(toCar) * glm::length(toBadge))
                 << c.where;
         }
     }

@@ -1,10 +1,10 @@
+#include "ShippedRace.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "game/Timer.h"
-#include "ShippedRace.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -21,8 +21,8 @@
 using namespace platform;
 using namespace Tovrin::Game;
 
-using shipped::ShippedRace;
 using shipped::kFrame;
+using shipped::ShippedRace;
 
 // One autoplayed race on the first level, heard through the null backend: each cue comes at the
 // moment the player meets what it tells of, and only for the player's own side.
@@ -58,7 +58,8 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
     // The last five seconds tick: 5, 4, 3, 2, 1 left.
     const auto ticks = race.TimesOf("tick");
     ASSERT_EQ(ticks.size(), 5u);
-    for (int k = 0; k < 5; ++k) EXPECT_NEAR(ticks[k], startedAt + seconds - 5 + k, 2 * kFrame) << "tick " << k;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(ticks[k], startedAt + seconds - 5 + k, 2 * kFrame) << "tick " << k;
     EXPECT_EQ(race.TimesOf(won ? "win" : "lose"), std::vector<double>{decidedAt});
     EXPECT_TRUE(race.TimesOf(won ? "lose" : "win").empty());
 
@@ -68,10 +69,12 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
     ASSERT_FALSE(scores.empty());
     const float gap = world.Module<Audio>().minGap;
     for (double t : scores)
-        EXPECT_TRUE(std::any_of(scoredAt.begin(), scoredAt.end(), [&](double s) { return std::abs(s - t) < 1e-6; }))
+        EXPECT_TRUE(
+            std::any_of(scoredAt.begin(), scoredAt.end(), [&](double s) { return std::abs(s - t) < 1e-6; }))
             << "score cue at " << t << " with no score";
     for (double s : scoredAt)
-        EXPECT_TRUE(std::any_of(scores.begin(), scores.end(), [&](double t) { return t <= s + 1e-6 && s - t < gap + 1e-6; }))
+        EXPECT_TRUE(std::any_of(scores.begin(), scores.end(),
+                                [&](double t) { return t <= s + 1e-6 && s - t < gap + 1e-6; }))
             << "score at " << s << " not heard";
     EXPECT_EQ(world.Module<Audio>().vibrations().empty(), false) << "scoring is felt";
 
@@ -79,12 +82,14 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
     const auto grows = race.TimesOf("pad_grow");
     ASSERT_FALSE(grows.empty());
     for (double t : grows)
-        EXPECT_TRUE(std::any_of(crowdChangedAt.begin(), crowdChangedAt.end(),
-                                [&](auto& c) { return c.second > 0 && c.first >= t - 1e-6 && c.first < t + 0.1; }))
+        EXPECT_TRUE(
+            std::any_of(crowdChangedAt.begin(), crowdChangedAt.end(),
+                        [&](auto& c) { return c.second > 0 && c.first >= t - 1e-6 && c.first < t + 0.1; }))
             << "pad_grow at " << t;
     for (double t : race.TimesOf("pad_shrink"))
-        EXPECT_TRUE(std::any_of(crowdChangedAt.begin(), crowdChangedAt.end(),
-                                [&](auto& c) { return c.second < 0 && c.first >= t - 1e-6 && c.first < t + 0.1; }))
+        EXPECT_TRUE(
+            std::any_of(crowdChangedAt.begin(), crowdChangedAt.end(),
+                        [&](auto& c) { return c.second < 0 && c.first >= t - 1e-6 && c.first < t + 0.1; }))
             << "pad_shrink at " << t;
     // Goods are taken only once the gates are open.
     const auto grabs = race.TimesOf("grab");

@@ -33,7 +33,8 @@ RivalWalk WatchRival(ShippedRace& race, float seconds) {
         at.push_back(rival.position());
         Vector3 d = at.back() - from;
         d.y = 0;
-        if (walk.firstMoveAfterStart < 0 && math::Magnitude(d) > 1.0f) walk.firstMoveAfterStart = race.world.time.time - start;
+        if (walk.firstMoveAfterStart < 0 && math::Magnitude(d) > 1.0f)
+            walk.firstMoveAfterStart = race.world.time.time - start;
         if (at.size() > 30) {
             Vector3 step = at.back() - at[at.size() - 31];
             step.y = 0;
@@ -75,7 +76,8 @@ TEST(RivalLevel, ASpeedThatCannotMoveIsLoggedAndTheRivalWalksAnyway) {
     level->speed = 0;
     level->startDelay = -4;
     level->OnStart();
-    EXPECT_EQ(log.Count(LogLevel::Warning, "RivalLevel: speed 0 is not above 0; the rival walks at 5 m/s"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "RivalLevel: speed 0 is not above 0; the rival walks at 5 m/s"),
+              1);
     const RivalWalk walk = WatchRival(race, 3);
     EXPECT_GE(walk.firstMoveAfterStart, 0);
     EXPECT_LT(walk.firstMoveAfterStart, 1.5);

@@ -289,8 +289,8 @@ TEST_F(OffscreenRender, WorldCanvasLabelShowsWhereItHangs) {
 TEST_F(OffscreenRender, WorldLabelsAreHiddenByWhatStandsBetweenThemAndTheCamera) {
     struct Case {
         const char* what;
-        float height;     // of the pad
-        bool wall;        // a wall between the label and the camera
+        float height;  // of the pad
+        bool wall;     // a wall between the label and the camera
         bool shown;
     };
     const Case cases[] = {
@@ -299,7 +299,8 @@ TEST_F(OffscreenRender, WorldLabelsAreHiddenByWhatStandsBetweenThemAndTheCamera)
         {"behind a wall", 0, true, false},
     };
     for (const Case& c : cases) {
-        MeshRenderer* plate = Add("Plate", PrimitiveType::Box, {0, c.height + 0.05f, 0}, Color(0.5f, 0.2f, 0.8f));
+        MeshRenderer* plate =
+            Add("Plate", PrimitiveType::Box, {0, c.height + 0.05f, 0}, Color(0.5f, 0.2f, 0.8f));
         plate->sceneObject().transform().SetLocalScale({1.5f, 0.1f, 1.5f});
         if (c.wall) {
             MeshRenderer* wall = Add("Wall", PrimitiveType::Box, {0, 1, -2}, Color(0.6f, 0.6f, 0.6f));
