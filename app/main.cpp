@@ -311,9 +311,18 @@ int main(int argc, char** argv) {
                         ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
-    cli.add_option("--until-cue", o.untilCue,
-                   "Headless: end the run a moment after this sound cue first plays (start, tick, grab, score, "
-                   "pad_grow, pad_shrink, punch, win, lose)");
+    // A cue is a sound of assets/sounds; a name that is none would never end the run early.
+    const CLI::Validator cueName(
+        [](std::string& name) -> std::string {
+            std::string why;
+            if (name.find('/') != std::string::npos || Resources::FileOf("sounds/" + name, ".wav", why).empty())
+                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, pad_shrink, "
+                       "punch, win, lose), got '" + name + "'";
+            return {};
+        },
+        "CUE");
+    cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
+        ->check(cueName);
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 
