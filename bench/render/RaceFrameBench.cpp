@@ -8,6 +8,7 @@
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
+#include "game/Timer.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -47,6 +48,48 @@ double BareMatricesMs(std::size_t shapes, int rounds) {
         benchmark::ClobberMemory();
     }
     return (NowMs() - t0) / rounds;
+}
+
+// The draw calls of one off-screen frame of what the world shows now.
+int DrawCalls(World& w) {
+    RenderModule& render = w.Module<RenderModule>();
+    std::string error;
+    auto backend = MakeOffscreenBackend(540, 960, &error);
+    if (!backend) return -1;
+    render.AttachBackend(backend);
+    render.RenderNow();
+    const int calls = render.lastFrame().drawCalls;
+    render.AttachBackend(nullptr);
+    return calls;
+}
+
+// The result screen after a short race: every stickman dances or falls with its face shown.
+void BM_ResultFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
+    LoadGlobalProjectSettings();
+    auto world = std::make_unique<World>(ProjectSettings::Global());
+    World& w = *world;
+    w.screen = {540, 960};
+    w.Module<SceneLoader>().LoadScene("race1");
+    StickPilot::EngageAll(w);
+    auto logic = Tovrin::Game::GameLogicController::Instance();
+    logic->timer->totalSecond = 4;
+    Tovrin::Game::GameUIController::Instance()->StartGame();
+    const int perTeam = static_cast<int>(state.range(0));
+    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
+        while (static_cast<int>(leader->followers.size()) < perTeam) leader->AddOneFollower();
+    bool decided = false;
+    logic->OnGameSuccess.Subscribe(&decided, [&] { decided = true; });
+    logic->OnGameFail.Subscribe(&decided, [&] { decided = true; });
+    for (int f = 0; f < 60 * 20 && !decided; ++f) w.Tick(1.0f / 60);
+    w.Run(1.0f, 1.0f / 60);
+    int calls = 0;
+    for (auto _ : state) calls = DrawCalls(w);
+    state.counters["perTeam"] = perTeam;
+    state.counters["drawCalls"] = calls;
+    std::printf("result frame, %d per team: %d draw calls%s\n", perTeam, calls,
+                calls <= 60 ? "" : " (over 60!)");
 }
 
 void BM_RaceFrame(benchmark::State& state) {
@@ -106,5 +149,6 @@ void BM_RaceFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RaceFrame)->Arg(6)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ResultFrame)->Arg(6)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -97,7 +99,28 @@ void GatherUi(World& world, const Camera* camera, DrawList& list) {
     UiSystem* ui = world.FindModule<UiSystem>();
     if (!ui) return;
     if (camera) {
-        // Farther canvases first, so nearer labels cover them.
+        // Farther canvases first, so nearer labels cover them; then the labels are drawn picture by
+        // picture (all of one picture together, in the order each first appears, farther first
+        // within each) and the texts last, over the boards they sit on, so a crowd of faces costs
+        // a draw per picture, not one per face.
+        struct Placed {
+            Graphic* graphic;
+            Rect rect;
+            float pixelsPerUnit, depth;
+            int group;
+        };
+        std::vector<Placed> placed;
+        std::vector<std::string> groups;  // "" for plain colour, else the picture
+        constexpr int kTexts = 1 << 30;
+        auto groupOf = [&groups](Graphic& g) {
+            const auto* image = dynamic_cast<Image*>(&g);
+            if (!image) return kTexts;
+            const std::string& key = image->sprite;
+            const auto it = std::find(groups.begin(), groups.end(), key);
+            if (it != groups.end()) return static_cast<int>(it - groups.begin());
+            groups.push_back(key);
+            return static_cast<int>(groups.size()) - 1;
+        };
         std::vector<std::pair<float, Canvas*>> canvases;
         for (Canvas* c : ui->WorldCanvases())
             canvases.emplace_back(camera->WorldToViewportPoint(c->transform().position()).z, c);
@@ -118,10 +141,12 @@ void GatherUi(World& world, const Camera* camera, DrawList& list) {
                 }
                 const float localHeight = rt.rect().height;
                 if (!visible || localHeight <= 0) continue;
-                AddGraphic(*g, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, (hi.y - lo.y) / localHeight, list,
-                           ClipDepth(*camera, nearest - kLabelLift));
+                placed.push_back({g, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, (hi.y - lo.y) / localHeight,
+                                  ClipDepth(*camera, nearest - kLabelLift), groupOf(*g)});
             }
         }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.group < b.group; });
+        for (const Placed& p : placed) AddGraphic(*p.graphic, p.rect, p.pixelsPerUnit, list, p.depth);
     }
     for (Canvas* canvas : ui->ScreenCanvases())
         for (Graphic* g : canvas->DrawList())
