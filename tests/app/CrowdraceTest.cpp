@@ -97,6 +97,19 @@ TEST(Crowdrace, SameSeedSameRun) {
     EXPECT_GT(ja["demo"]["courier"]["position"][2].get<double>(), 1.0);
 }
 
+// A headless race can end right after a sound cue, for a picture of that moment.
+TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
+    const auto summary = Scratch("cue.json");
+    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue start --summary " + summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in);
+    // The race starts at the first frames; the run ends 0.15 s later, long before its result.
+    EXPECT_GT(s["seconds"].get<double>(), 0.15);
+    EXPECT_LT(s["seconds"].get<double>(), 0.5);
+    EXPECT_EQ(s["race"]["winner"], "undecided");
+}
+
 TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
     struct Case {
         const char* args;
@@ -107,6 +120,7 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
         {"--headless --seconds -1", "seconds"},    {"--headless --seconds nan", "seconds"},
         {"--headless --seconds inf", "seconds"},   {"--headless --seed many", "seed"},
         {"--headless --scene nowhere", "nowhere"}, {"--headless --screenshot", "screenshot"},
+        {"--headless --until-cue hum", "hum"},      {"--headless --until-cue ../scenes/race1", "race1"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
