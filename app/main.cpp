@@ -9,6 +9,7 @@
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
@@ -47,6 +48,7 @@ struct Options {
     bool autoplay = false;
     bool debugDraw = false;
     std::string screenshot, summary;
+    std::string untilCue;
 };
 
 // Counts the warnings and errors of the run for the summary, without keeping the lines: a long
@@ -168,6 +170,12 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         raceResult.Sample();
         log.Tally();
         if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+        // A moment after the cue is first heard, so the picture shows what it tells of.
+        if (!o.untilCue.empty()) {
+            const auto& heard = world.Module<Audio>().played();
+            const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
+            if (it != heard.end() && world.time.time >= it->time + 0.15) break;
+        }
     }
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -234,6 +242,14 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
     render.AttachBackend(window);
+    // Sound and vibration where the machine has them; the game plays on silently otherwise.
+    auto& audio = world.Module<Audio>();
+    if (auto speaker = MakeSdlAudioBackend(&error)) {
+        audio.AttachBackend(std::move(speaker));
+    } else {
+        Log::Warning("crowdrace: no sound: {}", error);
+    }
+    if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
     std::vector<WindowEvent> events;
     auto last = std::chrono::steady_clock::now();
@@ -322,6 +338,18 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
     cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
+    // A cue is a sound of assets/sounds; a name that is none would never end the run early.
+    const CLI::Validator cueName(
+        [](std::string& name) -> std::string {
+            std::string why;
+            if (name.find('/') != std::string::npos || Resources::FileOf("sounds/" + name, ".wav", why).empty())
+                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, pad_shrink, "
+                       "punch, win, lose), got '" + name + "'";
+            return {};
+        },
+        "CUE");
+    cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
+        ->check(cueName);
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 

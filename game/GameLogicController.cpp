@@ -7,6 +7,7 @@
 #include "game/Timer.h"
 #include "game/data/TextureSet.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
 #include "platform/bt/BehaviourTree.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
@@ -101,6 +102,9 @@ void GameLogicController::InitData() {
     }
     CheerUpItems().clear();
     if (Present(*this, timer, "timer")) {
+        // The surviving countdown takes the level's own length; the one that came with the
+        // level's frame removed itself with it.
+        if (param->totalSecond > 0) timer->totalSecond = param->totalSecond;
         timer->ResetCount();
         timer->Init();
     }
@@ -148,6 +152,7 @@ void GameLogicController::RaceStart() {
     for (auto& door : DoorList())
         if (door) door->SetEnabled(true);
     statu_ = GAME_STATU::Running;
+    world().Module<Audio>().Play("start");
     OnGameRunning.Raise();
 }
 
@@ -188,6 +193,7 @@ void GameLogicController::FinalComparison() {
     if (loser) loser->SetFailPos();
     if (winner) winner->AllShowHappyFace();
     if (loser) loser->AllShowSadFace();
+    world().Module<Audio>().Play(playerTotal > rivalTotal ? "win" : "lose");
     if (playerTotal > rivalTotal) {
         GameSuccess();
     } else {

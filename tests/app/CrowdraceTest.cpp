@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +38,13 @@ Result RunGame(const std::string& args, const std::string& prefix = "") {
     return r;
 }
 
+// One folder per test process: test programs of several builds may run at once.
+std::filesystem::path ScratchDir() {
+    return std::filesystem::temp_directory_path() / ("crowdrace_app_test_" + std::to_string(getpid()));
+}
+
 std::filesystem::path Scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "crowdrace_app_test";
+    auto dir = ScratchDir();
     std::filesystem::create_directories(dir);
     auto file = dir / name;
     std::filesystem::remove(file);
@@ -91,6 +97,19 @@ TEST(Crowdrace, SameSeedSameRun) {
     EXPECT_GT(ja["demo"]["courier"]["position"][2].get<double>(), 1.0);
 }
 
+// A headless race can end right after a sound cue, for a picture of that moment.
+TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
+    const auto summary = Scratch("cue.json");
+    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue start --summary " + summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in);
+    // The race starts at the first frames; the run ends 0.15 s later, long before its result.
+    EXPECT_GT(s["seconds"].get<double>(), 0.15);
+    EXPECT_LT(s["seconds"].get<double>(), 0.5);
+    EXPECT_EQ(s["race"]["winner"], "undecided");
+}
+
 TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
     struct Case {
         const char* args;
@@ -101,6 +120,7 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
         {"--headless --seconds -1", "seconds"},    {"--headless --seconds nan", "seconds"},
         {"--headless --seconds inf", "seconds"},   {"--headless --seed many", "seed"},
         {"--headless --scene nowhere", "nowhere"}, {"--headless --screenshot", "screenshot"},
+        {"--headless --until-cue hum", "hum"},      {"--headless --until-cue ../scenes/race1", "race1"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
@@ -116,7 +136,7 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 
 TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     // The assets are found from where the executable is, never from the working folder.
-    const auto elsewhere = std::filesystem::temp_directory_path() / "crowdrace_app_test" / "elsewhere";
+    const auto elsewhere = ScratchDir() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     const auto fromRoot = Scratch("from_root.json"), fromElsewhere = Scratch("from_elsewhere.json");
     const std::string race = "--headless --autoplay --seconds 30 --summary ";
