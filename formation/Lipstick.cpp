@@ -62,13 +62,21 @@ void Lipstick::OnFrame() {
     if (parentCurPos.z == parentPrePos.z) return;
     const float d = parentPrePos.z - parentCurPos.z;
     if (d > 0.01f || d < -0.01f) {
-        wive.Kill();
-        Ref<Transform> model = wiveModel;
-        wive = Tweens::TurnLocal(*wiveModel, Vector3(d > 0 ? -15.0f : 15.0f, 0, 0), 0.1f)
-                   .SetEase(Ease::OutCubic)
-                   .OnComplete([model] {
-                       if (model) Tweens::TurnLocal(*model, Vector3(0), 0.2f);
-                   });
+        // A lean made this frame first moves at the next one, so restarting it every frame would
+        // hold the lipstick upright: it restarts once it has reached its angle, or turns the other
+        // way, and so stays leaned while the row keeps moving.
+        const int dir = d > 0 ? -1 : 1;
+        const double now = world().time.time;
+        if (dir != leanDir || !wive.IsPlaying() || now - leanStarted >= 0.1 - 1e-5) {
+            wive.Kill();
+            leanDir = dir;
+            leanStarted = now;
+            wive = Tweens::Sequence(world())
+                       .Append(Tweens::TurnLocal(*wiveModel, Vector3(15.0f * static_cast<float>(dir), 0, 0), 0.1f)
+                                   .SetEase(Ease::OutCubic))
+                       .Append(Tweens::TurnLocal(*wiveModel, Vector3(0), 0.2f))
+                       .LinkTo(*this);
+        }
     }
     parentPrePos = parentCurPos;
 }

@@ -42,6 +42,8 @@ public:
 
 private:
     platform::Tween wive;
+    int leanDir = 0;
+    double leanStarted = -1;
     platform::Vector3 parentPrePos{0};
     platform::Vector3 parentCurPos{0};
 };
