@@ -152,6 +152,9 @@ void PathWalkController::WalkForward() {
 void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
     if (!Present(*this, handler, "handler")) return;
     Transform& h = *handler;
+    // The previous move ends first, so this one starts where that one was going: a drag reported
+    // every physics step must add up, not fall back to where the handler stood when it began.
+    curTweenZ.Complete();
     const Vector3 lp = h.localPosition();
     const float k = distance / perUnitPixel;
     float x = lp.x + direct.x * k;
@@ -170,7 +173,6 @@ void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
         s->AddMovement(to - h.localPosition());
     }
     OnHandlerMove.Raise(to - h.localPosition());
-    curTweenZ.Complete();
     curTweenZ = Tweens::MoveLocal(h, to, 0.05f);
 }
 
