@@ -42,8 +42,9 @@ public:
     void OnCreate() override;
     void OnTriggerBegin(platform::Collider& other) override;
 
-    /// Lipsticks placed so far.
+    /// Lipsticks placed so far, in the order they went in.
     int placed() const { return static_cast<int>(lipstickList.size()); }
+    const std::vector<platform::Ref<platform::Transform>>& placedItems() const { return lipstickList; }
     /// The grid is full (40 lipsticks) and the collector has risen or is rising.
     bool isFull() const { return full_; }
     /// The collecting has ended, full or not.
