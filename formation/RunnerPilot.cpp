@@ -55,7 +55,8 @@ float RunnerPilot::ChooseTarget() const {
     auto localX = [&](const Vector3& p) { return space ? space->InverseTransformPoint(p).x : p.x; };
     const float frontZ = handler.position().z;
     const float step = g.itemWidth + g.colSpace;
-    const float halfWidth = 0.5f * step * static_cast<float>(std::clamp(g.total, 1, g.rowLength));
+    // From the centre line to the outer edge of the outermost lipstick of a full row.
+    const float halfWidth = 0.5f * step * static_cast<float>(std::clamp(g.total, 1, g.rowLength) - 1) + 0.5f * g.itemWidth;
     const float depth = g.rowSpace * static_cast<float>(g.rowTotal());
     const float current = handler.localPosition().x;
 
@@ -75,10 +76,13 @@ float RunnerPilot::ChooseTarget() const {
         if (!SpanOf(o, s)) return;
         if (s.maxZ < frontZ - depth - 0.5f || s.minZ > frontZ + lookAhead) return;
         const float a = localX({s.minX, 0, s.minZ}), b = localX({s.maxX, 0, s.minZ});
-        bad.push_back({std::min(a, b), std::max(a, b), s.minZ, weight});
+        // What stands among the rows right now matters most; what lies further ahead less so.
+        const bool amongRows = s.minZ < frontZ + 1.0f;
+        const float near = amongRows ? 5.0f : 1.0f / (1.0f + 0.2f * (s.minZ - frontZ));
+        bad.push_back({std::min(a, b), std::max(a, b), s.minZ, weight * near});
     };
-    for (SceneObject* o : world().FindObjectsWithTag("Special")) addBad(*o, 6);
-    for (Lips* lips : world().FindObjectsOfType<Lips>()) addBad(lips->sceneObject(), 3);
+    for (SceneObject* o : world().FindObjectsWithTag("Special")) addBad(*o, 20);
+    for (Lips* lips : world().FindObjectsOfType<Lips>()) addBad(lips->sceneObject(), 8);
 
     float best = current, bestScore = -1e9f;
     const float lo = w.right(), hi = w.left();
@@ -86,8 +90,11 @@ float RunnerPilot::ChooseTarget() const {
         float score = -0.08f * std::abs(x - current);
         for (const Thing& t : good)
             if (std::abs(t.minX - x) < halfWidth + 0.25f) score += t.weight;
-        for (const Thing& t : bad)
-            if (t.maxX > x - halfWidth - 0.3f && t.minX < x + halfWidth + 0.3f) score -= t.weight;
+        // The deeper the overlap, the worse: where nothing clears an obstacle, the least overlap does.
+        for (const Thing& t : bad) {
+            const float overlap = std::min(t.maxX, x + halfWidth + 0.1f) - std::max(t.minX, x - halfWidth - 0.1f);
+            if (overlap > 0) score -= t.weight * std::min(1.0f, 0.05f + 4 * overlap);
+        }
         if (score > bestScore) {
             bestScore = score;
             best = x;

@@ -83,14 +83,17 @@ void RunnerFrame::Decide() {
     decidedAt_ = world().time.time;
     won_ = collector && collector->isFull();
     LookAtGrid();
+    // The result shows once the camera has turned to the grid, whatever is still flying.
+    Ref<RunnerFrame> self(this);
+    Tweens::Sequence(world()).AppendInterval(kResultDelay).LinkTo(*this).OnComplete([self] {
+        if (self) self->ShowResult(self->won_);
+    });
     auto logic = GameLogicController::Instance();
     if (won_ && logic && group) {
         // The controller takes the lipsticks the grid had no room for, row by row, and then
         // declares the win.
         logic->StartRoutine(logic->LipstickUsed(group), "LipstickUsed");
-        return;
     }
-    ShowResult(won_);
 }
 
 void RunnerFrame::ShowResult(bool won) {
@@ -102,6 +105,11 @@ void RunnerFrame::ShowResult(bool won) {
     if (resultDetail)
         resultDetail->text = std::to_string(placed()) + " / " + std::to_string(Collector::kGridCells) + " in the grid";
     if (resultPanel) resultPanel->SetActive(true);
+    // The count (and the box it sits in) has nothing more to say once the grid has spoken.
+    if (countText) {
+        Transform& t = countText->transform();
+        (t.parent() ? t.parent()->sceneObject() : t.sceneObject()).SetActive(false);
+    }
 }
 
 void RunnerFrame::LookAtGrid() {

@@ -38,6 +38,9 @@ public:
     /// The scene of the build order that holds the main menu.
     int menuBuildIndex = 0;
 
+    /// Seconds from the end of the walk to the result panel.
+    static constexpr float kResultDelay = 2.0f;
+
     /// Back to the main menu.
     void BackToMenu();
     /// The run once more.
