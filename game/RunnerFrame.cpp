@@ -38,12 +38,17 @@ PLATFORM_COMPONENT(RunnerFrame) {
     type.Method("PlayAgain", &RunnerFrame::PlayAgain);
 }
 
-void RunnerFrame::OnStart() {
-    // Coming from the race's main menu, its screens came along (they survive scene loads).
+void RunnerFrame::PutRaceMenusAway() {
+    // Coming from the race, its screens came along (they survive scene loads), and the UI's own
+    // scene load shows its main menu once the new scene is in.
     if (auto ui = GameUIController::Instance()) {
         for (auto* menu : {&ui->mainMenu, &ui->gameMenu, &ui->accountMenu})
-            if (*menu) (*menu)->SetActive(false);
+            if (*menu && (*menu)->activeSelf()) (*menu)->SetActive(false);
     }
+}
+
+void RunnerFrame::OnStart() {
+    PutRaceMenusAway();
     // The steering switch survives scene loads too, and a run may have left it off.
     if (auto drag = Tovrin::InputSys::DragController::Instance()) drag->EnableInput();
     world().time.timeScale = 1;
@@ -69,6 +74,7 @@ int RunnerFrame::lostToLips() const {
 int RunnerFrame::placed() const { return collector ? collector->placed() : 0; }
 
 void RunnerFrame::OnFrame() {
+    PutRaceMenusAway();
     if (countText && group) countText->text = std::to_string(std::max(0, group->total));
     if (hint && hint->activeSelf() && world().time.time > 3.0) hint->SetActive(false);
     if (decided_ || !Present(*this, walker, "walker")) return;

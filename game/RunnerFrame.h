@@ -58,6 +58,7 @@ public:
     int placed() const;
 
 private:
+    void PutRaceMenusAway();
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();

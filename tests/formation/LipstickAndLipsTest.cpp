@@ -5,6 +5,8 @@
 #include "game/data/TextureSet.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace platform;
@@ -154,4 +156,26 @@ TEST(Lips, AColourWithoutATextureIsLoggedAndLeavesTheLipsAsTheyAre) {
     EXPECT_EQ(lips.taken(), 1);
     EXPECT_TRUE(s.log.Contains("none for colorIndex 17"));
     EXPECT_EQ(lips.GetComponent<MeshRenderer>()->material().mainTexture(), nullptr);
+}
+
+TEST(Lipstick, AColourListTooShortForADrawIsLoggedAndTheSetColourKept) {
+    const std::string root = Resources::Root();
+    const auto dir = std::filesystem::temp_directory_path() / "formation_colours";
+    std::filesystem::create_directories(dir / "Data");
+    std::ofstream(dir / "Data" / "lipstickConfig.json")
+        << R"({"type": "ColoredMaterial", "colorList": ["#ff0000", "#00ff00"]})";
+    Resources::SetRoot(dir.string());
+    Resources::Clear();
+    {
+        World world;
+        LogCapture log;
+        SceneObject& o = world.CreateObject("Lipstick");
+        world.CreateObject("Model", &o.transform());
+        auto* lip = o.AddComponent<Lipstick>();
+        EXPECT_EQ(lip->colorIndex, 0);
+        EXPECT_EQ(lip->stickColor, Color::White());
+        EXPECT_TRUE(log.Contains("a random colour needs at least 3"));
+    }
+    Resources::SetRoot(root);
+    Resources::Clear();
 }

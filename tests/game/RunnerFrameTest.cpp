@@ -1,4 +1,5 @@
 #include "formation/Collector.h"
+#include "formation/PathWalkController.h"
 #include "formation/RunnerPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
@@ -56,4 +57,25 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 0);
     EXPECT_TRUE(ui->mainMenu->activeSelf());
     EXPECT_EQ(world.FindObjectOfType<RunnerFrame>(), nullptr);
+}
+
+// The race cycle's scene load (the result menu's "Next level") may also bring the runner: it
+// plays with the race's menus put away.
+TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceMenusStayAway) {
+    Resources::SetRoot(CROWD_ASSETS_DIR);
+    ASSERT_TRUE(LoadGlobalProjectSettings());
+    World world;
+    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("race3"));
+    world.Run(0.1f);
+    auto ui = GameUIController::Instance();
+    ASSERT_TRUE(ui);
+    ui->StartRoutine(ui->LoadScene(3), "LoadScene");
+    world.Run(1);
+    RunnerFrame* frame = world.FindObjectOfType<RunnerFrame>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(ui->mainMenu->activeSelf());
+    EXPECT_FALSE(ui->gameMenu->activeSelf());
+    EXPECT_FALSE(ui->accountMenu->activeSelf());
+    ASSERT_TRUE(frame->walker);
+    EXPECT_GT(frame->walker->walker->position().z, 1);
 }
