@@ -102,6 +102,8 @@ void GameLogicController::FadeTimeScale(float value, float seconds) {
     targetScale = value;
     duration = seconds;
     isTimeFade = true;
+    // Each fade runs its own length: one armed after another has finished starts from the start.
+    fadeTimer = 0;
 }
 
 void GameLogicController::TimeScaleFade() {

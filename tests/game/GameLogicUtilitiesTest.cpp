@@ -100,6 +100,11 @@ TEST(GameLogicUtilities, FadeTimeScale) {
         }
         EXPECT_NEAR(l.world.time.timeScale, 0.5f, 1e-5f);
         EXPECT_FALSE(l.logic->isTimeFading());
+        // A second fade takes its own time instead of jumping to its end.
+        l.logic->FadeTimeScale(1, 1);
+        l.world.Tick(0.2f);  // 0.1 s of scaled time at half speed
+        l.logic->TimeScaleFade();
+        EXPECT_NEAR(l.world.time.timeScale, 0.55f, 1e-5f);
     }
 }
 
