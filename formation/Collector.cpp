@@ -30,7 +30,9 @@ PLATFORM_COMPONENT(Collector) {
 
 namespace {
 // A grid of one row or one column has no step in that direction (instead of a division by zero).
-float Step(float span, int cells) { return cells > 1 ? span / static_cast<float>(cells - 1) : 0; }
+float Step(float span, int cells) {
+    return cells > 1 ? span / static_cast<float>(cells - 1) : 0;
+}
 
 MeshRenderer* ModelOf(Transform& item) {
     if (item.childCount() == 0 || item.GetChild(0)->childCount() == 0) return nullptr;
@@ -41,7 +43,8 @@ MeshRenderer* ModelOf(Transform& item) {
 void Collector::OnCreate() {
     box.Reset(GetComponent<BoxCollider>());
     if (row < 1 || col < 1)
-        Log::Warning("{}: the grid needs at least 1 row and 1 column, it has row {} and col {}", DebugName(), row, col);
+        Log::Warning("{}: the grid needs at least 1 row and 1 column, it has row {} and col {}", DebugName(),
+                     row, col);
     if (Present(*this, origin, "origin") && Present(*this, right, "right") && Present(*this, top, "top")) {
         const Vector3 o = origin->position(), r = right->position(), t = top->position();
         colSpace = Step(std::abs(r.z - o.z), col);
@@ -115,7 +118,8 @@ Routine Collector::CollectRowLipsticks(Ref<GroupManager> groupMgr) {
                     itemRef->SetParent(&self->transform(), true);
                     if (MeshRenderer* model = ModelOf(*itemRef)) Tweens::Fade(*model, 1, 0.1f);
                 });
-            Log::Info("originPos=>{}||col =>{}||curRow=>{}|| temp=>{}", ToString(originPos), c, curRow, ToString(cell));
+            Log::Info("originPos=>{}||col =>{}||curRow=>{}|| temp=>{}", ToString(originPos), c, curRow,
+                      ToString(cell));
             c += 1;
             if (static_cast<int>(lipstickList.size()) == kGridCells) break;
             if (c == kRowCells) {

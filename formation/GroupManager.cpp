@@ -35,7 +35,9 @@ PLATFORM_COMPONENT(GroupManager) {
 }
 
 namespace {
-std::size_t At(int i) { return static_cast<std::size_t>(i); }
+std::size_t At(int i) {
+    return static_cast<std::size_t>(i);
+}
 }  // namespace
 
 void GroupManager::OnCreate() {
@@ -75,11 +77,17 @@ Vector3 GroupManager::GetLocalpositionByIndex(int i, int row) const {
     return {static_cast<float>(s) * (itemWidth + colSpace) + offset.x, offset.y, offset.z};
 }
 
-Transform* GroupManager::GetLastRow() const { return rows.empty() ? nullptr : rows.back().Get(); }
+Transform* GroupManager::GetLastRow() const {
+    return rows.empty() ? nullptr : rows.back().Get();
+}
 
-int GroupManager::GetLastRowCount() const { return rowCount.empty() ? 0 : rowCount.back(); }
+int GroupManager::GetLastRowCount() const {
+    return rowCount.empty() ? 0 : rowCount.back();
+}
 
-bool GroupManager::IsGroupEmpty() const { return rows.size() == 1 && rows[0] && rows[0]->childCount() == 0; }
+bool GroupManager::IsGroupEmpty() const {
+    return rows.size() == 1 && rows[0] && rows[0]->childCount() == 0;
+}
 
 void GroupManager::AddItem() {
     if (!Present(*this, itemPrefeb, "itemPrefeb")) return;
@@ -108,7 +116,8 @@ void GroupManager::AddItem(SceneObject& gobj) {
         Transform& row = made->transform();
         row.SetParent(rowParent.Get(), true);
         row.SetAsLastSibling();
-        row.SetLocalPosition(Vector3(last.localPosition().x, firstRow->localPosition().y, -rowSpace * static_cast<float>(r)));
+        row.SetLocalPosition(
+            Vector3(last.localPosition().x, firstRow->localPosition().y, -rowSpace * static_cast<float>(r)));
         row.SetLocalRotation(firstRow->localRotation());
         if (auto* spine = made->GetComponent<Spine>()) {
             spine->front.Reset(&last);
@@ -190,15 +199,16 @@ void GroupManager::RemoveItem(Transform& item) {
         curSeq[At(c)].Kill();
         Ref<GroupManager> self(this);
         Ref<Transform> rowRef(row);
-        curSeq[At(c)] = Tweens::Sequence(world()).AppendInterval(adjustDelay).LinkTo(*this).OnComplete([self, rowRef] {
-            if (!self || !rowRef) return;
-            // The row may have moved up since: find where it stands now.
-            auto it = std::find(self->rows.begin(), self->rows.end(), rowRef);
-            if (it == self->rows.end()) return;
-            const int now = static_cast<int>(it - self->rows.begin());
-            self->FillGroupForward(now);
-            self->UpdateRowShape(now);
-        });
+        curSeq[At(c)] =
+            Tweens::Sequence(world()).AppendInterval(adjustDelay).LinkTo(*this).OnComplete([self, rowRef] {
+                if (!self || !rowRef) return;
+                // The row may have moved up since: find where it stands now.
+                auto it = std::find(self->rows.begin(), self->rows.end(), rowRef);
+                if (it == self->rows.end()) return;
+                const int now = static_cast<int>(it - self->rows.begin());
+                self->FillGroupForward(now);
+                self->UpdateRowShape(now);
+            });
         return;
     }
     RemoveRow(c);
@@ -293,7 +303,8 @@ void GroupManager::UpdateTrailRender() {
             if (row && c < row->childCount()) {
                 SetTrail(*row->GetChild(c), true);
                 for (int front = 0; front < t; ++front)
-                    if (Transform* f = rows[At(front)].Get(); f && c < f->childCount()) SetTrail(*f->GetChild(c), false);
+                    if (Transform* f = rows[At(front)].Get(); f && c < f->childCount())
+                        SetTrail(*f->GetChild(c), false);
                 break;
             }
             if (t == 0) return;

@@ -48,9 +48,9 @@ public:
     bool isInvisible = false;
 
     /// The main camera's field of view (degrees) by number of rows; more rows hold the last.
-    static constexpr std::array<float, 20> cameraFOV{64.5f, 64.5f, 64.5f, 64.5f, 64.5f, 64.5f, 73.5f,
+    static constexpr std::array<float, 20> cameraFOV{64.5f, 64.5f, 64.5f,  64.5f,  64.5f,  64.5f,  73.5f,
                                                      84,    92.5f, 101.5f, 109.5f, 113.5f, 120.5f, 124.5f,
-                                                     128,   130,   130,   130,   130,   130};
+                                                     128,   130,   130,    130,    130,    130};
 
     GroupfloatHandler OnUpdateRowWidth;
     GroupEventHandler OnGroupEmpty;

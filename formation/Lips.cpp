@@ -56,11 +56,13 @@ void Lips::OnTriggerBegin(Collider& other) {
     auto* renderer = GetComponent<MeshRenderer>();
     const std::size_t count = textureSet ? textureSet->texList.size() : 0;
     if (colorIndex >= 0 && static_cast<std::size_t>(colorIndex) < count) {
-        if (renderer) renderer->material().SetTexture(Material::kBaseMap, textureSet->texList[static_cast<std::size_t>(colorIndex)]);
+        if (renderer)
+            renderer->material().SetTexture(Material::kBaseMap,
+                                            textureSet->texList[static_cast<std::size_t>(colorIndex)]);
     } else {
         // A colour the lips have no picture for leaves their texture as it is.
-        Log::Warning("{}: \"Data/LipsConfig\" texList has {} textures, none for colorIndex {}", DebugName(), count,
-                     colorIndex);
+        Log::Warning("{}: \"Data/LipsConfig\" texList has {} textures, none for colorIndex {}", DebugName(),
+                     count, colorIndex);
     }
     if (gloss) Tweens::Fade(*gloss, 0, 1);
     if (current >= total && box) box->SetEnabled(false);

@@ -11,7 +11,7 @@ class TextureSet;
 namespace platform {
 class BoxCollider;
 class MeshRenderer;
-}
+}  // namespace platform
 
 class Lips : public platform::Component {
 public:

@@ -34,9 +34,10 @@ void Lipstick::OnCreate() {
             colorIndex = world().random.Range(1, count - 1);
             stickColor = colorSet->colorList[static_cast<std::size_t>(colorIndex)];
         } else {
-            Log::Warning("{}: \"Data/lipstickConfig\" colorList holds {} colours, a random colour needs at least 3; "
-                         "the lipstick keeps colour {}",
-                         DebugName(), count, colorIndex);
+            Log::Warning(
+                "{}: \"Data/lipstickConfig\" colorList holds {} colours, a random colour needs at least 3; "
+                "the lipstick keeps colour {}",
+                DebugName(), count, colorIndex);
         }
     }
     ApplyColor();
@@ -44,7 +45,8 @@ void Lipstick::OnCreate() {
 
 void Lipstick::ApplyColor() {
     if (wiveModel && wiveModel->childCount() > 0)
-        if (auto* r = wiveModel->GetChild(0)->sceneObject().GetComponent<MeshRenderer>()) r->material().color = stickColor;
+        if (auto* r = wiveModel->GetChild(0)->sceneObject().GetComponent<MeshRenderer>())
+            r->material().color = stickColor;
     if (trail) {
         trail->startColor = stickColor;
         trail->endColor = Color(stickColor.r, stickColor.g, stickColor.b, 0);
@@ -72,8 +74,9 @@ void Lipstick::OnFrame() {
             leanDir = dir;
             leanStarted = now;
             wive = Tweens::Sequence(world())
-                       .Append(Tweens::TurnLocal(*wiveModel, Vector3(15.0f * static_cast<float>(dir), 0, 0), 0.1f)
-                                   .SetEase(Ease::OutCubic))
+                       .Append(
+                           Tweens::TurnLocal(*wiveModel, Vector3(15.0f * static_cast<float>(dir), 0, 0), 0.1f)
+                               .SetEase(Ease::OutCubic))
                        .Append(Tweens::TurnLocal(*wiveModel, Vector3(0), 0.2f))
                        .LinkTo(*this);
         }
@@ -95,7 +98,8 @@ void Lipstick::OnTriggerBegin(Collider& other) {
         Tweens::MoveAxis(transform(), Tweens::Axis::Y, 0.25f, 0.5f);
         return;
     }
-    if (them.CompareTag("Lipstick") && sceneObject().layer == world().project.NameToLayer("QueueItem") && groupMgr) {
+    if (them.CompareTag("Lipstick") && sceneObject().layer == world().project.NameToLayer("QueueItem") &&
+        groupMgr) {
         them.layer = world().project.NameToLayer("QueueItem");
         them.tag = "LipstickGroup";
         groupMgr->AddItem(them);

@@ -15,8 +15,8 @@
 using namespace platform;
 using namespace Tovrin::Path;
 
-PLATFORM_ENUM(Tovrin::Path::MoveType, {"Forward", 0}, {"Right", 1}, {"Left", 2}, {"Backward", 3}, {"StepEnd", 4},
-              {"End", 5});
+PLATFORM_ENUM(Tovrin::Path::MoveType, {"Forward", 0}, {"Right", 1}, {"Left", 2}, {"Backward", 3},
+              {"StepEnd", 4}, {"End", 5});
 PLATFORM_ENUM(Tovrin::Path::WalkerStatu, {"Ready", 0}, {"Idle", 1}, {"Walking", 2}, {"End", 3});
 
 PLATFORM_COMPONENT(PathWalkController) {
@@ -32,10 +32,13 @@ PLATFORM_COMPONENT(PathWalkController) {
     type.Field("isSneakWalker", &PathWalkController::isSneakWalker);
     type.Method("WalkerPause", &PathWalkController::WalkerPause);
     type.Method("WalkerPlay", &PathWalkController::WalkerPlay);
-    type.Method("UpdateBounds", static_cast<void (PathWalkController::*)()>(&PathWalkController::UpdateBounds));
+    type.Method("UpdateBounds",
+                static_cast<void (PathWalkController::*)()>(&PathWalkController::UpdateBounds));
 }
 
-void PathWalkController::OnCreate() { groupMgr.Reset(GetComponent<Tovrin::Group::GroupManager>()); }
+void PathWalkController::OnCreate() {
+    groupMgr.Reset(GetComponent<Tovrin::Group::GroupManager>());
+}
 
 bool PathWalkController::PathUsable() const {
     if (pointList.size() >= 2 && pointList[0] && pointList[1]) return true;
@@ -52,8 +55,8 @@ void PathWalkController::Statu(WalkerStatu value) {
             currentTarget = pointList[1];
         } else if (!warnedPath) {
             warnedPath = true;
-            Log::Error("{}: pointList needs at least two points, it has {}; the walker stays where it is", DebugName(),
-                       pointList.size());
+            Log::Error("{}: pointList needs at least two points, it has {}; the walker stays where it is",
+                       DebugName(), pointList.size());
         }
     }
     statu = value;
@@ -74,8 +77,8 @@ void PathWalkController::OnStart() {
     if (pathWidth > 0) {
         perUnitPixel = usable / pathWidth;
     } else {
-        Log::Warning("{}: pathWidth is {}, it must be above 0; drags move {} pixels a metre", DebugName(), pathWidth,
-                     perUnitPixel);
+        Log::Warning("{}: pathWidth is {}, it must be above 0; drags move {} pixels a metre", DebugName(),
+                     pathWidth, perUnitPixel);
     }
     if (perUnitPixel <= 0) perUnitPixel = 100;
     if (Present(*this, handler, "handler")) {
@@ -91,11 +94,14 @@ void PathWalkController::OnStart() {
         drag->OnTriggerDrag.Subscribe(this, &PathWalkController::HandlerSlide);
     else
         Log::Warning("{}: no DragController in the scene; the formation cannot be steered", DebugName());
-    if (groupMgr) groupMgr->OnUpdateRowWidth.Subscribe(this, static_cast<void (PathWalkController::*)(float)>(
-                                                                   &PathWalkController::UpdateBounds));
+    if (groupMgr)
+        groupMgr->OnUpdateRowWidth.Subscribe(
+            this, static_cast<void (PathWalkController::*)(float)>(&PathWalkController::UpdateBounds));
 }
 
-bool PathWalkController::IsLastPoint() const { return curIndex >= static_cast<int>(pointList.size()) - 1; }
+bool PathWalkController::IsLastPoint() const {
+    return curIndex >= static_cast<int>(pointList.size()) - 1;
+}
 
 void PathWalkController::GetNextPoint() {
     if (IsLastPoint()) return;
@@ -159,8 +165,10 @@ void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
     const float k = distance / perUnitPixel;
     float x = lp.x + direct.x * k;
     if (distance > 0 && isCheckWidth) {
-        if (x > leftBounds) x = leftBounds;
-        else if (x < rightBounds) x = rightBounds;
+        if (x > leftBounds)
+            x = leftBounds;
+        else if (x < rightBounds)
+            x = rightBounds;
     }
     const Vector3 to(x, lp.y + direct.y * k, lp.z + direct.z * k);
     if (isSneakWalker) {
@@ -176,7 +184,9 @@ void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
     curTweenZ = Tweens::MoveLocal(h, to, 0.05f);
 }
 
-void PathWalkController::UpdateBounds(float width) { SetBounds(pathWidth * 0.5f - boundPadding - width); }
+void PathWalkController::UpdateBounds(float width) {
+    SetBounds(pathWidth * 0.5f - boundPadding - width);
+}
 
 void PathWalkController::UpdateBounds() {
     if (!childBox || !handler) return;

@@ -6,7 +6,9 @@
 
 using namespace platform;
 
-PLATFORM_COMPONENT(ReControlArea) { (void)type; }
+PLATFORM_COMPONENT(ReControlArea) {
+    (void)type;
+}
 
 void ReControlArea::OnTriggerBegin(Collider& other) {
     if (!other.sceneObject().CompareTag("Spine")) return;

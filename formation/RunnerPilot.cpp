@@ -31,7 +31,9 @@ int RunnerPilot::EngageAll(World& world) {
     return n;
 }
 
-void RunnerPilot::Engage() { engaged_ = true; }
+void RunnerPilot::Engage() {
+    engaged_ = true;
+}
 
 namespace {
 struct Span {
@@ -56,7 +58,8 @@ float RunnerPilot::ChooseTarget() const {
     const float frontZ = handler.position().z;
     const float step = g.itemWidth + g.colSpace;
     // From the centre line to the outer edge of the outermost lipstick of a full row.
-    const float halfWidth = 0.5f * step * static_cast<float>(std::clamp(g.total, 1, g.rowLength) - 1) + 0.5f * g.itemWidth;
+    const float halfWidth =
+        0.5f * step * static_cast<float>(std::clamp(g.total, 1, g.rowLength) - 1) + 0.5f * g.itemWidth;
     const float depth = g.rowSpace * static_cast<float>(g.rowTotal());
     const float current = handler.localPosition().x;
 
@@ -92,7 +95,8 @@ float RunnerPilot::ChooseTarget() const {
             if (std::abs(t.minX - x) < halfWidth + 0.25f) score += t.weight;
         // The deeper the overlap, the worse: where nothing clears an obstacle, the least overlap does.
         for (const Thing& t : bad) {
-            const float overlap = std::min(t.maxX, x + halfWidth + 0.1f) - std::max(t.minX, x - halfWidth - 0.1f);
+            const float overlap =
+                std::min(t.maxX, x + halfWidth + 0.1f) - std::max(t.minX, x - halfWidth - 0.1f);
             if (overlap > 0) score -= t.weight * std::min(1.0f, 0.05f + 4 * overlap);
         }
         if (score > bestScore) {
@@ -104,7 +108,8 @@ float RunnerPilot::ChooseTarget() const {
 }
 
 void RunnerPilot::OnFrame() {
-    if (!engaged_ || !Present(*this, walker, "walker") || !Present(*this, group, "group") || !walker->handler) return;
+    if (!engaged_ || !Present(*this, walker, "walker") || !Present(*this, group, "group") || !walker->handler)
+        return;
     Input& input = world().Module<Input>();
     const double now = world().time.unscaledTime;
     const float w = static_cast<float>(world().screen.width), h = static_cast<float>(world().screen.height);

@@ -118,8 +118,8 @@ void GameLogicController::TimeScaleFade() {
     world().time.timeScale = std::max(0.0f, originScale + (targetScale - originScale) * t);
 }
 
-void GameLogicController::ActiveEffect(Transform& pos, const std::shared_ptr<ObjectTemplate>& effect, float delay,
-                                       Vector3 localOffset, Vector3 scale) {
+void GameLogicController::ActiveEffect(Transform& pos, const std::shared_ptr<ObjectTemplate>& effect,
+                                       float delay, Vector3 localOffset, Vector3 scale) {
     if (!effect) {
         Log::Error("特效材质丢失！！请查看属性窗口");
         return;
@@ -132,8 +132,8 @@ void GameLogicController::ActiveEffect(Transform& pos, const std::shared_ptr<Obj
     world().Destroy(*copy, delay);
 }
 
-void GameLogicController::ActiveEffect(Vector3 pos, const std::shared_ptr<ObjectTemplate>& effect, float delay,
-                                       Vector3 localOffset, Vector3 scale) {
+void GameLogicController::ActiveEffect(Vector3 pos, const std::shared_ptr<ObjectTemplate>& effect,
+                                       float delay, Vector3 localOffset, Vector3 scale) {
     if (!effect) {
         Log::Error("特效材质丢失！！请查看属性窗口");
         return;

@@ -61,9 +61,13 @@ void RunnerFrame::OnStart() {
     }
 }
 
-int RunnerFrame::collected() const { return group ? group->joinedCount : 0; }
+int RunnerFrame::collected() const {
+    return group ? group->joinedCount : 0;
+}
 
-int RunnerFrame::lostToObstacles() const { return group ? group->knockedCount : 0; }
+int RunnerFrame::lostToObstacles() const {
+    return group ? group->knockedCount : 0;
+}
 
 int RunnerFrame::lostToLips() const {
     int n = 0;
@@ -71,7 +75,9 @@ int RunnerFrame::lostToLips() const {
     return n;
 }
 
-int RunnerFrame::placed() const { return collector ? collector->placed() : 0; }
+int RunnerFrame::placed() const {
+    return collector ? collector->placed() : 0;
+}
 
 void RunnerFrame::OnFrame() {
     PutRaceMenusAway();
@@ -105,11 +111,12 @@ void RunnerFrame::Decide() {
 void RunnerFrame::ShowResult(bool won) {
     if (shown_) return;
     shown_ = true;
-    Log::Info("runner: {} ({} collected, {} to lips, {} to obstacles, {} in the grid)", won ? "grid full" : "grid short",
-              collected(), lostToLips(), lostToObstacles(), placed());
+    Log::Info("runner: {} ({} collected, {} to lips, {} to obstacles, {} in the grid)",
+              won ? "grid full" : "grid short", collected(), lostToLips(), lostToObstacles(), placed());
     if (resultTitle) resultTitle->text = won ? "Grid full!" : "Not enough lipsticks";
     if (resultDetail)
-        resultDetail->text = std::to_string(placed()) + " / " + std::to_string(Collector::kGridCells) + " in the grid";
+        resultDetail->text =
+            std::to_string(placed()) + " / " + std::to_string(Collector::kGridCells) + " in the grid";
     if (resultPanel) resultPanel->SetActive(true);
     // The count (and the box it sits in) has nothing more to say once the grid has spoken.
     if (countText) {
@@ -123,7 +130,8 @@ void RunnerFrame::LookAtGrid() {
     if (!cam || !collector) return;
     Transform& eye = cam->transform();
     eye.SetParent(nullptr, true);
-    const Vector3 grid = collector->transform().position() + Vector3(0, collector->isFull() ? 10.0f : 0.0f, 0);
+    const Vector3 grid =
+        collector->transform().position() + Vector3(0, collector->isFull() ? 10.0f : 0.0f, 0);
     const Vector3 to = grid + Vector3(-1.5f, 7.5f, -10.0f);
     Tweens::Move(eye, to, 1.2f);
     Tweens::Turn(eye, math::LookRotation(grid + Vector3(1.5f, 0, 3.0f) - to), 1.2f);
@@ -133,7 +141,8 @@ void RunnerFrame::LookAtGrid() {
 void RunnerFrame::LoadBuildIndex(int index, bool throughUi) {
     auto& scenes = world().Module<SceneLoader>();
     if (index < 0 || index >= scenes.sceneCount()) {
-        Log::Error("{}: build index {} is outside the build order (0..{})", DebugName(), index, scenes.sceneCount() - 1);
+        Log::Error("{}: build index {} is outside the build order (0..{})", DebugName(), index,
+                   scenes.sceneCount() - 1);
         return;
     }
     world().time.timeScale = 1;
@@ -145,7 +154,11 @@ void RunnerFrame::LoadBuildIndex(int index, bool throughUi) {
     scenes.LoadScene(index);
 }
 
-void RunnerFrame::BackToMenu() { LoadBuildIndex(menuBuildIndex, true); }
+void RunnerFrame::BackToMenu() {
+    LoadBuildIndex(menuBuildIndex, true);
+}
 
 // The runner has no race actors for the controller to take, so it reloads past the UI.
-void RunnerFrame::PlayAgain() { LoadBuildIndex(world().Module<SceneLoader>().activeSceneBuildIndex(), false); }
+void RunnerFrame::PlayAgain() {
+    LoadBuildIndex(world().Module<SceneLoader>().activeSceneBuildIndex(), false);
+}

@@ -17,27 +17,45 @@ namespace Brisel {
 namespace detail {
 // Pools key their handed-out items by identity: the game pools scene objects (held as Refs).
 template <class U>
-const void* PoolKey(const platform::Ref<U>& item) { return item.Get(); }
+const void* PoolKey(const platform::Ref<U>& item) {
+    return item.Get();
+}
 template <class U>
-const void* PoolKey(U* item) { return item; }
+const void* PoolKey(U* item) {
+    return item;
+}
 template <class U>
-const void* PoolKey(const std::shared_ptr<U>& item) { return item.get(); }
+const void* PoolKey(const std::shared_ptr<U>& item) {
+    return item.get();
+}
 
 // A parked scene object can be destroyed behind the pool's back (its level unloaded): it is
 // dropped instead of handed out.
 template <class U>
-bool PoolAlive(const platform::Ref<U>& item) { return static_cast<bool>(item); }
+bool PoolAlive(const platform::Ref<U>& item) {
+    return static_cast<bool>(item);
+}
 template <class U>
-bool PoolAlive(U* item) { return item != nullptr; }
+bool PoolAlive(U* item) {
+    return item != nullptr;
+}
 template <class U>
-bool PoolAlive(const std::shared_ptr<U>& item) { return item != nullptr; }
+bool PoolAlive(const std::shared_ptr<U>& item) {
+    return item != nullptr;
+}
 
 template <class U>
-std::string PoolPrinted(const platform::Ref<U>& item) { return item ? item->DebugName() : "(destroyed)"; }
+std::string PoolPrinted(const platform::Ref<U>& item) {
+    return item ? item->DebugName() : "(destroyed)";
+}
 template <class U>
-std::string PoolPrinted(const U* item) { return item ? "item" : "null"; }
+std::string PoolPrinted(const U* item) {
+    return item ? "item" : "null";
+}
 template <class U>
-std::string PoolPrinted(const std::shared_ptr<U>& item) { return item ? "item" : "null"; }
+std::string PoolPrinted(const std::shared_ptr<U>& item) {
+    return item ? "item" : "null";
+}
 }  // namespace detail
 
 /// One pooled item and whether it is handed out.

@@ -63,7 +63,8 @@ private:
     };
 
     Pool& GetPool(const std::shared_ptr<platform::ObjectTemplate>& prefab);
-    platform::Ref<platform::SceneObject> InstantiatePrefab(const std::shared_ptr<platform::ObjectTemplate>& prefab);
+    platform::Ref<platform::SceneObject> InstantiatePrefab(
+        const std::shared_ptr<platform::ObjectTemplate>& prefab);
 
     inline static platform::Ref<PoolManager> _instance;
     bool _isCoroutines = false;

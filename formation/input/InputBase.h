@@ -14,7 +14,13 @@ namespace Tovrin::InputSys {
 enum class InputCtrlStatuType { Disable = 0, Accept = 1, Idle = 2 };
 
 /// Which movements a detector reports. FourDirect and EightDirect report nothing.
-enum class DirectionFliter { None = 0, OnlyHorizontal = 1, OnlyVertical = 2, FourDirect = 3, EightDirect = 4 };
+enum class DirectionFliter {
+    None = 0,
+    OnlyHorizontal = 1,
+    OnlyVertical = 2,
+    FourDirect = 3,
+    EightDirect = 4
+};
 
 template <class T>
 class InputBase : public Tovrin::Standard::Singleton<T> {

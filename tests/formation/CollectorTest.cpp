@@ -32,11 +32,15 @@ struct Grid : RunnerStage {
         collector = c.AddComponent<Collector>();
         collector->origin = marker("Origin", {2, 0.5f, 20});
         collector->right = marker("Right", {2, 0.5f, 20 - 0.75f * static_cast<float>(cols - 1)});
-        collector->top = marker("Top", {2 + 1.3f * static_cast<float>(rows - 1), 0.5f + 0.35f * static_cast<float>(rows - 1), 20});
+        collector->top = marker("Top", {2 + 1.3f * static_cast<float>(rows - 1),
+                                        0.5f + 0.35f * static_cast<float>(rows - 1), 20});
         collector->row = rows;
         collector->col = cols;
     }
-    Vector3 Cell(int r, int c) const { return {2 + 1.3f * static_cast<float>(r), 0.5f + 0.35f * static_cast<float>(r), 20 - 0.75f * static_cast<float>(c)}; }
+    Vector3 Cell(int r, int c) const {
+        return {2 + 1.3f * static_cast<float>(r), 0.5f + 0.35f * static_cast<float>(r),
+                20 - 0.75f * static_cast<float>(c)};
+    }
     /// Walks the formation into the collector and lets it work.
     void Arrive(float seconds = 4) { world.Run(seconds); }
     /// Lets the rows settle and keeps the formation short of the collector, for FillAll.

@@ -19,10 +19,14 @@ bool TrailOn(const Transform& item) {
 
 TEST(GroupManager, RowsOfOneToEightSitSymmetricallyAboutTheCentreLine) {
     // Slots in steps of itemWidth: odd rows on the centre line, even rows shifted half a step.
-    const std::vector<std::vector<float>> expected{
-        {0}, {0.5f, -0.5f}, {0, -1, 1}, {0.5f, -0.5f, 1.5f, -1.5f}, {0, -1, 1, -2, 2},
-        {0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f}, {0, -1, 1, -2, 2, -3, 3},
-        {0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 3.5f, -3.5f}};
+    const std::vector<std::vector<float>> expected{{0},
+                                                   {0.5f, -0.5f},
+                                                   {0, -1, 1},
+                                                   {0.5f, -0.5f, 1.5f, -1.5f},
+                                                   {0, -1, 1, -2, 2},
+                                                   {0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f},
+                                                   {0, -1, 1, -2, 2, -3, 3},
+                                                   {0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 3.5f, -3.5f}};
     for (std::size_t n = 1; n <= expected.size(); ++n) {
         RunnerStage s(NoWalker());
         s.FillTo(static_cast<int>(n));
@@ -30,7 +34,8 @@ TEST(GroupManager, RowsOfOneToEightSitSymmetricallyAboutTheCentreLine) {
         ASSERT_EQ(s.group->rowTotal(), 1);
         ASSERT_EQ(s.firstRow->childCount(), static_cast<int>(n));
         for (std::size_t i = 0; i < n; ++i)
-            EXPECT_NEAR(s.firstRow->GetChild(static_cast<int>(i))->localPosition().x, expected[n - 1][i] * 0.5f, 1e-4f)
+            EXPECT_NEAR(s.firstRow->GetChild(static_cast<int>(i))->localPosition().x,
+                        expected[n - 1][i] * 0.5f, 1e-4f)
                 << n << " items, child " << i;
     }
 }
@@ -132,7 +137,8 @@ TEST(GroupManager, OnlyTheRearmostLipstickOfEachColumnDrawsItsTrail) {
     s.FillTo(19);  // rows of 8, 8, 3
     s.Step(40);
     for (int c = 0; c < 8; ++c) EXPECT_FALSE(TrailOn(*s.group->row(0)->GetChild(c))) << "row 0, column " << c;
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(TrailOn(*s.group->row(1)->GetChild(c)), c >= 3) << "row 1, column " << c;
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(TrailOn(*s.group->row(1)->GetChild(c)), c >= 3) << "row 1, column " << c;
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(TrailOn(*s.group->row(2)->GetChild(c))) << "row 2, column " << c;
 }
 

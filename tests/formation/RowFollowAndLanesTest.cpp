@@ -29,7 +29,8 @@ TEST(Spine, ARowClosesTwentyFrameTimesOfItsGapEachFrame) {
         behind.SetLocalPosition(p);
         for (float gap : c.gaps) {
             s.Step(1, c.dt);
-            EXPECT_NEAR(s.firstRow->localPosition().x - behind.localPosition().x, gap, 1e-4f) << "dt " << c.dt;
+            EXPECT_NEAR(s.firstRow->localPosition().x - behind.localPosition().x, gap, 1e-4f)
+                << "dt " << c.dt;
         }
     }
 }

@@ -51,7 +51,8 @@ struct RunnerStage {
 
     struct Options {
         std::vector<float> pointZ{0, 100};
-        std::vector<Tovrin::Path::MoveType> steps{Tovrin::Path::MoveType::Forward, Tovrin::Path::MoveType::End};
+        std::vector<Tovrin::Path::MoveType> steps{Tovrin::Path::MoveType::Forward,
+                                                  Tovrin::Path::MoveType::End};
         float rowSpace = 0.75f;
         float itemWidth = 0.5f;
         bool withWalker = true;
@@ -114,7 +115,8 @@ struct RunnerStage {
     }
     /// A free lipstick standing at `at`.
     platform::SceneObject& Free(const platform::Vector3& at) {
-        platform::SceneObject* o = world.Instantiate(*RunnerTemplate("templates/Lipstick"), at, platform::math::Identity());
+        platform::SceneObject* o =
+            world.Instantiate(*RunnerTemplate("templates/Lipstick"), at, platform::math::Identity());
         EXPECT_NE(o, nullptr);
         return *o;
     }

@@ -47,7 +47,8 @@ TEST(SneakWalker, AMoveTravelsDownTheBodyOneBrickPerTick) {
     const std::vector<std::vector<float>> expected{
         {0, 0, 0, 0}, {0, 0.1f, 0, 0}, {0, 0.1f, 0.1f, 0}, {0, 0.1f, 0.1f, 0.1f}, {0, 0.1f, 0.1f, 0.1f}};
     for (std::size_t t = 0; t < expected.size(); ++t)
-        for (std::size_t b = 0; b < 4; ++b) EXPECT_NEAR(seen[t][b], expected[t][b], 1e-5f) << "tick " << t + 1 << " brick " << b;
+        for (std::size_t b = 0; b < 4; ++b)
+            EXPECT_NEAR(seen[t][b], expected[t][b], 1e-5f) << "tick " << t + 1 << " brick " << b;
     EXPECT_EQ(s.sneak->queued(), 0);
 }
 
@@ -80,8 +81,9 @@ TEST(PathWalkController, LandsExactlyOnEachPointAndRaisesItsEvents) {
         const int before = stepEnds;
         s.Step();
         if (s.walker->currentIndex() == 1 && s.runner->transform().position().z == 1.0f) landedOn1 = true;
-        if (stepEnds != before)
+        if (stepEnds != before) {
             EXPECT_EQ(s.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Disable) << "frame " << f;
+        }
     }
     EXPECT_TRUE(landedOn1);
     EXPECT_EQ(points, (std::vector<int>{1, 2, 3}));
@@ -138,7 +140,8 @@ TEST(PathWalkController, FaultyPathsAndScreensAreLoggedNotFatal) {
         float pathWidth;
         std::vector<float> points;
     };
-    for (const Case& c : {Case{64, 6, {0, 10}}, Case{40, 6, {0, 10}}, Case{1080, 0, {0, 10}}, Case{1080, 6, {0}}}) {
+    for (const Case& c :
+         {Case{64, 6, {0, 10}}, Case{40, 6, {0, 10}}, Case{1080, 0, {0, 10}}, Case{1080, 6, {0}}}) {
         RunnerStage::Options o;
         o.pointZ = c.points;
         RunnerStage s(o);

@@ -63,7 +63,7 @@ TEST(GameLogicUtilities, RotateVector2ByAngleRoundsSinesAndCosinesToWholeNumbers
         Vector2 in, out;
     };
     const Case cases[] = {{90, {1, 0}, {0, -1}}, {180, {2, 3}, {-2, -3}}, {-90, {1, 0}, {0, 1}},
-                          {45, {2, 1}, {3, -1}}, {30, {1, 0}, {1, 0}},   {0, {4, 5}, {4, 5}}};
+                          {45, {2, 1}, {3, -1}}, {30, {1, 0}, {1, 0}},    {0, {4, 5}, {4, 5}}};
     Logic l;
     for (const Case& c : cases) {
         const Vector2 r = l.logic->RotateVector2ByAngle(c.angle, c.in);
@@ -83,7 +83,8 @@ TEST(GameLogicUtilities, FadeTimeScale) {
         Logic l;
         l.logic->FadeTimeScale(-1, 2);
         l.logic->FadeTimeScale(1, -2);
-        EXPECT_EQ(l.log.Count(LogLevel::Warning, "duration || value = > FadeTimeScale，参数小于0，无法生效"), 2);
+        EXPECT_EQ(l.log.Count(LogLevel::Warning, "duration || value = > FadeTimeScale，参数小于0，无法生效"),
+                  2);
         EXPECT_EQ(l.world.time.timeScale, 1);
         EXPECT_FALSE(l.logic->isTimeFading());
     }
@@ -123,7 +124,8 @@ TEST(GameLogicUtilities, ActiveEffectSpawnsACopyThatGoesAfterItsDelay) {
     EXPECT_EQ(child->transform().localScale(), Vector3(2));
     SceneObject* loose = nullptr;
     for (Transform* root : l.world.roots())
-        if (root->sceneObject().name == "Sparkle" && &root->sceneObject() != &source) loose = &root->sceneObject();
+        if (root->sceneObject().name == "Sparkle" && &root->sceneObject() != &source)
+            loose = &root->sceneObject();
     ASSERT_NE(loose, nullptr);
     Ref<SceneObject> looseRef(loose);
     EXPECT_EQ(loose->transform().position(), Vector3(1, 0, 3));
@@ -150,7 +152,9 @@ struct EndOfRun : RunnerStage {
         logic = world.CreateObject("GameLogic").AddComponent<GameLogicController>();
         logic->OnGameSuccess.Subscribe(&wins, [this] { ++wins; });
     }
-    void Start() { logic->StartRoutine(logic->LipstickUsed(Ref<Tovrin::Group::GroupManager>(group)), "LipstickUsed"); }
+    void Start() {
+        logic->StartRoutine(logic->LipstickUsed(Ref<Tovrin::Group::GroupManager>(group)), "LipstickUsed");
+    }
 };
 }  // namespace
 

@@ -43,7 +43,9 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
     EXPECT_FALSE(ui->mainMenu->activeSelf());  // the race's menu is put away while the runner plays
 
     ASSERT_EQ(RunnerPilot::EngageAll(world), 1);
-    for (int i = 0; i < 60 * 60 && !(frame->decided() && frame->won() && GameLogicController::Instance()->transform().childCount() > 0); ++i)
+    for (int i = 0; i < 60 * 60 && !(frame->decided() && frame->won() &&
+                                     GameLogicController::Instance()->transform().childCount() > 0);
+         ++i)
         world.Tick(1.0f / 60);
     ASSERT_TRUE(frame->decided());
     EXPECT_TRUE(frame->won());
