@@ -53,12 +53,9 @@ void RunnerFrame::OnStart() {
     if (auto drag = Tovrin::InputSys::DragController::Instance()) drag->EnableInput();
     world().time.timeScale = 1;
     if (resultPanel) resultPanel->SetActive(false);
-    if (auto logic = GameLogicController::Instance()) {
-        Ref<RunnerFrame> self(this);
-        logic->OnGameSuccess.Subscribe(this, [self] {
-            if (self && self->decided_) self->ShowResult(true);
-        });
-    }
+    // The controller outlives the runner; this entry goes with the runner's frame.
+    if (auto logic = GameLogicController::Instance())
+        logic->OnGameSuccess.Subscribe(this, &RunnerFrame::ControllerDeclaredWin);
 }
 
 int RunnerFrame::collected() const {
@@ -106,6 +103,10 @@ void RunnerFrame::Decide() {
         // declares the win.
         logic->StartRoutine(logic->LipstickUsed(group), "LipstickUsed");
     }
+}
+
+void RunnerFrame::ControllerDeclaredWin() {
+    if (decided_) ShowResult(true);
 }
 
 void RunnerFrame::ShowResult(bool won) {

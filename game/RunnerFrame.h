@@ -59,6 +59,7 @@ public:
 
 private:
     void PutRaceMenusAway();
+    void ControllerDeclaredWin();
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();
