@@ -8,9 +8,9 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderTweens.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/RenderTweens.h"
 
 #include <cmath>
 
@@ -30,9 +30,7 @@ PLATFORM_COMPONENT(Collector) {
 
 namespace {
 // A grid of one row or one column has no step in that direction (instead of a division by zero).
-float Step(float span, int cells) {
-    return cells > 1 ? span / static_cast<float>(cells - 1) : 0;
-}
+float Step(float span, int cells) { return cells > 1 ? span / static_cast<float>(cells - 1) : 0; }
 
 MeshRenderer* ModelOf(Transform& item) {
     if (item.childCount() == 0 || item.GetChild(0)->childCount() == 0) return nullptr;

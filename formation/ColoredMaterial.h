@@ -4,7 +4,7 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
-#include "platform/render/Material.h"
+#include "platform/view/Material.h"
 
 #include <memory>
 #include <vector>

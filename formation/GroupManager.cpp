@@ -7,10 +7,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderTweens.h"
-#include "platform/render/TrailRenderer.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/Camera.h"
+#include "platform/view/RenderTweens.h"
+#include "platform/view/TrailRenderer.h"
 
 #include <algorithm>
 
@@ -35,9 +35,7 @@ PLATFORM_COMPONENT(GroupManager) {
 }
 
 namespace {
-std::size_t At(int i) {
-    return static_cast<std::size_t>(i);
-}
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 void GroupManager::OnCreate() {
@@ -77,17 +75,11 @@ Vector3 GroupManager::GetLocalpositionByIndex(int i, int row) const {
     return {static_cast<float>(s) * (itemWidth + colSpace) + offset.x, offset.y, offset.z};
 }
 
-Transform* GroupManager::GetLastRow() const {
-    return rows.empty() ? nullptr : rows.back().Get();
-}
+Transform* GroupManager::GetLastRow() const { return rows.empty() ? nullptr : rows.back().Get(); }
 
-int GroupManager::GetLastRowCount() const {
-    return rowCount.empty() ? 0 : rowCount.back();
-}
+int GroupManager::GetLastRowCount() const { return rowCount.empty() ? 0 : rowCount.back(); }
 
-bool GroupManager::IsGroupEmpty() const {
-    return rows.size() == 1 && rows[0] && rows[0]->childCount() == 0;
-}
+bool GroupManager::IsGroupEmpty() const { return rows.size() == 1 && rows[0] && rows[0]->childCount() == 0; }
 
 void GroupManager::AddItem() {
     if (!Present(*this, itemPrefeb, "itemPrefeb")) return;

@@ -8,9 +8,9 @@
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderTweens.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/RenderTweens.h"
 
 using namespace platform;
 using Tovrin::Group::GroupManager;

@@ -36,9 +36,7 @@ PLATFORM_COMPONENT(PathWalkController) {
                 static_cast<void (PathWalkController::*)()>(&PathWalkController::UpdateBounds));
 }
 
-void PathWalkController::OnCreate() {
-    groupMgr.Reset(GetComponent<Tovrin::Group::GroupManager>());
-}
+void PathWalkController::OnCreate() { groupMgr.Reset(GetComponent<Tovrin::Group::GroupManager>()); }
 
 bool PathWalkController::PathUsable() const {
     if (pointList.size() >= 2 && pointList[0] && pointList[1]) return true;
@@ -92,16 +90,13 @@ void PathWalkController::OnStart() {
     });
     if (auto drag = Tovrin::InputSys::DragController::Instance())
         drag->OnTriggerDrag.Subscribe(this, &PathWalkController::HandlerSlide);
-    else
-        Log::Warning("{}: no DragController in the scene; the formation cannot be steered", DebugName());
+    else Log::Warning("{}: no DragController in the scene; the formation cannot be steered", DebugName());
     if (groupMgr)
         groupMgr->OnUpdateRowWidth.Subscribe(
             this, static_cast<void (PathWalkController::*)(float)>(&PathWalkController::UpdateBounds));
 }
 
-bool PathWalkController::IsLastPoint() const {
-    return curIndex >= static_cast<int>(pointList.size()) - 1;
-}
+bool PathWalkController::IsLastPoint() const { return curIndex >= static_cast<int>(pointList.size()) - 1; }
 
 void PathWalkController::GetNextPoint() {
     if (IsLastPoint()) return;
@@ -119,15 +114,10 @@ void PathWalkController::WalkByPath() {
         return;
     }
     switch (pathList[static_cast<std::size_t>(curIndex)]) {
-        case MoveType::Forward:
-            WalkForward();
-            break;
+        case MoveType::Forward: WalkForward(); break;
         case MoveType::Right:
-        case MoveType::Left:
-            WalkCorner();
-            break;
-        case MoveType::Backward:
-            break;
+        case MoveType::Left: WalkCorner(); break;
+        case MoveType::Backward: break;
         case MoveType::StepEnd:
             OnGetStepEnd.Raise();
             if (auto drag = Tovrin::InputSys::DragController::Instance()) drag->DisableInput();
@@ -165,10 +155,8 @@ void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
     const float k = distance / perUnitPixel;
     float x = lp.x + direct.x * k;
     if (distance > 0 && isCheckWidth) {
-        if (x > leftBounds)
-            x = leftBounds;
-        else if (x < rightBounds)
-            x = rightBounds;
+        if (x > leftBounds) x = leftBounds;
+        else if (x < rightBounds) x = rightBounds;
     }
     const Vector3 to(x, lp.y + direct.y * k, lp.z + direct.z * k);
     if (isSneakWalker) {
@@ -184,9 +172,7 @@ void PathWalkController::HandlerSlide(Vector3 direct, float distance) {
     curTweenZ = Tweens::MoveLocal(h, to, 0.05f);
 }
 
-void PathWalkController::UpdateBounds(float width) {
-    SetBounds(pathWidth * 0.5f - boundPadding - width);
-}
+void PathWalkController::UpdateBounds(float width) { SetBounds(pathWidth * 0.5f - boundPadding - width); }
 
 void PathWalkController::UpdateBounds() {
     if (!childBox || !handler) return;

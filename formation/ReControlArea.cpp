@@ -6,9 +6,7 @@
 
 using namespace platform;
 
-PLATFORM_COMPONENT(ReControlArea) {
-    (void)type;
-}
+PLATFORM_COMPONENT(ReControlArea) { (void)type; }
 
 void ReControlArea::OnTriggerBegin(Collider& other) {
     if (!other.sceneObject().CompareTag("Spine")) return;

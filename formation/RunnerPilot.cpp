@@ -31,9 +31,7 @@ int RunnerPilot::EngageAll(World& world) {
     return n;
 }
 
-void RunnerPilot::Engage() {
-    engaged_ = true;
-}
+void RunnerPilot::Engage() { engaged_ = true; }
 
 namespace {
 struct Span {

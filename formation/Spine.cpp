@@ -7,9 +7,7 @@
 
 using namespace platform;
 
-PLATFORM_COMPONENT(Spine) {
-    type.Field("front", &Spine::front);
-}
+PLATFORM_COMPONENT(Spine) { type.Field("front", &Spine::front); }
 
 void Spine::OnFrame() {
     Transform& self = transform();

@@ -8,8 +8,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/Camera.h"
 
 #include <algorithm>
 #include <cmath>

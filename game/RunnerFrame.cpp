@@ -12,10 +12,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
+#include "platform/view/RenderTweens.h"
 
 #include <algorithm>
 #include <string>
@@ -58,13 +58,9 @@ void RunnerFrame::OnStart() {
         logic->OnGameSuccess.Subscribe(this, &RunnerFrame::ControllerDeclaredWin);
 }
 
-int RunnerFrame::collected() const {
-    return group ? group->joinedCount : 0;
-}
+int RunnerFrame::collected() const { return group ? group->joinedCount : 0; }
 
-int RunnerFrame::lostToObstacles() const {
-    return group ? group->knockedCount : 0;
-}
+int RunnerFrame::lostToObstacles() const { return group ? group->knockedCount : 0; }
 
 int RunnerFrame::lostToLips() const {
     int n = 0;
@@ -72,9 +68,7 @@ int RunnerFrame::lostToLips() const {
     return n;
 }
 
-int RunnerFrame::placed() const {
-    return collector ? collector->placed() : 0;
-}
+int RunnerFrame::placed() const { return collector ? collector->placed() : 0; }
 
 void RunnerFrame::OnFrame() {
     PutRaceMenusAway();
@@ -155,9 +149,7 @@ void RunnerFrame::LoadBuildIndex(int index, bool throughUi) {
     scenes.LoadScene(index);
 }
 
-void RunnerFrame::BackToMenu() {
-    LoadBuildIndex(menuBuildIndex, true);
-}
+void RunnerFrame::BackToMenu() { LoadBuildIndex(menuBuildIndex, true); }
 
 // The runner has no race actors for the controller to take, so it reloads past the UI.
 void RunnerFrame::PlayAgain() {

@@ -58,11 +58,8 @@ protected:
                 // A vertical screen movement becomes a movement along the depth axis.
                 direct = p.y > m.y ? platform::Vector3(0, 0, -1) : platform::Vector3(0, 0, 1);
                 return std::abs(p.y - m.y);
-            case DirectionFliter::None:
-                direct = m - p;
-                return platform::math::Magnitude(direct);
-            default:
-                return -1;
+            case DirectionFliter::None: direct = m - p; return platform::math::Magnitude(direct);
+            default: return -1;
         }
     }
 };

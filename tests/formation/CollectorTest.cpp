@@ -45,7 +45,7 @@ struct Grid : RunnerStage {
     void Arrive(float seconds = 4) { world.Run(seconds); }
     /// Lets the rows settle and keeps the formation short of the collector, for FillAll.
     void Hold() {
-        Step(20);
+        Frames(20);
         walker->WalkerPause();
     }
 };

@@ -8,8 +8,7 @@ using namespace Tovrin::InputSys;
 namespace {
 
 // One physics step per frame, pointer events applied at the next frame.
-struct Gestures {
-    World world{RunnerProject()};
+struct Gestures : GameTestWorld {
     DragController* drag = nullptr;
     SlideController* slide = nullptr;
     std::vector<std::pair<Vector3, float>> drags;

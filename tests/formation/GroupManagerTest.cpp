@@ -1,6 +1,6 @@
 #include "RunnerStage.h"
 
-#include "platform/render/TrailRenderer.h"
+#include "platform/view/TrailRenderer.h"
 
 using namespace platform;
 
@@ -30,7 +30,7 @@ TEST(GroupManager, RowsOfOneToEightSitSymmetricallyAboutTheCentreLine) {
     for (std::size_t n = 1; n <= expected.size(); ++n) {
         RunnerStage s(NoWalker());
         s.FillTo(static_cast<int>(n));
-        s.Step(30);
+        s.Frames(30);
         ASSERT_EQ(s.group->rowTotal(), 1);
         ASSERT_EQ(s.firstRow->childCount(), static_cast<int>(n));
         for (std::size_t i = 0; i < n; ++i)
@@ -48,7 +48,7 @@ TEST(GroupManager, AFullRowOpensTheNextBehindAndTheCameraWidensByRows) {
     ASSERT_EQ(s.group->rowTotal(), 2);
     EXPECT_FLOAT_EQ(s.group->row(1)->localPosition().z, -0.75f);
     EXPECT_EQ(s.group->row(1)->parent(), s.rows);
-    s.Step(40);
+    s.Frames(40);
     EXPECT_FLOAT_EQ(s.camera->fieldOfView, 64.5f);
     struct Case {
         int rows;
@@ -56,7 +56,7 @@ TEST(GroupManager, AFullRowOpensTheNextBehindAndTheCameraWidensByRows) {
     };
     for (const Case c : {Case{7, 84}, Case{15, 130}, Case{19, 130}, Case{21, 130}}) {
         s.FillTo(8 * (c.rows - 1) + 1);
-        s.Step(40);
+        s.Frames(40);
         EXPECT_EQ(s.group->rowTotal(), c.rows);
         // Past the table's 19 rows the widest view holds instead of reading beyond it.
         EXPECT_FLOAT_EQ(s.camera->fieldOfView, c.fov) << c.rows << " rows";
@@ -84,7 +84,7 @@ TEST(GroupManager, RemoveRowZeroHandsOverTheFirstRowHighestChildFirst) {
 TEST(GroupManager, RemoveRowZeroRefillsTheFirstRowFromBehind) {
     RunnerStage s(NoWalker());
     s.FillTo(19);  // rows of 8, 8, 3
-    s.Step(40);
+    s.Frames(40);
     const auto items = s.group->RemoveRow(0);
     EXPECT_EQ(items.size(), 8u);
     EXPECT_EQ(s.group->total, 11);
@@ -97,7 +97,7 @@ TEST(GroupManager, RemoveRowZeroRefillsTheFirstRowFromBehind) {
 TEST(GroupManager, AnEmptiedMiddleRowIsDroppedAndTheRowBehindTakesItsPlace) {
     RunnerStage s(NoWalker());
     s.FillTo(8 * 3 + 1);  // rows 0..3, row 3 holds one
-    s.Step(40);
+    s.Frames(40);
     // Empty row 2 into nothing: take its items one by one, the last one drops the row at once.
     Transform* row1 = s.group->row(1);
     Transform* row2 = s.group->row(2);
@@ -108,22 +108,22 @@ TEST(GroupManager, AnEmptiedMiddleRowIsDroppedAndTheRowBehindTakesItsPlace) {
     EXPECT_EQ(row2->parent(), nullptr);
     EXPECT_EQ(row3->sceneObject().GetComponent<Spine>()->front.Get(), row1);
     const float z = row3->localPosition().z;
-    s.Step(12);
+    s.Frames(12);
     EXPECT_NEAR(row3->localPosition().z, z + 0.75f, 1e-4f);
-    s.Step(30);
+    s.Frames(30);
     EXPECT_FLOAT_EQ(s.camera->fieldOfView, 64.5f);
 }
 
 TEST(GroupManager, AGapClosesFromBehindAfterTheDelay) {
     RunnerStage s(NoWalker());
     s.FillTo(8 * 2 + 1);  // rows of 8, 8, 1
-    s.Step(40);
+    s.Frames(40);
     s.group->RemoveItem(*s.group->row(0)->GetChild(3));
     s.group->RemoveItem(*s.group->row(1)->GetChild(0));
     EXPECT_EQ(s.group->rowCountOf(0), 7);
-    s.Step(20);  // under adjustDelay
+    s.Frames(20);  // under adjustDelay
     EXPECT_EQ(s.group->rowCountOf(0), 7);
-    s.Step(20);
+    s.Frames(20);
     // Row 0 took one from row 1, which took the last of row 2; the emptied row went.
     EXPECT_EQ(s.group->rowCountOf(0), 8);
     EXPECT_EQ(s.group->rowCountOf(1), 7);
@@ -135,7 +135,7 @@ TEST(GroupManager, AGapClosesFromBehindAfterTheDelay) {
 TEST(GroupManager, OnlyTheRearmostLipstickOfEachColumnDrawsItsTrail) {
     RunnerStage s(NoWalker());
     s.FillTo(19);  // rows of 8, 8, 3
-    s.Step(40);
+    s.Frames(40);
     for (int c = 0; c < 8; ++c) EXPECT_FALSE(TrailOn(*s.group->row(0)->GetChild(c))) << "row 0, column " << c;
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(TrailOn(*s.group->row(1)->GetChild(c)), c >= 3) << "row 1, column " << c;

@@ -3,7 +3,7 @@
 #include "formation/ColoredMaterial.h"
 #include "formation/Lips.h"
 #include "game/data/TextureSet.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/view/MeshRenderer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +22,7 @@ RunnerStage::Options NoWalker() {
 void Carry(RunnerStage& s, float metres) {
     for (float done = 0; done < metres; done += 0.1f) {
         s.runner->transform().SetPosition(s.runner->transform().position() + Vector3(0, 0, 0.1f));
-        s.Step();
+        s.Frames();
     }
 }
 
@@ -67,7 +67,7 @@ TEST(Lipstick, AnObstacleKnocksLipsticksOffUnlessTheFormationIsUntouchable) {
     for (bool invisible : {false, true}) {
         RunnerStage s(NoWalker());
         s.FillTo(3);
-        s.Step(30);
+        s.Frames(30);
         s.group->isInvisible = invisible;
         Block(s, "Special", {0, 0.3f, 2}, {0.3f, 0.6f, 0.3f});  // in the way of the middle lipstick only
         Carry(s, 3);
@@ -83,11 +83,11 @@ TEST(Lipstick, LeansWhileItsRowMovesAlongTheDepth) {
     };
     for (const Case& c : {Case{0.1f, 15}, Case{-0.1f, -15}, Case{0.01f, 0}}) {
         RunnerStage s(NoWalker());
-        s.Step(2);
+        s.Frames(2);
         Transform& model = *s.firstRow->GetChild(0)->GetChild(0);
         for (int i = 0; i < 12; ++i) {
             s.runner->transform().SetPosition(s.runner->transform().position() + Vector3(0, 0, c.perFrame));
-            s.Step();
+            s.Frames();
         }
         float x = model.localEulerAngles().x;
         if (x > 180) x -= 360;
@@ -115,7 +115,7 @@ Lips& MakeLips(RunnerStage& s, const Vector3& at, int total) {
 TEST(Lips, TakeTheirCountOfLipsticksAndShowTheLastOnesColour) {
     RunnerStage s(NoWalker());
     s.FillTo(5);
-    s.Step(30);
+    s.Frames(30);
     Lips& lips = MakeLips(s, {0, 0.5f, 2}, 3);
     Carry(s, 3);
     EXPECT_EQ(lips.taken(), 3);
@@ -129,14 +129,14 @@ TEST(Lips, TakeTheirCountOfLipsticksAndShowTheLastOnesColour) {
     bool known = false;
     for (const auto& t : textures->texList) known = known || t == shown;
     EXPECT_TRUE(known);
-    s.Step(70);
+    s.Frames(70);
     EXPECT_NEAR(lips.gloss->material().alpha(), 0, 1e-4f);
 }
 
 TEST(Lips, AnUntouchableFormationKeepsItsLipsticksButTheLipsCountThem) {
     RunnerStage s(NoWalker());
     s.FillTo(2);
-    s.Step(30);
+    s.Frames(30);
     s.group->isInvisible = true;
     Lips& lips = MakeLips(s, {0, 0.5f, 2}, 1);
     Carry(s, 3);
@@ -149,7 +149,7 @@ TEST(Lips, AnUntouchableFormationKeepsItsLipsticksButTheLipsCountThem) {
 
 TEST(Lips, AColourWithoutATextureIsLoggedAndLeavesTheLipsAsTheyAre) {
     RunnerStage s(NoWalker());
-    s.Step(2);
+    s.Frames(2);
     s.firstRow->GetChild(0)->sceneObject().GetComponent<Lipstick>()->colorIndex = 17;
     Lips& lips = MakeLips(s, {0, 0.5f, 2}, 1);
     Carry(s, 3);

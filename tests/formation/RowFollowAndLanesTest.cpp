@@ -22,13 +22,13 @@ TEST(Spine, ARowClosesTwentyFrameTimesOfItsGapEachFrame) {
     for (const Case& c : {Case{1.0f / 60, {0.6f, 0.4f}}, Case{1.0f / 20, {0, 0}}}) {
         RunnerStage s(NoWalker());
         s.FillTo(9);
-        s.Step(40);
+        s.Frames(40);
         Transform& behind = *s.group->row(1);
         Vector3 p = behind.localPosition();
         p.x = s.firstRow->localPosition().x - 0.9f;
         behind.SetLocalPosition(p);
         for (float gap : c.gaps) {
-            s.Step(1, c.dt);
+            s.Frames(1, c.dt);
             EXPECT_NEAR(s.firstRow->localPosition().x - behind.localPosition().x, gap, 1e-4f)
                 << "dt " << c.dt;
         }
@@ -38,13 +38,13 @@ TEST(Spine, ARowClosesTwentyFrameTimesOfItsGapEachFrame) {
 TEST(Spine, ARowWhoseFrontWasDroppedStandsStill) {
     RunnerStage s(NoWalker());
     s.FillTo(17);
-    s.Step(40);
+    s.Frames(40);
     Transform& behind = *s.group->row(2);
     Transform& dropped = *s.group->row(1);
     dropped.SetParent(nullptr, true);
     dropped.SetLocalPosition({3, 0, 0});
     const float x = behind.localPosition().x;
-    s.Step(5);
+    s.Frames(5);
     EXPECT_FLOAT_EQ(behind.localPosition().x, x);
 }
 
@@ -74,7 +74,7 @@ struct Lanes : RunnerStage {
     void Pass() {
         for (int i = 0; i < 60; ++i) {
             runner->transform().SetPosition(runner->transform().position() + Vector3(0, 0, 0.1f));
-            Step();
+            Frames();
         }
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A small runner built from the game's own templates: a camera, the drag detector, a walker that
-// carries a formation (its first row holding one lipstick) along a straight path of points.
+// A small runner on the game's test world, built from the game's own templates: a camera, the drag detector,
+// a walker that carries a formation (its first row holding one lipstick) along a straight path of points.
 
 #include "formation/GroupManager.h"
 #include "formation/Lipstick.h"
@@ -14,32 +14,15 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/Camera.h"
+#include "platform/view/Camera.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-inline const platform::ProjectSettings& RunnerProject() {
-    static platform::ProjectSettings settings = [] {
-        platform::ProjectSettings s;
-        EXPECT_TRUE(platform::LoadProjectSettings(std::string(CROWD_ASSETS_DIR) + "/project.json", s));
-        platform::ProjectSettings::SetGlobal(s);
-        return s;
-    }();
-    return settings;
-}
-
-inline std::shared_ptr<platform::ObjectTemplate> RunnerTemplate(const std::string& path) {
-    auto t = platform::Resources::Load<platform::ObjectTemplate>(path);
-    EXPECT_NE(t, nullptr) << path;
-    return t;
-}
-
-struct RunnerStage {
-    platform::World world{RunnerProject()};
-    platform::LogCapture log;
+struct RunnerStage : GameTestWorld {
     platform::Camera* camera = nullptr;
     Tovrin::InputSys::DragController* drag = nullptr;
     platform::SceneObject* runner = nullptr;
@@ -79,7 +62,7 @@ struct RunnerStage {
         box->size = {0.125f, 0.8f, 0.4f};
         row0.AddComponent<Spine>();
         firstRow = &row0.transform();
-        SceneObject* first = world.Instantiate(*RunnerTemplate("templates/Lipstick"), firstRow);
+        SceneObject* first = world.Instantiate(*Template("templates/Lipstick"), firstRow);
         first->tag = "LipstickGroup";
         first->layer = world.project.NameToLayer("QueueItem");
         for (std::size_t i = 0; i < o.pointZ.size(); ++i) {
@@ -93,8 +76,8 @@ struct RunnerStage {
         group->itemWidth = o.itemWidth;
         group->itemEuler = {0, 0, 0};
         group->itemScale = {1, 1, 1};
-        group->rowPrefeb = RunnerTemplate("templates/Row");
-        group->itemPrefeb = RunnerTemplate("templates/Lipstick");
+        group->rowPrefeb = Template("templates/Row");
+        group->itemPrefeb = Template("templates/Lipstick");
         if (o.withWalker) {
             walker = runner->AddComponent<Tovrin::Path::PathWalkController>();
             for (auto* p : points) walker->pointList.emplace_back(&p->transform());
@@ -106,7 +89,8 @@ struct RunnerStage {
     }
 
     platform::Input& input() { return world.Module<platform::Input>(); }
-    void Step(int frames = 1, float dt = 1.0f / 60.0f) {
+    /// `frames` frames of `dt` seconds.
+    void Frames(int frames = 1, float dt = kFrame) {
         for (int i = 0; i < frames; ++i) world.Tick(dt);
     }
     /// Adds lipsticks from the template until the formation holds `count`.
@@ -116,7 +100,7 @@ struct RunnerStage {
     /// A free lipstick standing at `at`.
     platform::SceneObject& Free(const platform::Vector3& at) {
         platform::SceneObject* o =
-            world.Instantiate(*RunnerTemplate("templates/Lipstick"), at, platform::math::Identity());
+            world.Instantiate(*Template("templates/Lipstick"), at, platform::math::Identity());
         EXPECT_NE(o, nullptr);
         return *o;
     }

@@ -6,8 +6,7 @@ using namespace platform;
 using namespace Tovrin::Path;
 
 namespace {
-struct Sneak {
-    World world{RunnerProject()};
+struct Sneak : GameTestWorld {
     SceneObject* body = nullptr;
     SneakWalker* sneak = nullptr;
     explicit Sneak(int bricks = 4) {
@@ -79,7 +78,7 @@ TEST(PathWalkController, LandsExactlyOnEachPointAndRaisesItsEvents) {
     bool landedOn1 = false;
     for (int f = 0; f < 120; ++f) {
         const int before = stepEnds;
-        s.Step();
+        s.Frames();
         if (s.walker->currentIndex() == 1 && s.runner->transform().position().z == 1.0f) landedOn1 = true;
         if (stepEnds != before) {
             EXPECT_EQ(s.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Disable) << "frame " << f;
@@ -98,11 +97,11 @@ TEST(PathWalkController, LandsExactlyOnEachPointAndRaisesItsEvents) {
 
 TEST(PathWalkController, PausingFreezesTheWalkerButNotTheHandler) {
     RunnerStage s;
-    s.Step();
+    s.Frames();
     s.walker->WalkerPause();
     const float z = s.runner->transform().position().z;
     s.walker->HandlerSlide({1, 0, 0}, 169);
-    s.Step(10);
+    s.Frames(10);
     EXPECT_EQ(s.runner->transform().position().z, z);
     // A 1080-pixel screen and a 6 m path: 1016 / 6 pixels a metre.
     EXPECT_NEAR(s.walker->perUnitPixel, 1016.0f / 6, 1e-3f);
@@ -111,26 +110,26 @@ TEST(PathWalkController, PausingFreezesTheWalkerButNotTheHandler) {
 
 TEST(PathWalkController, TheHandlerStaysInsideThePath) {
     RunnerStage s;
-    s.Step();
+    s.Frames();
     s.walker->UpdateBounds(0.5f);
     EXPECT_FLOAT_EQ(s.walker->left(), 2.4f);
     s.walker->HandlerSlide({1, 0, 0}, 5000);
-    s.Step(5);
+    s.Frames(5);
     EXPECT_FLOAT_EQ(s.firstRow->localPosition().x, 2.4f);
     s.walker->HandlerSlide({-1, 0, 0}, 5000);
-    s.Step(5);
+    s.Frames(5);
     EXPECT_FLOAT_EQ(s.firstRow->localPosition().x, -2.4f);
     // Narrower bounds do not move it; a drag of 0 does not clamp it either.
     s.walker->UpdateBounds(2.5f);
     s.walker->HandlerSlide({1, 0, 0}, 0);
-    s.Step(5);
+    s.Frames(5);
     EXPECT_FLOAT_EQ(s.firstRow->localPosition().x, -2.4f);
     // A row wider than the path: no room either side instead of inverted bounds.
     s.walker->UpdateBounds(4);
     EXPECT_FLOAT_EQ(s.walker->left(), 0);
     EXPECT_FLOAT_EQ(s.walker->right(), 0);
     s.walker->HandlerSlide({1, 0, 0}, 300);
-    s.Step(5);
+    s.Frames(5);
     EXPECT_FLOAT_EQ(s.firstRow->localPosition().x, 0);
 }
 
@@ -147,11 +146,11 @@ TEST(PathWalkController, FaultyPathsAndScreensAreLoggedNotFatal) {
         RunnerStage s(o);
         s.walker->pathWidth = c.pathWidth;
         s.world.screen.width = c.screen;
-        s.Step(10);
+        s.Frames(10);
         EXPECT_GT(s.walker->perUnitPixel, 0);
         EXPECT_TRUE(std::isfinite(s.walker->perUnitPixel));
         s.walker->HandlerSlide({1, 0, 0}, 100);
-        s.Step(3);
+        s.Frames(3);
         EXPECT_TRUE(std::isfinite(s.firstRow->localPosition().x));
         EXPECT_LE(s.firstRow->localPosition().x, std::max(0.0f, c.pathWidth * 0.5f));
         if (c.points.size() < 2) {
@@ -163,13 +162,13 @@ TEST(PathWalkController, FaultyPathsAndScreensAreLoggedNotFatal) {
 
 TEST(PathWalkController, ADragMovesTheFormationThroughTheInputModule) {
     RunnerStage s;
-    s.Step();
+    s.Frames();
     int reports = 0;
     s.drag->OnTriggerDrag.Subscribe(&reports, [&](Vector3, float) { ++reports; });
     s.input().ScriptPointer(PointerPhase::Down, {540, 400}, s.world.time.unscaledTime);
-    s.Step();
+    s.Frames();
     s.input().ScriptPointer(PointerPhase::Move, {540 + 169.33f, 400}, s.world.time.unscaledTime);
-    s.Step(10);
+    s.Frames(10);
     EXPECT_GT(reports, 0);
     EXPECT_NEAR(s.firstRow->localPosition().x, 1.0f, 0.01f);
 }

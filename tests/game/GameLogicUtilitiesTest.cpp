@@ -161,7 +161,7 @@ struct EndOfRun : RunnerStage {
 TEST(GameLogicUtilities, LipstickUsedTakesTheFormationRowByRowThenDeclaresTheWin) {
     EndOfRun e;
     e.FillTo(16);  // two full rows
-    e.Step(30);
+    e.Frames(30);
     e.Start();
     EXPECT_TRUE(e.group->isInvisible);
     EXPECT_EQ(e.group->total, 8);
@@ -182,14 +182,14 @@ TEST(GameLogicUtilities, LipstickUsedTakesTheFormationRowByRowThenDeclaresTheWin
 TEST(GameLogicUtilities, LipstickUsedEndsOnAnEmptyOrDriftedFormation) {
     {
         EndOfRun e;
-        e.Step();
+        e.Frames();
         e.group->RemoveRow(0);
         e.Start();
         EXPECT_EQ(e.wins, 1);
     }
     {
         EndOfRun e;
-        e.Step();
+        e.Frames();
         e.group->total += 3;  // lipsticks lost without being counted out
         e.Start();
         e.world.Run(2);
