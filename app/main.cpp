@@ -6,6 +6,8 @@
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
+#include "formation/RunnerPilot.h"
+#include "game/RunnerFrame.h"
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
@@ -114,6 +116,15 @@ struct RaceResult {
 };
 RaceResult raceResult;
 
+// What the lipstick runner's run came to.
+nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
+    return {{"collected", runner.collected()},
+            {"lostToLips", runner.lostToLips()},
+            {"lostToObstacles", runner.lostToObstacles()},
+            {"placedInGrid", runner.placed()},
+            {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
+}
+
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
     nlohmann::json s;
@@ -137,6 +148,7 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
+    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
     const std::filesystem::path file(o.summary);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -152,6 +164,8 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
 
 // The game plays itself: every pilot takes its leader's stick, and the race starts.
 void StartAutoplay(World& world) {
+    // The runner is steered by its own pilot, a finger dragging through the input module.
+    if (RunnerPilot::EngageAll(world) > 0) return;
     if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
     if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
 }
@@ -160,7 +174,8 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const bool untilResult = !o.secondsGiven && Tovrin::Game::GameLogicController::Instance();
+    const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+    const bool untilResult = !o.secondsGiven && (runner || Tovrin::Game::GameLogicController::Instance());
     const double limit = untilResult ? 300.0 : o.seconds;
     bool shotWritten = false;
     bool failed = false;
@@ -169,6 +184,12 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         world.Tick(kFixedStep);
         raceResult.Sample();
         log.Tally();
+        if (untilResult && runner) {
+            // The runner's result shows once the controller has taken the last lipsticks.
+            if (runner->decided() && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+            if (runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5) break;
+            continue;
+        }
         if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
@@ -195,7 +216,14 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
     nlohmann::json race;
-    raceResult.Describe(race, true);
+    if (runner) {
+        const nlohmann::json r = DescribeRunner(*runner);
+        std::printf("runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s\n",
+                    r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+                    r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+    } else {
+        raceResult.Describe(race, true);
+    }
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;

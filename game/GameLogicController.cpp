@@ -2,6 +2,7 @@
 
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
+#include "formation/GroupManager.h"
 #include "game/GameUIController.h"
 #include "game/LevelParameter.h"
 #include "game/Timer.h"
@@ -45,6 +46,22 @@ PLATFORM_COMPONENT(GameLogicController) {
     type.Field("isGuideShow", &GameLogicController::isGuideShow);
     type.Field("isFirstInit", &GameLogicController::isFirstInit);
     type.Field("lenLimit", &GameLogicController::lenLimit);
+    type.Field("startDirector", &GameLogicController::startDirector);
+    type.Field("endDirector", &GameLogicController::endDirector);
+    type.Field("holdTimer", &GameLogicController::holdTimer);
+    type.Field("isHolding", &GameLogicController::isHolding);
+    type.Field("path", &GameLogicController::path);
+    type.Field("pathPoint", &GameLogicController::pathPoint);
+    type.Field("total", &GameLogicController::total);
+    type.Field("offset", &GameLogicController::offset);
+    type.Field("tipAnim", &GameLogicController::tipAnim);
+    type.Field("cameraLock", &GameLogicController::cameraLock);
+    type.Field("mouseOrigin", &GameLogicController::mouseOrigin);
+    type.Field("mouseDirect", &GameLogicController::mouseDirect);
+    type.Field("mouseCache", &GameLogicController::mouseCache);
+    type.Field("directCache", &GameLogicController::directCache);
+    type.Field("groupMgr", &GameLogicController::groupMgr);
+    type.Method("TimeScaleFade", &GameLogicController::TimeScaleFade);
     type.Method("InitGame", &GameLogicController::InitGame);
     type.Method("InitData", &GameLogicController::InitData);
     type.Method("StartGame", &GameLogicController::StartGame);

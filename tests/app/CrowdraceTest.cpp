@@ -201,3 +201,28 @@ TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
 }
+
+TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {
+    const auto shot = Scratch("runner.png");
+    const auto summary = Scratch("runner.json");
+    const Result r = RunGame("--headless --scene runner1 --autoplay --screenshot " + shot.string() + " --summary " +
+                             summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    ASSERT_TRUE(s.contains("runner")) << s.dump();
+    const auto& runner = s["runner"];
+    EXPECT_EQ(runner["placedInGrid"], 40);
+    EXPECT_EQ(runner["result"], "win");
+    EXPECT_GE(runner["collected"].get<int>(), 40);
+    EXPECT_GE(runner["lostToLips"].get<int>(), 0);
+    EXPECT_GE(runner["lostToObstacles"].get<int>(), 0);
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; i += 7) colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 50u) << "the grid's render looks flat";
+}

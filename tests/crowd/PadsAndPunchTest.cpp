@@ -144,7 +144,7 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     auto& fistObj = stage.world.CreateObject("Fist");
     auto* fist = fistObj.AddComponent<Punch>();
     fist->queueIndex = 0;
-    fist->hitEfk = Template("templates/HitBurst");
+    fist->hitEfk = GameTestWorld::Template("templates/HitBurst");
 
     auto solidOf = [](StickManController& s) -> Collider& {
         for (Collider* c : s.sceneObject().GetComponents<Collider>())

@@ -59,7 +59,7 @@ TEST(RaceMenu, MenuFromThePauseBringsTheLevelBackToItsStart) {
     EXPECT_GT(math::Magnitude(logic->player->transform().position() - start), 1.0f);
     race.Tap("PauseButton");
     race.world.Run(0.3f);
-    race.Tap("MenuButton");
+    race.Tap("PauseMenuButton");
     race.world.Run(0.2f);
     EXPECT_FLOAT_EQ(race.world.time.timeScale, 1);
     EXPECT_TRUE(Shown(race.world, "MainMenu"));
