@@ -201,19 +201,23 @@ public:
         return *this;
     }
 
-    /// An event that level data may bind to other components' methods (it carries nothing, or
-    /// one bool, int, float or text, which a binding may pass on).
+    /// An event that level data may bind to other components' methods. A value it carries (one
+    /// bool, int, float or text) may be passed on; other values (points, pairs) are not, so their
+    /// bindings call methods without an argument or with one fixed in the data.
     template <class C, class... A>
     TypeBuilder& Event(std::string name, platform::Event<A...> C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        static_assert(sizeof...(A) <= 1, "events bound in data carry at most one value");
-        static_assert(((std::is_same_v<std::decay_t<A>, bool> || std::is_same_v<std::decay_t<A>, int> ||
-                        std::is_same_v<std::decay_t<A>, float> ||
-                        std::is_same_v<std::decay_t<A>, std::string>) && ...),
-                      "events bound in data carry bool, int, float or text");
+        constexpr bool passable = sizeof...(A) == 1 && ((std::is_same_v<std::decay_t<A>, bool> ||
+                                                         std::is_same_v<std::decay_t<A>, int> ||
+                                                         std::is_same_v<std::decay_t<A>, float> ||
+                                                         std::is_same_v<std::decay_t<A>, std::string>) && ...);
         EventInfo e;
         e.name = std::move(name);
-        if constexpr (sizeof...(A) == 1) e.argKind = detail::ArgKindOf<A...>();
+        if constexpr (passable) {
+            e.argKind = detail::ArgKindOf<A...>();
+        } else if constexpr (sizeof...(A) > 0) {
+            e.argKind = EventInfo::kUnpassed;
+        }
         e.bind = [member](Component& owner, const EventBinding& binding) {
             Component* target = binding.target.Get();
             if (!target) return;
@@ -223,10 +227,11 @@ public:
                 // while the target is being destroyed from reaching it.
                 Component* t = spec->target.Get();
                 if (!t) return;
-                if constexpr (sizeof...(A) == 1) {
+                if constexpr (passable) {
                     t->CallMethod(spec->method,
                                   spec->passRaised ? MethodArg(std::decay_t<A>(value)...) : spec->argument);
                 } else {
+                    ((void)value, ...);
                     t->CallMethod(spec->method, spec->argument);
                 }
             }, spec);

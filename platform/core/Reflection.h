@@ -118,7 +118,10 @@ struct EventBinding {
 /// An event of a component that level data may bind to methods of other components.
 struct EventInfo {
     std::string name;
-    /// Index in MethodArg of the value the event carries (0: none).
+    /// An event whose value data cannot pass on (a point, a pair): its bindings give a fixed
+    /// argument or none.
+    static constexpr std::size_t kUnpassed = 5;
+    /// Index in MethodArg of the value the event carries (0: none), or kUnpassed.
     std::size_t argKind = 0;
     /// Adds a binding to the event of `owner`: raised after the code's subscribers, dropped once
     /// its target is destroyed. The binding must have been checked (the method exists and takes

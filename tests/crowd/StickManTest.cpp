@@ -161,7 +161,8 @@ TEST(NavMeshPuppet, SpreadsAroundAStillTargetStopsThereAndIgnoresItAfterStopping
 // The stickman template binds its puppet's loss and regain of balance to SetIsLoseBalance, so a
 // rival knocked over for real is left alone while it lies, and attacked again once it stands.
 TEST(StickMan, ARivalThatReallyFellIsLeftAloneUntilItStandsAgain) {
-    CrowdStage stage;
+    GameTestWorld stage;
+    stage.Floor();
     StickManController& rival = stage.Stickman(1, {0, 0, 0});
     Puppet* rivalBody = rival.GetComponentInParent<Puppet>();
     stage.Run(0.5f);

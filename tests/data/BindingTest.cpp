@@ -19,6 +19,7 @@ struct Bell : Component {
     Event<int> OnCount;
     Event<float> OnLevel;
     Event<const std::string&> OnWord;
+    Event<Vector3> OnMove;  // a value data cannot pass on
 };
 
 struct Recorder : Component {
@@ -44,6 +45,7 @@ PLATFORM_COMPONENT(Bell) {
     type.Event("OnCount", &Bell::OnCount);
     type.Event("OnLevel", &Bell::OnLevel);
     type.Event("OnWord", &Bell::OnWord);
+    type.Event("OnMove", &Bell::OnMove);
 }
 PLATFORM_COMPONENT(Recorder) {
     type.Method("Heard", &Recorder::Heard);
@@ -84,6 +86,7 @@ struct BellWorld {
         bell->OnCount.Raise(7);
         bell->OnLevel.Raise(0.5f);
         bell->OnWord.Raise("逃跑");
+        bell->OnMove.Raise({1, 2, 3});
     }
 };
 
@@ -110,6 +113,9 @@ TEST_F(DataTest, BindingsCallTheirMethodWithAFixedOrAPassedOnArgumentOfEachKind)
         // A fixed argument wins over the event's own; a method without one ignores it.
         {R"("OnCount": [{"target": "#ear", "method": "Count", "argument": 1}])", {"count 1"}},
         {R"("OnWord": [{"target": "Ear", "method": "Heard"}])", {"heard"}},
+        // An event whose value cannot be passed on still calls methods that need no value from it.
+        {R"("OnMove": [{"target": "#ear", "method": "Heard"}, {"target": "#ear", "method": "Count", "argument": 3}])",
+         {"heard", "count 3"}},
         // Several bindings of one event are called in file order.
         {R"("OnCount": [{"target": "#ear", "method": "Count"}, {"target": "Ear:Recorder", "method": "Heard"},
                          {"target": "#ear", "method": "Count", "argument": 9}])",
@@ -227,6 +233,9 @@ TEST_F(DataTest, FaultyBindingsAreRefusedAtLoadWithTheirPointer) {
          "OnLevel/0: expected an \"argument\": 'Count' takes an integer and OnLevel passes a number"},
         {R"("OnWord": [{"target": "#ear", "method": "Flag"}])",
          "OnWord/0: expected an \"argument\": 'Flag' takes a bool and OnWord passes a text"},
+        {R"("OnMove": [{"target": "#ear", "method": "Count"}])",
+         "OnMove/0: expected an \"argument\": 'Count' takes an integer and OnMove passes a value that data "
+         "cannot pass on"},
     };
     for (const Case& c : cases) {
         World world;

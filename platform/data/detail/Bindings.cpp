@@ -21,8 +21,9 @@ namespace platform::data {
 namespace {
 
 const char* KindName(std::size_t kind) {
-    static const char* names[] = {"nothing", "a bool", "an integer", "a number", "a text"};
-    return kind < 5 ? names[kind] : "a value";
+    static const char* names[] = {"nothing", "a bool", "an integer", "a number", "a text",
+                                  "a value that data cannot pass on"};
+    return kind <= EventInfo::kUnpassed ? names[kind] : "a value";
 }
 
 // A value of the event's kind that the method takes as it stands (an integer passes for a number).
