@@ -221,25 +221,25 @@ public:
         e.bind = [member](Component& owner, const EventBinding& binding) {
             Component* target = binding.target.Get();
             if (!target) return;
-            auto spec = std::make_shared<const EventBinding>(binding);
-            (static_cast<T&>(owner).*member).Bind(*target, [spec](A... value) {
+            auto call = std::make_shared<const EventBinding>(binding);
+            (static_cast<T&>(owner).*member).Bind(*target, [call](A... value) {
                 // The event drops the binding once its target is gone; this keeps a call made
                 // while the target is being destroyed from reaching it.
-                Component* t = spec->target.Get();
+                Component* t = call->target.Get();
                 if (!t) return;
                 if constexpr (passable) {
-                    t->CallMethod(spec->method,
-                                  spec->passRaised ? MethodArg(std::decay_t<A>(value)...) : spec->argument);
+                    t->CallMethod(call->method,
+                                  call->passRaised ? MethodArg(std::decay_t<A>(value)...) : call->argument);
                 } else {
                     ((void)value, ...);
-                    t->CallMethod(spec->method, spec->argument);
+                    t->CallMethod(call->method, call->argument);
                 }
-            }, spec);
+            }, call);
         };
         e.bindings = [member](const Component& owner) {
             std::vector<EventBinding> out;
-            for (const auto& spec : (static_cast<const T&>(owner).*member).BindingSpecs())
-                out.push_back(*spec);
+            for (const auto& call : (static_cast<const T&>(owner).*member).BoundCalls())
+                out.push_back(*call);
             return out;
         };
         info_.events.push_back(std::move(e));

@@ -72,12 +72,12 @@ public:
     void Subscribe(void (*fn)(Args...)) { Add(EventKey::Of(nullptr, fn), nullptr, nullptr, fn); }
     void Unsubscribe(void (*fn)(Args...)) { Remove(EventKey::Of(nullptr, fn)); }
     /// A binding from level data: `fn` runs at each raise after the code's subscribers, while
-    /// `target` lives; once it is destroyed the binding is dropped without a word. `spec` says
+    /// `target` lives; once it is destroyed the binding is dropped without a word. `call` says
     /// what it calls, so a copy of the owner can bind the same.
     void Bind(const Object& target, std::function<void(Args...)> fn,
-              std::shared_ptr<const EventBinding> spec = nullptr) {
+              std::shared_ptr<const EventBinding> call = nullptr) {
         Add(EventKey::Of(&target, 0), target.lifeToken(), &target, std::move(fn), true);
-        entries_.back()->spec = std::move(spec);
+        entries_.back()->call = std::move(call);
     }
     /// Bindings from level data still alive.
     int BoundCount() const {
@@ -87,10 +87,10 @@ public:
         return n;
     }
     /// What the live bindings call, in order (those made without a description are left out).
-    std::vector<std::shared_ptr<const EventBinding>> BindingSpecs() const {
+    std::vector<std::shared_ptr<const EventBinding>> BoundCalls() const {
         std::vector<std::shared_ptr<const EventBinding>> out;
         for (const auto& e : entries_)
-            if (e->bound && e->spec && !e->removed && (!e->life || e->life->alive)) out.push_back(e->spec);
+            if (e->bound && e->call && !e->removed && (!e->life || e->life->alive)) out.push_back(e->call);
         return out;
     }
 
@@ -134,7 +134,7 @@ private:
         std::function<void(Args...)> fn;
         bool removed = false;
         bool bound = false;
-        std::shared_ptr<const EventBinding> spec;
+        std::shared_ptr<const EventBinding> call;
     };
 
     template <class T>
