@@ -3,6 +3,8 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 
+#include "controllers/DeckArena.h"
+#include "controllers/DeckPilot.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -110,6 +112,31 @@ struct RaceResult {
 };
 RaceResult raceResult;
 
+// What a deck-arena round did, per carrier, and who won.
+bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    if (!arena) return false;
+    nlohmann::json carriers = nlohmann::json::array();
+    const auto& tallies = arena->tallies();
+    auto name = [&](std::size_t i) {
+        return i < arena->carrierNames.size() ? arena->carrierNames[i] : "carrier " + std::to_string(i);
+    };
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const Tovrin::CarrierTally& t = tallies[i];
+        carriers.push_back({{"name", name(i)}, {"collected", t.collected}, {"deliveries", t.deliveries},
+                            {"delivered", t.delivered}, {"knockBacks", t.knockBacks}, {"handOvers", t.handOvers},
+                            {"drowned", t.drowned}});
+        if (print)
+            std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
+                        name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
+    }
+    const std::string winner = !arena->finished() ? "undecided" : arena->winner() < 0 ? "draw" : name(arena->winner());
+    if (print) std::printf("arena: winner: %s\n", winner.c_str());
+    out = {{"carriers", carriers}, {"winner", winner}, {"finished", arena->finished()},
+           {"timeLeft", arena->timeLeft()}};
+    return true;
+}
+
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
     nlohmann::json s;
@@ -133,6 +160,8 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
+    nlohmann::json arena;
+    if (DescribeArena(world, arena, false)) s["arena"] = arena;
     const std::filesystem::path file(o.summary);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -146,17 +175,25 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
-// The game plays itself: every pilot takes its leader's stick, and the race starts.
+// The game plays itself: every pilot takes its leader's stick (or its carrier's pointer), and the
+// race or the arena's round starts.
 void StartAutoplay(World& world) {
-    if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
-    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
+    if (StickPilot::EngageAll(world) + Tovrin::DeckPilot::EngageAll(world) == 0)
+        Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
+    if (auto* arena = Tovrin::DeckArena::Find(world)) {
+        arena->StartRound();
+    } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
+        ui->StartGame();
+    }
 }
 
 int RunHeadless(const Options& o, World& world, RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const bool untilResult = !o.secondsGiven && Tovrin::Game::GameLogicController::Instance();
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    const bool untilResult = !o.secondsGiven && (Tovrin::Game::GameLogicController::Instance() || arena);
+    double arenaDoneAt = -1;
     const double limit = untilResult ? 300.0 : o.seconds;
     bool shotWritten = false;
     bool failed = false;
@@ -166,6 +203,9 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         raceResult.Sample();
         log.Tally();
         if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+        if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
+            arenaDoneAt = world.time.time;
+        if (untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5) break;
     }
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -186,6 +226,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     }
     nlohmann::json race;
     raceResult.Describe(race, true);
+    DescribeArena(world, race, true);
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
