@@ -22,7 +22,6 @@ PLATFORM_COMPONENT(Tovrin::WoodSpawner) {
 }
 PLATFORM_COMPONENT(Tovrin::DeliveryZone) {}
 PLATFORM_COMPONENT(Tovrin::OceanPool) {}
-PLATFORM_COMPONENT(Tovrin::AgentBody) {}
 
 namespace Tovrin {
 
@@ -83,14 +82,6 @@ void OceanPool::OnTriggerBegin(Collider& other) {
     BaseController* carrier = CarrierOf(other);
     if (!carrier) return;
     if (DeckArena* arena = DeckArena::Find(world())) arena->Drown(*carrier);
-}
-
-void AgentBody::OnFrame() {
-    auto* agent = GetComponent<NavAgent>();
-    auto* body = GetComponent<RigidBody>();
-    if (!agent || !body || !agent->isActiveAndEnabled()) return;
-    const Vector3 v = agent->velocity();
-    body->SetVelocity(Vector3(v.x, body->velocity().y, v.z));
 }
 
 }  // namespace Tovrin

@@ -1,6 +1,6 @@
 #pragma once
 // The deck arena's pieces: the wood that keeps coming back, the castle where wood is delivered,
-// the water that takes a carrier's deck, and the body that follows a computer carrier's agent.
+// and the water that takes a carrier's deck.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -52,13 +52,6 @@ public:
 class OceanPool : public platform::Component {
 public:
     void OnTriggerBegin(platform::Collider& other) override;
-};
-
-/// Gives a computer carrier's rigid body its navigation agent's velocity, so a bump from it
-/// pushes as hard as it runs.
-class AgentBody : public platform::Component {
-public:
-    void OnFrame() override;
 };
 
 }  // namespace Tovrin

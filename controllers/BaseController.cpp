@@ -235,13 +235,13 @@ void BaseController::TryAddForce(const Vector3& direct) {
     SetLayer("HoldStand", 0);
     SetAnimBool("isHoldUp", false);
     if (animator) animator->Play("fallBack", 0, 0);
-    if (rgbody) {
-        rgbody->constraints = rgbody->constraints | FreezeAxes::Rotation;
-        rgbody->SetVelocity(Vector3(0));
-    }
     if (isAI) {
         SetAIenabled(false);
         SetTreeVariable("woodCount", 0);
+    }
+    if (rgbody) {
+        rgbody->constraints = rgbody->constraints | FreezeAxes::Rotation;
+        rgbody->SetVelocity(Vector3(0));
     }
     if (rgbody) rgbody->AddForce(Vector3(-2 * direct.x, 4, -2 * direct.z), ForceKind::VelocityChange);
 }
@@ -293,7 +293,11 @@ void BaseController::ClearDeckCheck() {
 void BaseController::SetAIenabled(bool value) {
     if (!isAI) return;
     if (bt) bt->SetEnabled(value);
-    if (navagent) navagent->SetEnabled(value);
+    if (navagent) {
+        navagent->SetEnabled(value);
+        // The agent places the carrier while it walks; lying on the ground, physics carries it.
+        if (rgbody) rgbody->isKinematic = value;
+    }
 }
 
 // ---- animation points, stealing, faces, effects --------------------------------------------

@@ -64,8 +64,10 @@ void DeckPilot::OnFrame() {
     const Vector2 centre(world().screen.width * 0.5f, world().screen.height * 0.35f);
     const double now = world().time.unscaledTime;
     if (!holding) {
+        // The press lands on a frame of its own, so the drag is measured from the centre.
         input.ScriptPointer(PointerPhase::Down, centre, now);
         holding = true;
+        return;
     }
     // Screen right is world +x and screen up is world +z for the carrier's steering.
     input.ScriptPointer(PointerPhase::Move, centre + Vector2(toScout.x, toScout.z) / distance * 120.0f, now);
