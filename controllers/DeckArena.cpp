@@ -43,6 +43,11 @@ PLATFORM_COMPONENT(DeckArena) {
 namespace Tovrin {
 
 namespace {
+// Wood on its way somewhere (to a bumper, into the castle, under water) is nobody's to pick up.
+void LetGo(const BaseController& carrier) {
+    for (const Ref<SceneObject>& item : carrier.Deck())
+        if (item) item->tag = "Untagged";
+}
 void SetActive(const Ref<SceneObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
@@ -170,6 +175,7 @@ void DeckArena::HandToBumper(int i) {
         // Dropped into the bumper's body, the piece is collected the moment the two touch.
         taker->world().Instantiate(*wood, taker->transform().position() + Vector3(0, 0.8f, 0), math::Identity());
     });
+    LetGo(victim);
     victim.PutItemToAttacker(bumper->transform());
     victim.ShowEmoji("angry");
     bumper->ShowEmoji("evilSmile");
@@ -199,6 +205,7 @@ void DeckArena::Deliver(BaseController& carrier, Transform& zone) {
             if (who) who->HideEmoji();
         });
     });
+    LetGo(carrier);
     carrier.PutItemToAttacker(zone);
 }
 
@@ -207,6 +214,7 @@ void DeckArena::Drown(BaseController& carrier) {
     if (i < 0) return;
     ++tallies_[i].drowned;
     delivering_[i] = false;
+    LetGo(carrier);
     for (const Ref<SceneObject>& item : carrier.Deck()) {
         if (!item) continue;
         item->transform().SetParent(nullptr, true);
