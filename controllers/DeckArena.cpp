@@ -28,6 +28,8 @@ PLATFORM_COMPONENT(DeckArena) {
     type.Field("isAutoStart", &DeckArena::isAutoStart);
     type.Field("woodTemplate", &DeckArena::woodTemplate);
     type.Field("bumpReach", &DeckArena::bumpReach);
+    type.Field("podium", &DeckArena::podium);
+    type.Field("podiumSpacing", &DeckArena::podiumSpacing);
     type.Field("startMenu", &DeckArena::startMenu);
     type.Field("hud", &DeckArena::hud);
     type.Field("resultMenu", &DeckArena::resultMenu);
@@ -133,6 +135,13 @@ void DeckArena::StartRound() {
 }
 
 void DeckArena::OnFrame() {
+    if (state_ == State::Finished) {
+        // A carrier that stands up after the whistle switches its tree back on: the round is over.
+        for (auto& c : carriers)
+            if (c && c->GetIsAI())
+                if (auto* tree = c->GetComponent<BehaviourTree>(); tree && tree->enabled()) c->SetAIenabled(false);
+        return;
+    }
     if (state_ != State::Running) return;
     timeLeft_ = std::max(0.0f, timeLeft_ - world().time.deltaTime);
     if (timerText) timerText->text = std::to_string(static_cast<int>(std::ceil(timeLeft_))) + "s";
@@ -263,6 +272,16 @@ void DeckArena::Finish() {
             resultLines[i]->text = NameOf(*this, int(i)) + ": " + std::to_string(t.delivered) + " wood, " +
                                    std::to_string(t.deliveries) + (t.deliveries == 1 ? " trip" : " trips");
         if (carriers[i]) carriers[i]->ShowEmoji(int(i) == winner_ ? "bigSmile" : "sad");
+    }
+    // Everyone hops onto the podium in front of the camera with what they still carry.
+    for (std::size_t i = 0; i < carriers.size(); ++i) {
+        BaseController* c = carriers[i].Get();
+        if (!c) continue;
+        if (auto* body = c->GetComponent<RigidBody>()) body->isKinematic = true;
+        const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(carriers.size() - 1)) * podiumSpacing;
+        const Vector3 spot = podium + Vector3(x, 0, int(i) == winner_ ? 1.0f : 0.0f);
+        Tweens::Jump(c->transform(), spot, 1.5f, 1, 0.6f);
+        Tweens::Turn(c->transform(), Vector3(0, 180, 0), 0.3f);
     }
     SetActive(hud, false);
     SetActive(resultMenu, true);

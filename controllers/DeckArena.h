@@ -50,6 +50,9 @@ public:
     std::shared_ptr<platform::ObjectTemplate> woodTemplate;
     /// A knocked-over carrier hands its deck to a bumper within this distance. [metres]
     float bumpReach = 3;
+    /// Where the carriers line up when the round is over, `podiumSpacing` metres apart.
+    platform::Vector3 podium{0, 0, -3};
+    float podiumSpacing = 3.5f;
     // Screens.
     platform::Ref<platform::SceneObject> startMenu;
     platform::Ref<platform::SceneObject> hud;
