@@ -11,7 +11,7 @@
 namespace platform {
 class BehaviourTree;
 class CharacterController;
-}
+}  // namespace platform
 
 namespace Tovrin {
 

@@ -11,7 +11,7 @@
 namespace platform {
 class Collider;
 class ObjectTemplate;
-}
+}  // namespace platform
 
 namespace Tovrin {
 

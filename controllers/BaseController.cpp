@@ -145,7 +145,8 @@ void BaseController::GroundCheck() {
     const int ground = world().project.NameToLayer("Ground");
     if (ground < 0) return;
     RaycastHit hit;
-    if (world().Module<PhysicsWorld>().Raycast(transform().position(), math::Down(), 0.1f, 1u << ground, hit)) {
+    if (world().Module<PhysicsWorld>().Raycast(transform().position(), math::Down(), 0.1f, 1u << ground,
+                                               hit)) {
         // The items stay on the anchor where they hang; only the list of them is forgotten.
         deck.clear();
         SetAnimBool("isRepal", false);
@@ -182,7 +183,8 @@ void BaseController::OnCollisionBegin(const Collision& collision) {
 
 void BaseController::Collect(SceneObject& item) {
     if (state != STATE::Accept) return;
-    if (std::any_of(deck.begin(), deck.end(), [&](const Ref<SceneObject>& d) { return d.Get() == &item; })) return;
+    if (std::any_of(deck.begin(), deck.end(), [&](const Ref<SceneObject>& d) { return d.Get() == &item; }))
+        return;
     if (!Present(*this, deckPoint, "deckPoint")) return;
     Transform& t = item.transform();
     t.SetParent(deckPoint.Get(), true);
@@ -351,7 +353,9 @@ void BaseController::AIStealedStop() {
     HideEmoji();
 }
 
-bool BaseController::IsPrepareToSteal() const { return !isAI || GetDeckCount() < 10; }
+bool BaseController::IsPrepareToSteal() const {
+    return !isAI || GetDeckCount() < 10;
+}
 
 void BaseController::ShowEmoji(const std::string& name) {
     if (Present(*this, emoji, "emoji (an EmojiBase on the carrier)")) emoji->ShowEmoji(name);
@@ -361,7 +365,9 @@ void BaseController::HideEmoji() {
     if (Present(*this, emoji, "emoji (an EmojiBase on the carrier)")) emoji->HideEmoji();
 }
 
-void BaseController::AttackEffect() { ActiveEffect(atkPoint.Get(), atkEffect, 0.3f, Vector3(0)); }
+void BaseController::AttackEffect() {
+    ActiveEffect(atkPoint.Get(), atkEffect, 0.3f, Vector3(0));
+}
 
 void BaseController::ActiveEffect(Transform* pos, const std::shared_ptr<ObjectTemplate>& effect, float delay,
                                   const Vector3& offset) {

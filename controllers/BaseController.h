@@ -23,7 +23,7 @@ class NavAgent;
 class ObjectTemplate;
 class RigidBody;
 class Toggle;
-}
+}  // namespace platform
 namespace Tovrin::Tool {
 class AnimEvent;
 }
@@ -113,8 +113,8 @@ private:
     platform::Vector3 GetDeckPos(platform::SceneObject& item);
     void Collect(platform::SceneObject& item);
     void AttackEffect();
-    void ActiveEffect(platform::Transform* pos, const std::shared_ptr<platform::ObjectTemplate>& effect, float delay,
-                      const platform::Vector3& offset);
+    void ActiveEffect(platform::Transform* pos, const std::shared_ptr<platform::ObjectTemplate>& effect,
+                      float delay, const platform::Vector3& offset);
     void SetLayer(const char* name, float weight);
     void SetAnimBool(const char* name, bool value);
     template <class V>

@@ -1,12 +1,12 @@
 #include "controllers/DeckArena.h"
 
 #include "controllers/BaseController.h"
+#include "platform/bt/BehaviourTree.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/bt/BehaviourTree.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/RigidBody.h"
@@ -59,7 +59,9 @@ std::string NameOf(const DeckArena& arena, int i) {
 }
 }  // namespace
 
-DeckArena* DeckArena::Find(const World& world) { return world.FindObjectOfType<DeckArena>(); }
+DeckArena* DeckArena::Find(const World& world) {
+    return world.FindObjectOfType<DeckArena>();
+}
 
 int DeckArena::IndexOf(const BaseController& carrier) const {
     for (std::size_t i = 0; i < carriers.size(); ++i)
@@ -85,8 +87,8 @@ void DeckArena::OnCreate() {
         starts_.push_back(carriers[i] ? carriers[i]->transform().position() : Vector3(0));
     }
     if (scoreTexts.size() < n || resultLines.size() < n)
-        Log::Warning("{}: {} carriers but {} score texts and {} result lines", DebugName(), n, scoreTexts.size(),
-                     resultLines.size());
+        Log::Warning("{}: {} carriers but {} score texts and {} result lines", DebugName(), n,
+                     scoreTexts.size(), resultLines.size());
     timeLeft_ = roundSeconds;
 }
 
@@ -119,7 +121,8 @@ void DeckArena::Steering(bool on) {
             c->keyboard = on;
         }
         if (!on)
-            if (auto* body = c->GetComponent<RigidBody>()) body->SetVelocity(Vector3(0, body->velocity().y, 0));
+            if (auto* body = c->GetComponent<RigidBody>())
+                body->SetVelocity(Vector3(0, body->velocity().y, 0));
     }
 }
 
@@ -139,7 +142,8 @@ void DeckArena::OnFrame() {
         // A carrier that stands up after the whistle switches its tree back on: the round is over.
         for (auto& c : carriers)
             if (c && c->GetIsAI())
-                if (auto* tree = c->GetComponent<BehaviourTree>(); tree && tree->enabled()) c->SetAIenabled(false);
+                if (auto* tree = c->GetComponent<BehaviourTree>(); tree && tree->enabled())
+                    c->SetAIenabled(false);
         return;
     }
     if (state_ != State::Running) return;
@@ -182,7 +186,8 @@ void DeckArena::HandToBumper(int i) {
     victim.OnPutStep.Subscribe(this, [taker, wood] {
         if (!taker || !wood) return;
         // Dropped into the bumper's body, the piece is collected the moment the two touch.
-        taker->world().Instantiate(*wood, taker->transform().position() + Vector3(0, 0.8f, 0), math::Identity());
+        taker->world().Instantiate(*wood, taker->transform().position() + Vector3(0, 0.8f, 0),
+                                   math::Identity());
     });
     LetGo(victim);
     victim.PutItemToAttacker(bumper->transform());
@@ -197,7 +202,8 @@ void DeckArena::HandToBumper(int i) {
 
 void DeckArena::Deliver(BaseController& carrier, Transform& zone) {
     const int i = IndexOf(carrier);
-    if (i < 0 || state_ != State::Running || delivering_[i] || carrier.GetDeckCount() == 0 || !carrier.IsAccept())
+    if (i < 0 || state_ != State::Running || delivering_[i] || carrier.GetDeckCount() == 0 ||
+        !carrier.IsAccept())
         return;
     delivering_[i] = true;
     Ref<BaseController> who(&carrier);
@@ -248,7 +254,8 @@ void DeckArena::Drown(BaseController& carrier) {
 
 void DeckArena::ShowScores() {
     for (std::size_t i = 0; i < carriers.size() && i < scoreTexts.size(); ++i)
-        if (scoreTexts[i]) scoreTexts[i]->text = NameOf(*this, int(i)) + " " + std::to_string(tallies_[i].delivered);
+        if (scoreTexts[i])
+            scoreTexts[i]->text = NameOf(*this, int(i)) + " " + std::to_string(tallies_[i].delivered);
 }
 
 void DeckArena::Finish() {
@@ -265,7 +272,9 @@ void DeckArena::Finish() {
     }
     winner_ = tie ? -1 : best;
     if (resultTitle)
-        resultTitle->text = winner_ < 0 ? "Draw!" : winner_ == 0 ? "You win!" : NameOf(*this, winner_) + " wins";
+        resultTitle->text = winner_ < 0    ? "Draw!"
+                            : winner_ == 0 ? "You win!"
+                                           : NameOf(*this, winner_) + " wins";
     for (std::size_t i = 0; i < carriers.size() && i < resultLines.size(); ++i) {
         const CarrierTally& t = tallies_[i];
         if (resultLines[i])
@@ -278,17 +287,21 @@ void DeckArena::Finish() {
         BaseController* c = carriers[i].Get();
         if (!c) continue;
         if (auto* body = c->GetComponent<RigidBody>()) body->isKinematic = true;
-        const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(carriers.size() - 1)) * podiumSpacing;
+        const float x =
+            (static_cast<float>(i) - 0.5f * static_cast<float>(carriers.size() - 1)) * podiumSpacing;
         const Vector3 spot = podium + Vector3(x, 0, int(i) == winner_ ? 1.0f : 0.0f);
         Tweens::Jump(c->transform(), spot, 1.5f, 1, 0.6f);
         Tweens::Turn(c->transform(), Vector3(0, 180, 0), 0.3f);
     }
     SetActive(hud, false);
     SetActive(resultMenu, true);
-    Log::Info("deck arena: round over, {}", winner_ < 0 ? std::string("a draw") : NameOf(*this, winner_) + " wins");
+    Log::Info("deck arena: round over, {}",
+              winner_ < 0 ? std::string("a draw") : NameOf(*this, winner_) + " wins");
 }
 
-void DeckArena::BackToMenu() { world().Module<SceneLoader>().LoadScene(0); }
+void DeckArena::BackToMenu() {
+    world().Module<SceneLoader>().LoadScene(0);
+}
 
 void DeckArena::PlayAgain() {
     auto& scenes = world().Module<SceneLoader>();

@@ -16,7 +16,7 @@
 namespace platform {
 class ObjectTemplate;
 class Text;
-}
+}  // namespace platform
 
 namespace Tovrin {
 
@@ -24,12 +24,12 @@ class BaseController;
 
 /// What one carrier did in a round.
 struct CarrierTally {
-    int collected = 0;     ///< pieces picked up (bumps' gifts included)
-    int deliveries = 0;    ///< trips that handed wood in at the castle
-    int delivered = 0;     ///< pieces handed in: the score
-    int knockBacks = 0;    ///< times it was knocked over
-    int handOvers = 0;     ///< times it lost its deck to a bumper
-    int drowned = 0;       ///< times it fell into the water
+    int collected = 0;   ///< pieces picked up (bumps' gifts included)
+    int deliveries = 0;  ///< trips that handed wood in at the castle
+    int delivered = 0;   ///< pieces handed in: the score
+    int knockBacks = 0;  ///< times it was knocked over
+    int handOvers = 0;   ///< times it lost its deck to a bumper
+    int drowned = 0;     ///< times it fell into the water
 };
 
 class DeckArena : public platform::Component {

@@ -31,15 +31,19 @@ int DeckPilot::EngageAll(World& world) {
     return n;
 }
 
-void DeckPilot::OnStart() { carrier.Reset(GetComponent<BaseController>()); }
+void DeckPilot::OnStart() {
+    carrier.Reset(GetComponent<BaseController>());
+}
 
 void DeckPilot::Release() {
-    if (holding) world().Module<Input>().ScriptPointer(PointerPhase::Up, Vector2(0), world().time.unscaledTime);
+    if (holding)
+        world().Module<Input>().ScriptPointer(PointerPhase::Up, Vector2(0), world().time.unscaledTime);
     holding = false;
 }
 
 void DeckPilot::OnFrame() {
-    if (!Present(*this, scout, "scout") || !Present(*this, carrier, "carrier (a BaseController here)")) return;
+    if (!Present(*this, scout, "scout") || !Present(*this, carrier, "carrier (a BaseController here)"))
+        return;
     if (!prepared) {
         // The scout's tree counts the carrier's deck, not its own.
         if (auto* tree = scout->GetComponent<BehaviourTree>()) {

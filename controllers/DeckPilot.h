@@ -10,7 +10,7 @@
 namespace platform {
 class NavAgent;
 class World;
-}
+}  // namespace platform
 
 namespace Tovrin {
 

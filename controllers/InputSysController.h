@@ -13,7 +13,7 @@ class Animator;
 class CapsuleCollider;
 class Collider;
 class RigidBody;
-}
+}  // namespace platform
 namespace Tovrin::Tool {
 class AnimEvent;
 }

@@ -9,7 +9,7 @@ namespace platform {
 class BehaviourTree;
 class NavAgent;
 class RigidBody;
-}
+}  // namespace platform
 
 class PlayerController : public platform::Component {
 public:

@@ -86,7 +86,9 @@ void EasyLock::LockOnSceneObj() {
     rectTrans->transform().SetPosition(camera->WorldToScreenPoint(lockObj->position()) + lockOffset);
 }
 
-void EasyLock::SetLockPos(const Vector3& origin) { originPos = origin; }
+void EasyLock::SetLockPos(const Vector3& origin) {
+    originPos = origin;
+}
 
 void EasyLock::UnlockAll() {
     isLockX = isLockY = isLockZ = false;

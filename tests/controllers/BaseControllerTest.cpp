@@ -19,7 +19,9 @@ void Touch(DeckStage& s, BaseController& c, int n, const Vector3& size = {1, 1, 
     }
 }
 
-Vector3 Slot(const BaseController& c, int i) { return c.Deck()[i]->transform().localPosition(); }
+Vector3 Slot(const BaseController& c, int i) {
+    return c.Deck()[i]->transform().localPosition();
+}
 
 void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
@@ -38,13 +40,35 @@ TEST(BaseController, DeckSlotsFillRowsThenLayers) {
         std::vector<Vector3> slots;
     };
     const Case cases[] = {
-        {"one layer of 1 x 2", 1, 2, {0, 0, 0}, {1, 1, 1},
+        {"one layer of 1 x 2",
+         1,
+         2,
+         {0, 0, 0},
+         {1, 1, 1},
          {{-0.5f, 0, 0}, {0.5f, 0, 0}, {-0.5f, 1, 0}, {0.5f, 1, 0}, {-0.5f, 2, 0}}},
-        {"2 x 3, then a layer up", 2, 3, {0, 0, 0}, {1, 1, 1},
-         {{-1, 0, -0.5f}, {0, 0, -0.5f}, {1, 0, -0.5f}, {-1, 0, 0.5f}, {0, 0, 0.5f}, {1, 0, 0.5f}, {-1, 1, -0.5f}}},
+        {"2 x 3, then a layer up",
+         2,
+         3,
+         {0, 0, 0},
+         {1, 1, 1},
+         {{-1, 0, -0.5f},
+          {0, 0, -0.5f},
+          {1, 0, -0.5f},
+          {-1, 0, 0.5f},
+          {0, 0, 0.5f},
+          {1, 0, 0.5f},
+          {-1, 1, -0.5f}}},
         // Column steps use the z extent, rows the x extent; the centring keeps its own axis.
-        {"space and a long item", 2, 2, {0.5f, 0.25f, 0.1f}, {2, 0.5f, 1},
-         {{-1.25f, 0, -0.55f}, {-0.15f, 0, -0.55f}, {-1.25f, 0, 1.95f}, {-0.15f, 0, 1.95f}, {-1.25f, 0.75f, -0.55f}}},
+        {"space and a long item",
+         2,
+         2,
+         {0.5f, 0.25f, 0.1f},
+         {2, 0.5f, 1},
+         {{-1.25f, 0, -0.55f},
+          {-0.15f, 0, -0.55f},
+          {-1.25f, 0, 1.95f},
+          {-0.15f, 0, 1.95f},
+          {-1.25f, 0.75f, -0.55f}}},
     };
     for (const Case& c : cases) {
         DeckStage s;
@@ -55,7 +79,8 @@ TEST(BaseController, DeckSlotsFillRowsThenLayers) {
         Touch(s, carrier, static_cast<int>(c.slots.size()), c.size);
         s.Run(0.5f);  // the jumps land
         ASSERT_EQ(carrier.GetDeckCount(), static_cast<int>(c.slots.size())) << c.name;
-        for (std::size_t i = 0; i < c.slots.size(); ++i) ExpectNear(Slot(carrier, int(i)), c.slots[i], c.name);
+        for (std::size_t i = 0; i < c.slots.size(); ++i)
+            ExpectNear(Slot(carrier, int(i)), c.slots[i], c.name);
         ExpectNear(carrier.collSize, c.size, c.name);
         ExpectNear(carrier.collScale, Vector3(1), c.name);
     }
@@ -140,7 +165,8 @@ TEST(BaseController, BumpKnocksBackOnlyTheCarrierWithFewer) {
     EXPECT_NEAR(v.x, -2, 1e-3f);
     EXPECT_NEAR(v.y, 4, 1e-3f);
     EXPECT_NEAR(v.z, 0, 1e-3f);
-    EXPECT_TRUE(s.world.Module<PhysicsWorld>().IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
+    EXPECT_TRUE(
+        s.world.Module<PhysicsWorld>().IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
     EXPECT_FALSE(small.GetComponent<BehaviourTree>()->enabled()) << "the tree rests while it lies down";
     EXPECT_TRUE(small.animator->IsInState("fallBack"));
     s.Run(0.2f);
@@ -150,7 +176,8 @@ TEST(BaseController, BumpKnocksBackOnlyTheCarrierWithFewer) {
     s.Run(1.5f);
     EXPECT_TRUE(small.IsAccept());
     EXPECT_TRUE(small.GetComponent<BehaviourTree>()->enabled());
-    EXPECT_FALSE(s.world.Module<PhysicsWorld>().IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
+    EXPECT_FALSE(
+        s.world.Module<PhysicsWorld>().IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
 }
 
 TEST(BaseController, KnockedBackKeepsItsDeckUntilItLands) {

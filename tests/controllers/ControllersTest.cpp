@@ -34,7 +34,9 @@ Tovrin::InputSys::BaseController& Swimmer(DeckStage& s, const Vector3& at) {
     return *c;
 }
 
-float StandWeight(const Animator& a) { return a.GetLayerWeight(a.GetLayerIndex("Stand")); }
+float StandWeight(const Animator& a) {
+    return a.GetLayerWeight(a.GetLayerIndex("Stand"));
+}
 
 }  // namespace
 
@@ -159,7 +161,8 @@ TEST(PlayerController, MoveRunsAndTurnsTowardTheMotion) {
     s.Run(2.0f);
     EXPECT_NEAR(c.GetComponent<RigidBody>()->velocity().x, c.speed, 1e-3f);
     EXPECT_GT(c.transform().forward().x, 0.99f);
-    EXPECT_NEAR(math::Magnitude(c.transform().rotation() * Vector3(1)), std::sqrt(3.0f), 1e-3f) << "a unit rotation";
+    EXPECT_NEAR(math::Magnitude(c.transform().rotation() * Vector3(1)), std::sqrt(3.0f), 1e-3f)
+        << "a unit rotation";
 }
 
 TEST(PlayerController, ThrownBackTiltedAboutWorldX) {
@@ -226,7 +229,8 @@ struct CountTree {
         SceneObject& o = s.world.CreateObject("Judge");
         tree = o.AddComponent<BehaviourTree>();
         tree->restartWhenComplete = true;
-        tree->treeText = R"({"root": {"type": "IsCountOutBounds", "target": {"variable": "who"})" + settings + "}}";
+        tree->treeText =
+            R"({"root": {"type": "IsCountOutBounds", "target": {"variable": "who"})" + settings + "}}";
     }
     TaskStatus Ask(Transform* who) {
         tree->SetVariableValue("who", who);

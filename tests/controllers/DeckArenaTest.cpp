@@ -48,7 +48,8 @@ TEST(DeckArena, ReachedFromTheRaceMenuAndBack) {
     s.Run(0.1f);
     ASSERT_NE(DeckArena::Find(s.world), nullptr);
     for (Transform* root : s.world.roots())
-        EXPECT_FALSE(root->sceneObject().survivesSceneLoads()) << root->sceneObject().name << " of the race stayed";
+        EXPECT_FALSE(root->sceneObject().survivesSceneLoads())
+            << root->sceneObject().name << " of the race stayed";
     SceneObject* start = s.world.Find("StartMenu");
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->activeInHierarchy());
