@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)")
         ->check(sceneName);
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
-    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
+    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {

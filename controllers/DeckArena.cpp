@@ -50,6 +50,11 @@ void LetGo(const BaseController& carrier) {
     for (const Ref<SceneObject>& item : carrier.Deck())
         if (item) item->tag = "Untagged";
 }
+// Between moments a carrier wears its everyday face (a new face replaces the last one at once).
+void Calm(BaseController& carrier) {
+    if (DeckArena* arena = DeckArena::Find(carrier.world()); arena && arena->running())
+        carrier.ShowEmoji("smile");
+}
 void SetActive(const Ref<SceneObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
@@ -135,6 +140,8 @@ void DeckArena::StartRound() {
     SetActive(resultMenu, false);
     Steering(true);
     ShowScores();
+    for (auto& c : carriers)
+        if (c) Calm(*c);
 }
 
 void DeckArena::OnFrame() {
@@ -195,8 +202,8 @@ void DeckArena::HandToBumper(int i) {
     bumper->ShowEmoji("evilSmile");
     Ref<BaseController> lost(&victim);
     Tweens::Sequence(world()).AppendInterval(1.2f).LinkTo(*this).OnComplete([lost, taker] {
-        if (lost) lost->HideEmoji();
-        if (taker) taker->HideEmoji();
+        if (lost) Calm(*lost);
+        if (taker) Calm(*taker);
     });
 }
 
@@ -217,7 +224,7 @@ void DeckArena::Deliver(BaseController& carrier, Transform& zone) {
         if (!who) return;
         who->ShowEmoji("bigSmile");
         Tweens::Sequence(who->world()).AppendInterval(1.0f).LinkTo(*who).OnComplete([who] {
-            if (who) who->HideEmoji();
+            if (who) Calm(*who);
         });
     });
     LetGo(carrier);
@@ -248,7 +255,7 @@ void DeckArena::Drown(BaseController& carrier) {
         } else {
             who->transform().SetPosition(start);
         }
-        who->HideEmoji();
+        Calm(*who);
     });
 }
 
