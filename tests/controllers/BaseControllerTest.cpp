@@ -254,3 +254,23 @@ TEST(BaseController, AnimationPointsAndStealing) {
     EXPECT_FALSE(c.IsPrepareToSteal()) << "a computer carrier with 10 items";
     EXPECT_EQ(s.world.caughtErrors(), 0);
 }
+
+TEST(BaseController, ABareCarrierLogsWhatItMissesAndGoesOn) {
+    DeckStage s;
+    SceneObject& o = s.world.CreateObject("Bare");
+    auto* c = o.AddComponent<BaseController>();
+    c->collection = "Respawn";
+    s.input().ScriptDrag({100, 100}, {300, 100}, 0.05, 0.3f);
+    s.Run(0.5f);
+    SceneObject& w = s.Wood({3, 0.5f, 0});
+    c->OnTriggerBegin(*w.GetComponent<Collider>());
+    c->TryAddForce({1, 0, 0});
+    c->PutItemToAttacker(w.transform());
+    c->ShowEmoji("smile");
+    s.Run(0.5f);
+    EXPECT_EQ(s.world.caughtErrors(), 0);
+    EXPECT_EQ(c->GetDeckCount(), 0);
+    EXPECT_EQ(s.log.Count(LogLevel::Warning, "deckPoint is not set"), 1);
+    EXPECT_EQ(s.log.Count(LogLevel::Warning, "rgbody"), 1);
+    EXPECT_EQ(s.log.Count(LogLevel::Warning, "emoji"), 1);
+}

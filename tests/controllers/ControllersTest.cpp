@@ -113,8 +113,13 @@ TEST(AIController, AxesMoveItAndTestModeSlowsTheGame) {
     EXPECT_NEAR(o.transform().position().z, 0, 1e-3f);
     EXPECT_EQ(s.world.time.timeScale, 1);
     c->test = true;
+    const Vector3 before = o.transform().position();
     s.Run(0.1f);
     EXPECT_FLOAT_EQ(s.world.time.timeScale, 0.1f);
+    s.Run(1.0f);  // a tenth of that in game time: 0.1 s at 3 m/s on each axis
+    const Vector3 moved = o.transform().position() - before;
+    EXPECT_NEAR(moved.z, 0.33f, 0.08f) << "diagonal whatever the input";
+    EXPECT_GT(moved.x, 0.2f);
 }
 
 TEST(AIController, ForceRepalDropsTheDeckAndJumpsAside) {

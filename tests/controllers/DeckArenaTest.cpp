@@ -78,6 +78,13 @@ TEST(DeckArena, NothingMovesBeforePlayAndTheRoundEndsOnItsClock) {
     EXPECT_TRUE(a.arena->resultMenu->activeInHierarchy());
     EXPECT_FALSE(a.arena->resultTitle->text.empty());
     EXPECT_FALSE(a.carrier(0).keyboard);
+
+    a.arena->PlayAgain();
+    a.s.Run(0.1f);
+    DeckArena* again = DeckArena::Find(a.s.world);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->finished());
+    EXPECT_TRUE(again->startMenu->activeInHierarchy());
 }
 
 TEST(DeckArena, WaterTakesTheDeckAndSendsTheCarrierBack) {
