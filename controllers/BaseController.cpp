@@ -14,7 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/Material.h"
+#include "platform/view/Material.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Toggle.h"
 

@@ -4,7 +4,7 @@
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Camera.h"
+#include "platform/view/Camera.h"
 #include "platform/ui/RectTransform.h"
 
 using namespace platform;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -22,9 +23,10 @@ struct Result {
     std::string output;
 };
 
-Result RunGame(const std::string& args) {
+/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x").
+Result RunGame(const std::string& args, const std::string& prefix = "") {
     // Mesa's compiler keeps caches for the process's life; they are not leaks of ours.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " CROWDRACE_BINARY " " + args + " 2>&1";
+    const std::string command = prefix + " ASAN_OPTIONS=detect_leaks=0 " CROWDRACE_BINARY " " + args + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -103,6 +105,56 @@ TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
         EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
+    // The assets are found from where the executable is, never from the working folder.
+    const auto elsewhere = std::filesystem::temp_directory_path() / "crowdrace_app_test" / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const auto fromRoot = Scratch("from_root.json"), fromElsewhere = Scratch("from_elsewhere.json");
+    const std::string race = "--headless --autoplay --seconds 30 --summary ";
+    const Result a = RunGame(race + fromRoot.string(), "cd " CROWD_SOURCE_DIR " &&");
+    const Result b = RunGame(race + fromElsewhere.string(), "cd " + elsewhere.string() + " &&");
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    const auto ja = ReadJson(fromRoot), jb = ReadJson(fromElsewhere);
+    ASSERT_FALSE(ja.is_discarded() || jb.is_discarded());
+    EXPECT_EQ(jb["errors"], 0) << b.output;
+    EXPECT_EQ(jb["warnings"], 0) << b.output;
+    EXPECT_EQ(ja["race"], jb["race"]);
+    // The rival's tree ran: its crowd grew from the six it starts with.
+    int rivalMost = 0;
+    for (const auto& sample : jb["race"]["crowds"]) rivalMost = std::max(rivalMost, sample["rival"].get<int>());
+    EXPECT_GT(rivalMost, 6);
+}
+
+TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
+    const auto summary = Scratch("given_assets.json");
+    const std::string assets = CROWD_ASSETS_DIR;
+    const Result flag = RunGame("--headless --seconds 1 --assets " + assets + " --summary " + summary.string(), "cd / &&");
+    EXPECT_EQ(flag.exitCode, 0) << flag.output;
+    const Result env = RunGame("--headless --seconds 1", "cd / && CROWDRACE_ASSETS=" + assets);
+    EXPECT_EQ(env.exitCode, 0) << env.output;
+
+    struct Case {
+        const char* prefix;
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"", "--headless --assets /nonexistent", "--assets: expected an assets folder with a project.json"},
+        {"CROWDRACE_ASSETS=/tmp", "--headless", "CROWDRACE_ASSETS: expected an assets folder"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunGame(c.args, c.prefix);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
     }
 }

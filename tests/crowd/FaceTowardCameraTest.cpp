@@ -1,7 +1,7 @@
 // The end-of-race faces over stickmen turn to the camera, however the ragdoll under them lies.
 #include "CrowdStage.h"
 
-#include "platform/render/Camera.h"
+#include "platform/view/Camera.h"
 #include "platform/ui/Image.h"
 
 using namespace platform;

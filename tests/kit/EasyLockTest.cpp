@@ -1,7 +1,7 @@
 #include "kit/EasyLock.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/Camera.h"
+#include "platform/view/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
