@@ -14,9 +14,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/view/Material.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Toggle.h"
+#include "platform/view/Material.h"
 
 #include <algorithm>
 
@@ -82,7 +82,29 @@ void BaseController::OnStart() {
     }
 }
 
+void BaseController::RejoinApart() {
+    if (rejoin.empty()) return;
+    if (!capsule) {
+        rejoin.clear();
+        return;
+    }
+    const ColliderShape mine = capsule->worldShape();
+    auto& physics = world().Module<PhysicsWorld>();
+    std::erase_if(rejoin, [&](const Ref<Collider>& c) {
+        if (!c) return true;
+        const ColliderShape theirs = c->worldShape();
+        constexpr float kGap = 0.05f;
+        const bool apart =
+            mine.boundsMin.x > theirs.boundsMax.x + kGap || theirs.boundsMin.x > mine.boundsMax.x + kGap ||
+            mine.boundsMin.y > theirs.boundsMax.y + kGap || theirs.boundsMin.y > mine.boundsMax.y + kGap ||
+            mine.boundsMin.z > theirs.boundsMax.z + kGap || theirs.boundsMin.z > mine.boundsMax.z + kGap;
+        if (apart) physics.IgnoreCollision(*capsule, *c, false);
+        return apart;
+    });
+}
+
 void BaseController::OnFrame() {
+    RejoinApart();
     if (keyboard && state != STATE::Repal) InputCheck();
     if (rgbody && rgbody->velocity().y < 0 && state == STATE::Repal) GroundCheck();
 }
@@ -306,12 +328,12 @@ void BaseController::SetAIenabled(bool value) {
 
 void BaseController::SwitchAnim(const std::string& trigger) {
     if (trigger == "StandUp") {
-        if (capsule) {
-            auto& physics = world().Module<PhysicsWorld>();
-            for (auto& c : ignore)
-                if (c) physics.IgnoreCollision(*capsule, *c, false);
-        }
+        // Contacts with the bumper come back once the two stand apart: a bumper that waits where
+        // it stood would otherwise knock the carrier over again the moment it is up, for ever.
+        for (auto& c : ignore)
+            if (c) rejoin.push_back(c);
         ignore.clear();
+        RejoinApart();
         state = STATE::Accept;
         SetAIenabled(true);
     } else if (trigger == "SquatStandDone") {

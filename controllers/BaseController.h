@@ -108,6 +108,8 @@ public:
 
 private:
     void InputCheck();
+    /// Switches contacts back on with those of `rejoin` that no longer touch the capsule.
+    void RejoinApart();
     void GroundCheck();
     void SwitchAnim(const std::string& trigger);
     platform::Vector3 GetDeckPos(platform::SceneObject& item);
@@ -135,6 +137,8 @@ private:
     STATE state = STATE::Accept;
     platform::RoutineHandle stealCoroutine;
     std::vector<platform::Ref<platform::Collider>> ignore;
+    /// Bumpers whose contacts wait to come back until they stand apart from this carrier.
+    std::vector<platform::Ref<platform::Collider>> rejoin;
     bool warnedGrid = false;
 };
 

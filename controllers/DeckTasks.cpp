@@ -6,6 +6,8 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 PLATFORM_TASK(Tovrin::SeekFreeItem) {
@@ -48,18 +50,28 @@ void SeekFreeItem::OnStart() {
 TaskStatus SeekFreeItem::OnUpdate() {
     const BaseController* carrier = CarrierAt(me);
     if (!carrier || !agent) return TaskStatus::Failure;
-    if (carrier->GetDeckCount() > startCount) return TaskStatus::Success;
-    if (world().time.time - startTime > timeout) return TaskStatus::Failure;
+    if (carrier->GetDeckCount() > startCount) {
+        passedOver.clear();
+        return TaskStatus::Success;
+    }
+    if (world().time.time - startTime > timeout) {
+        // Out of reach (pushed against a wall, say): the next search looks past it.
+        if (current) passedOver.push_back(current);
+        return TaskStatus::Failure;
+    }
     // Free: lying about, not carried by anyone.
     const Vector3 here = transform().position();
     SceneObject* best = nullptr;
     float bestDistance = 1e30f;
     for (SceneObject* item : world().FindObjectsWithTag(collection)) {
         if (item->isDestroying() || item->GetComponentInParent<BaseController>()) continue;
+        if (std::find(passedOver.begin(), passedOver.end(), Ref<SceneObject>(item)) != passedOver.end())
+            continue;
         const float d = math::Distance(item->transform().position(), here);
         if (d < bestDistance) bestDistance = d, best = item;
     }
     if (!best) return TaskStatus::Failure;
+    current.Reset(best);
     found.SetValue(Ref<Transform>(&best->transform()));
     agent->SetDestination(best->transform().position());
     return TaskStatus::Running;

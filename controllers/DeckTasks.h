@@ -6,6 +6,7 @@
 #include "platform/bt/Variable.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class NavAgent;
@@ -17,7 +18,7 @@ class BaseController;
 
 /// Walks the owner's agent to the nearest free item tagged `collection` (re-chosen every tick, as
 /// pieces are taken by others) until the deck of `me` grows: success. Fails when there is no free
-/// item, or after `timeout` seconds.
+/// item, or after `timeout` seconds (that piece is passed over until the deck grows).
 class SeekFreeItem : public platform::Task {
 public:
     platform::SharedFloat speed{4.0f};
@@ -35,6 +36,9 @@ public:
 
 private:
     platform::Ref<platform::NavAgent> agent;
+    platform::Ref<platform::SceneObject> current;
+    /// Pieces given up on since the deck last grew.
+    std::vector<platform::Ref<platform::SceneObject>> passedOver;
     int startCount = 0;
     double startTime = 0;
 };

@@ -274,3 +274,25 @@ TEST(BaseController, ABareCarrierLogsWhatItMissesAndGoesOn) {
     EXPECT_EQ(s.log.Count(LogLevel::Warning, "rgbody"), 1);
     EXPECT_EQ(s.log.Count(LogLevel::Warning, "emoji"), 1);
 }
+
+TEST(BaseController, ABumperThatStaysPutDoesNotKnockTheCarrierOverAgainAsItStandsUp) {
+    DeckStage s;
+    BaseController& small = s.Carrier("Small", {0, 0, 0});
+    BaseController& big = s.Carrier("Big", {0.4f, 0, 0});
+    big.GetComponent<RigidBody>()->isKinematic = true;  // waits where it stood
+    s.Run(0.05f);
+    Touch(s, big, 2);
+    Collision hit;
+    hit.collider = big.GetComponent<Collider>();
+    hit.rigidBody = big.GetComponent<RigidBody>();
+    small.OnCollisionBegin(hit);
+    auto& physics = s.world.Module<PhysicsWorld>();
+    s.Run(2.0f);  // up again, still touching the bumper
+    EXPECT_TRUE(small.IsAccept());
+    EXPECT_TRUE(physics.IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
+    s.Run(1.0f);
+    EXPECT_TRUE(small.IsAccept()) << "not knocked over again while the two still touch";
+    big.transform().SetPosition({4, 0, 0});
+    s.Run(0.1f);
+    EXPECT_FALSE(physics.IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
+}
