@@ -26,9 +26,7 @@ PLATFORM_COMPONENT(Tovrin::OceanPool) {}
 namespace Tovrin {
 
 namespace {
-BaseController* CarrierOf(Collider& c) {
-    return c.sceneObject().GetComponentInParent<BaseController>();
-}
+BaseController* CarrierOf(Collider& c) { return c.sceneObject().GetComponentInParent<BaseController>(); }
 }  // namespace
 
 int WoodSpawner::FreeCount() const {

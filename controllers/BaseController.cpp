@@ -375,9 +375,7 @@ void BaseController::AIStealedStop() {
     HideEmoji();
 }
 
-bool BaseController::IsPrepareToSteal() const {
-    return !isAI || GetDeckCount() < 10;
-}
+bool BaseController::IsPrepareToSteal() const { return !isAI || GetDeckCount() < 10; }
 
 void BaseController::ShowEmoji(const std::string& name) {
     if (Present(*this, emoji, "emoji (an EmojiBase on the carrier)")) emoji->ShowEmoji(name);
@@ -387,9 +385,7 @@ void BaseController::HideEmoji() {
     if (Present(*this, emoji, "emoji (an EmojiBase on the carrier)")) emoji->HideEmoji();
 }
 
-void BaseController::AttackEffect() {
-    ActiveEffect(atkPoint.Get(), atkEffect, 0.3f, Vector3(0));
-}
+void BaseController::AttackEffect() { ActiveEffect(atkPoint.Get(), atkEffect, 0.3f, Vector3(0)); }
 
 void BaseController::ActiveEffect(Transform* pos, const std::shared_ptr<ObjectTemplate>& effect, float delay,
                                   const Vector3& offset) {

@@ -64,9 +64,7 @@ std::string NameOf(const DeckArena& arena, int i) {
 }
 }  // namespace
 
-DeckArena* DeckArena::Find(const World& world) {
-    return world.FindObjectOfType<DeckArena>();
-}
+DeckArena* DeckArena::Find(const World& world) { return world.FindObjectOfType<DeckArena>(); }
 
 int DeckArena::IndexOf(const BaseController& carrier) const {
     for (std::size_t i = 0; i < carriers.size(); ++i)
@@ -306,9 +304,7 @@ void DeckArena::Finish() {
               winner_ < 0 ? std::string("a draw") : NameOf(*this, winner_) + " wins");
 }
 
-void DeckArena::BackToMenu() {
-    world().Module<SceneLoader>().LoadScene(0);
-}
+void DeckArena::BackToMenu() { world().Module<SceneLoader>().LoadScene(0); }
 
 void DeckArena::PlayAgain() {
     auto& scenes = world().Module<SceneLoader>();

@@ -31,9 +31,7 @@ int DeckPilot::EngageAll(World& world) {
     return n;
 }
 
-void DeckPilot::OnStart() {
-    carrier.Reset(GetComponent<BaseController>());
-}
+void DeckPilot::OnStart() { carrier.Reset(GetComponent<BaseController>()); }
 
 void DeckPilot::Release() {
     if (holding)

@@ -33,9 +33,7 @@ BaseController* CarrierAt(const SharedTransform& t) {
 }
 }  // namespace
 
-void SeekFreeItem::OnAwake() {
-    agent.Reset(GetComponent<NavAgent>());
-}
+void SeekFreeItem::OnAwake() { agent.Reset(GetComponent<NavAgent>()); }
 
 void SeekFreeItem::OnStart() {
     const BaseController* carrier = CarrierAt(me);
@@ -77,9 +75,7 @@ TaskStatus SeekFreeItem::OnUpdate() {
     return TaskStatus::Running;
 }
 
-void ChaseWeaker::OnAwake() {
-    agent.Reset(GetComponent<NavAgent>());
-}
+void ChaseWeaker::OnAwake() { agent.Reset(GetComponent<NavAgent>()); }
 
 void ChaseWeaker::OnStart() {
     startTime = world().time.time;

@@ -21,9 +21,7 @@ namespace {
 const Vector3 kLockedEuler(45, 0, 0);
 }  // namespace
 
-Image* EmojiBase::image() const {
-    return emoji ? emoji.Get() : nullptr;
-}
+Image* EmojiBase::image() const { return emoji ? emoji.Get() : nullptr; }
 
 void EmojiBase::OnCreate() {
     if (Transform* first = transform().GetChild(0)) {

@@ -4,8 +4,8 @@
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/view/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/view/Camera.h"
 
 using namespace platform;
 using Tovrin::Tool::EasyLock;
@@ -86,9 +86,7 @@ void EasyLock::LockOnSceneObj() {
     rectTrans->transform().SetPosition(camera->WorldToScreenPoint(lockObj->position()) + lockOffset);
 }
 
-void EasyLock::SetLockPos(const Vector3& origin) {
-    originPos = origin;
-}
+void EasyLock::SetLockPos(const Vector3& origin) { originPos = origin; }
 
 void EasyLock::UnlockAll() {
     isLockX = isLockY = isLockZ = false;

@@ -19,9 +19,7 @@ void Touch(DeckStage& s, BaseController& c, int n, const Vector3& size = {1, 1, 
     }
 }
 
-Vector3 Slot(const BaseController& c, int i) {
-    return c.Deck()[i]->transform().localPosition();
-}
+Vector3 Slot(const BaseController& c, int i) { return c.Deck()[i]->transform().localPosition(); }
 
 void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-3f) << what;

@@ -34,9 +34,7 @@ Tovrin::InputSys::BaseController& Swimmer(DeckStage& s, const Vector3& at) {
     return *c;
 }
 
-float StandWeight(const Animator& a) {
-    return a.GetLayerWeight(a.GetLayerIndex("Stand"));
-}
+float StandWeight(const Animator& a) { return a.GetLayerWeight(a.GetLayerIndex("Stand")); }
 
 }  // namespace
 

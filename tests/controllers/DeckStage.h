@@ -1,6 +1,8 @@
 #pragma once
-// A small yard for the character controllers: a "Ground" floor, deck carriers built in code with
-// the game's own animator (anim/Character), wood pieces, and a recorder of the log.
+// A small yard for the character controllers on the test world: a "Ground" floor, deck carriers
+// built in code with the game's own animator (anim/Character), and wood pieces.
+
+#include "tests/common/GameTestWorld.h"
 
 #include "controllers/BaseController.h"
 #include "crowd/EmojiBase.h"
@@ -21,29 +23,10 @@
 
 #include <gtest/gtest.h>
 
-inline const platform::ProjectSettings& DeckProject() {
-    static platform::ProjectSettings settings = [] {
-        platform::ProjectSettings s;
-        EXPECT_TRUE(platform::LoadProjectSettings(std::string(CROWD_ASSETS_DIR) + "/project.json", s));
-        platform::ProjectSettings::SetGlobal(s);
-        platform::Resources::SetRoot(CROWD_ASSETS_DIR);
-        return s;
-    }();
-    return settings;
-}
-
-struct DeckStage {
-    platform::World world{DeckProject()};
-    platform::LogCapture log;
-
+struct DeckStage : GameTestWorld {
     explicit DeckStage(bool ground = true) {
-        using namespace platform;
-        world.Module<Input>();
-        if (!ground) return;
-        SceneObject& g = world.CreateObject("Ground");
-        g.layer = world.project.NameToLayer("Ground");
-        g.transform().SetPosition({0, -0.5f, 0});
-        g.AddComponent<BoxCollider>()->size = {60, 1, 60};
+        world.Module<platform::Input>();
+        if (ground) Floor(false);
     }
 
     platform::Input& input() { return world.Module<platform::Input>(); }
@@ -103,8 +86,6 @@ struct DeckStage {
         w.AddComponent<RigidBody>();
         return w;
     }
-
-    void Run(float seconds) { world.Run(seconds, 1.0f / 60.0f); }
 
     int woods = 0;
 };

@@ -1,3 +1,5 @@
+#include "tests/common/GameTestWorld.h"
+
 #include "crowd/EmojiBase.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -11,9 +13,7 @@ using namespace platform;
 namespace {
 
 // A character with a world canvas as its first child and the face image below it.
-struct FaceStage {
-    World world;
-    LogCapture log;
+struct FaceStage : GameTestWorld {
     SceneObject* character = nullptr;
     EmojiBase* faces = nullptr;
     Image* image = nullptr;
@@ -59,25 +59,25 @@ TEST(EmojiBase, ShowGrowsInHideShrinksOutAndAShowDuringAHideStillEndsHidden) {
     FaceStage s;
     s.image->color = Color(1, 1, 1, 0.2f);
     s.faces->ShowEmoji("smile");
-    s.world.Run(0.35f);
+    s.Run(0.35f);
     EXPECT_NEAR(s.image->transform().localScale().x, 1, 1e-4f);
     EXPECT_NEAR(s.image->color.a, 1, 1e-4f);
 
     s.faces->HideEmoji();
-    s.world.Run(0.3f);
+    s.Run(0.3f);
     EXPECT_TRUE(s.shown()) << "still fading";
-    s.world.Run(0.25f);
+    s.Run(0.25f);
     EXPECT_FALSE(s.shown());
     EXPECT_NEAR(s.image->transform().localScale().x, 0, 1e-4f);
     EXPECT_EQ(s.image->color, Color::Clear());
 
     // Shown again from nothing, then a show in the middle of a hide: the hide's end wins.
     s.faces->ShowEmoji("sad");
-    s.world.Run(0.4f);
+    s.Run(0.4f);
     s.faces->HideEmoji();
-    s.world.Run(0.2f);
+    s.Run(0.2f);
     s.faces->ShowEmoji("cry");
-    s.world.Run(0.35f);
+    s.Run(0.35f);
     EXPECT_FALSE(s.shown());
 }
 
@@ -87,7 +87,7 @@ TEST(EmojiBase, AShownFaceHoldsItsTiltWhateverTheCarrierTurns) {
         s.faces->isLockRotate = lock;
         s.faces->ShowEmoji("bigSmile");
         s.character->transform().SetEulerAngles({0, 90, 0});
-        s.world.Run(0.1f);
+        s.Run(0.1f);
         const Quaternion expected = lock ? math::Euler(45, 0, 0) : math::Euler(0, 90, 0);
         EXPECT_LT(math::Angle(s.image->transform().rotation(), expected), 0.1f) << (lock ? "locked" : "free");
     }

@@ -1,8 +1,8 @@
 // The end-of-race faces over stickmen turn to the camera, however the ragdoll under them lies.
 #include "CrowdStage.h"
 
-#include "platform/view/Camera.h"
 #include "platform/ui/Image.h"
+#include "platform/view/Camera.h"
 
 using namespace platform;
 

@@ -1,9 +1,11 @@
+#include "tests/common/GameTestWorld.h"
+
 #include "kit/EasyLock.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/view/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/view/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,7 @@ using Tovrin::Tool::EasyLock;
 
 namespace {
 
-struct LockStage {
-    World world;
-    LogCapture log;
+struct LockStage : GameTestWorld {
     Camera* camera = nullptr;
     LockStage() {
         world.screen = {540, 960};
@@ -46,11 +46,11 @@ void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
 TEST(EasyLock, ByDefaultOnlyFacesTheCamera) {
     LockStage s;
     EasyLock& lock = s.Locked({3, 0, 4}, [](EasyLock&) {});
-    s.world.Run(0.05f);
+    s.Run(0.05f);
     const Vector3 toCamera = math::Normalized(Vector3(0, 10, -10) - Vector3(3, 0, 4));
     ExpectNear(lock.transform().forward(), toCamera, "faces the camera");
     lock.transform().SetPosition({-2, 1, 0});
-    s.world.Run(0.05f);
+    s.Run(0.05f);
     ExpectNear(lock.transform().position(), {-2, 1, 0}, "free to move");
     ExpectNear(lock.transform().forward(), math::Normalized(Vector3(2, 9, -10)), "still facing");
 }
@@ -62,18 +62,18 @@ TEST(EasyLock, HeldAxesReturnToTheirValuesAndSetLockPosMovesThem) {
         l.isLockY = true;
     });
     lock.transform().SetPosition({5, 7, 9});
-    s.world.Run(0.02f);
+    s.Run(0.02f);
     ExpectNear(lock.transform().position(), {5, 2, 9}, "only the height is held");
     lock.SetLockPos({0, -1, 0});
     lock.isLockX = true;
-    s.world.Run(0.02f);
+    s.Run(0.02f);
     ExpectNear(lock.transform().position(), {0, -1, 9}, "the new held values");
 }
 
 TEST(EasyLock, AHeldEulerAngleWinsOverTheCameraFacing) {
     LockStage s;
     EasyLock& lock = s.Locked({0, 0, 0}, [](EasyLock& l) { l.isLockEulerX = true; });
-    s.world.Run(0.05f);
+    s.Run(0.05f);
     // Facing the camera would tip it up 45 degrees; its x angle is written back to 0.
     EXPECT_NEAR(math::DeltaAngle(lock.transform().eulerAngles().x, 0), 0, 1e-2f);
     EXPECT_NEAR(math::DeltaAngle(lock.transform().eulerAngles().y, 180), 0, 1e-2f);
@@ -124,7 +124,7 @@ TEST(EasyLock, PinsAUiElementOverASceneObject) {
     }
     for (const Vector3 at : {Vector3(2, 0, 3), Vector3(-4, 1, 8)}) {
         target.transform().SetPosition(at);
-        s.world.Run(0.02f);
+        s.Run(0.02f);
         const Vector3 screen = s.camera->WorldToScreenPoint(at) + Vector3(0, 40, 0);
         EXPECT_NEAR(pin->transform().position().x, screen.x, 0.5f);
         EXPECT_NEAR(pin->transform().position().y, screen.y, 0.5f);
@@ -145,7 +145,7 @@ TEST(EasyLock, AScreenPinWithoutARectOrATargetIsSkippedAndReported) {
         noTarget = tag.AddComponent<EasyLock>();
         noTarget->isLockObj = true;
     }
-    s.world.Run(0.1f);
+    s.Run(0.1f);
     EXPECT_TRUE(noTarget->isLockObj);
     EXPECT_EQ(s.log.Count(LogLevel::Warning, "lockObj is not set"), 1) << "reported once, not every frame";
     EXPECT_EQ(s.world.caughtErrors(), 0);
