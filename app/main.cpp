@@ -3,6 +3,8 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 
+#include "controllers/DeckArena.h"
+#include "controllers/DeckPilot.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -125,6 +127,31 @@ nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
             {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
 }
 
+// What a deck-arena round did, per carrier, and who won.
+bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    if (!arena) return false;
+    nlohmann::json carriers = nlohmann::json::array();
+    const auto& tallies = arena->tallies();
+    auto name = [&](std::size_t i) {
+        return i < arena->carrierNames.size() ? arena->carrierNames[i] : "carrier " + std::to_string(i);
+    };
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const Tovrin::CarrierTally& t = tallies[i];
+        carriers.push_back({{"name", name(i)}, {"collected", t.collected}, {"deliveries", t.deliveries},
+                            {"delivered", t.delivered}, {"knockBacks", t.knockBacks}, {"handOvers", t.handOvers},
+                            {"drowned", t.drowned}});
+        if (print)
+            std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
+                        name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
+    }
+    const std::string winner = !arena->finished() ? "undecided" : arena->winner() < 0 ? "draw" : name(arena->winner());
+    if (print) std::printf("arena: winner: %s\n", winner.c_str());
+    out = {{"carriers", carriers}, {"winner", winner}, {"finished", arena->finished()},
+           {"timeLeft", arena->timeLeft()}};
+    return true;
+}
+
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
     nlohmann::json s;
@@ -149,6 +176,8 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
     if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
+    nlohmann::json arena;
+    if (DescribeArena(world, arena, false)) s["arena"] = arena;
     const std::filesystem::path file(o.summary);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -162,12 +191,18 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
-// The game plays itself: every pilot takes its leader's stick, and the race starts.
+// The game plays itself: every pilot takes its leader's stick (or its carrier's pointer), and the
+// race or the arena's round starts.
 void StartAutoplay(World& world) {
     // The runner is steered by its own pilot, a finger dragging through the input module.
     if (RunnerPilot::EngageAll(world) > 0) return;
-    if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
-    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
+    if (StickPilot::EngageAll(world) + Tovrin::DeckPilot::EngageAll(world) == 0)
+        Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
+    if (auto* arena = Tovrin::DeckArena::Find(world)) {
+        arena->StartRound();
+    } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
+        ui->StartGame();
+    }
 }
 
 int RunHeadless(const Options& o, World& world, RunLog& log) {
@@ -175,7 +210,10 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     auto& render = world.Module<RenderModule>();
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
     const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
-    const bool untilResult = !o.secondsGiven && (runner || Tovrin::Game::GameLogicController::Instance());
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    const bool untilResult =
+        !o.secondsGiven && (runner || arena || Tovrin::Game::GameLogicController::Instance());
+    double arenaDoneAt = -1;
     const double limit = untilResult ? 300.0 : o.seconds;
     bool shotWritten = false;
     bool failed = false;
@@ -197,6 +235,9 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
             const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
             if (it != heard.end() && world.time.time >= it->time + 0.15) break;
         }
+        if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
+            arenaDoneAt = world.time.time;
+        if (untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5) break;
     }
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -223,6 +264,8 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
                     r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
     } else {
         raceResult.Describe(race, true);
+        nlohmann::json arenaTally;
+        DescribeArena(world, arenaTally, true);
     }
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
@@ -349,7 +392,7 @@ int main(int argc, char** argv) {
     // the assets folder is known.
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)");
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
-    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
+    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {

@@ -226,3 +226,32 @@ TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {
     stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 50u) << "the grid's render looks flat";
 }
+
+TEST(Crowdrace, DeckArenaAutoplayPlaysAWholeRoundWithEveryCarrier) {
+    const auto shot = Scratch("arena.png");
+    const auto summary = Scratch("arena.json");
+    const Result r = RunGame("--headless --scene deck_arena --autoplay --summary " + summary.string() +
+                             " --screenshot " + shot.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded()) << "summary is not JSON";
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    EXPECT_GE(s["seconds"].get<double>(), 60.0) << "the round runs to its end";
+    const auto& arena = s["arena"];
+    ASSERT_TRUE(arena["finished"].get<bool>()) << r.output;
+    ASSERT_EQ(arena["carriers"].size(), 3u);
+    int exchanges = 0, best = -1;
+    std::string leader;
+    bool tie = false;
+    for (const auto& c : arena["carriers"]) {
+        EXPECT_GT(c["collected"].get<int>(), 0) << c["name"] << " never collected: " << r.output;
+        exchanges += c["deliveries"].get<int>() + c["handOvers"].get<int>();
+        const int delivered = c["delivered"].get<int>();
+        if (delivered > best) best = delivered, leader = c["name"], tie = false;
+        else if (delivered == best) tie = true;
+    }
+    EXPECT_GT(exchanges, 0) << "no delivery and no hand-over in a whole round";
+    EXPECT_EQ(arena["winner"], tie ? "draw" : leader);
+    EXPECT_EQ(s["screenshot"]["written"], true);
+}
