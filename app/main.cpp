@@ -14,6 +14,7 @@
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -49,6 +50,7 @@ struct Options {
     float seconds = 5.0f;
     bool secondsGiven = false;
     bool autoplay = false;
+    bool debugDraw = false;
     std::string screenshot, summary;
     std::string untilCue;
 };
@@ -406,6 +408,7 @@ int main(int argc, char** argv) {
                         ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
     // A cue is a sound of assets/sounds; a name that is none would never end the run early.
     const CLI::Validator cueName(
         [](std::string& name) -> std::string {
@@ -438,6 +441,7 @@ int main(int argc, char** argv) {
     if (!LoadGlobalProjectSettings()) return 2;
     World world;
     world.random.SetSeed(o.seed);
+    Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
