@@ -167,6 +167,10 @@ void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool
         b.mass = -1;
         b.needsReAdd = true;  // the broadphase sorts static and moving things apart
     }
+    if (force || body.kinematicContacts != b.kinematicContacts) {
+        b.kinematicContacts = body.kinematicContacts;
+        b.needsReAdd = true;  // the broadphase's pairs are made again with it
+    }
     if (b.mass != mass) {
         b.mass = mass;
         btVector3 inertia(0, 0, 0);
@@ -448,7 +452,8 @@ void ReadEdits(Simulation& s) {
         }
     }
     for (auto& b : s.bodies) {
-        if (b->rb && (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside)) {
+        if (b->rb && (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
+                      b->body->kinematicContacts != b->kinematicContacts)) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }

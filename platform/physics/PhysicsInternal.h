@@ -107,6 +107,7 @@ struct BodyState {
     // Applied settings.
     float mass = -1;
     bool kinematic = false;
+    bool kinematicContacts = false;  // as the broadphase last sorted it
     bool gravity = true;
     FreezeAxes constraints = FreezeAxes::None;
     float drag = -1, angularDrag = -1;
@@ -328,8 +329,16 @@ struct Simulation {
 inline bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    // Static and kinematic things never push each other; sorting them out here spares the narrowphase.
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    // Static and kinematic things never push each other; sorting them out here spares the
+    // narrowphase. Two kinematic bodies that both ask for it still meet, for their collision begin
+    // (the solver gives such a pair no response).
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) {
+        auto asks = [](const btCollisionObject* o) {
+            return o->isKinematicObject() && o->getUserIndex() == kOwnerBody &&
+                   static_cast<const BodyState*>(o->getUserPointer())->kinematicContacts;
+        };
+        if (!asks(a) || !asks(b)) return false;
+    }
     return sim.ObjectsCollide(a, b);
 }
 

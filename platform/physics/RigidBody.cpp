@@ -145,6 +145,7 @@ PLATFORM_COMPONENT(RigidBody) {
     type.Field("useGravity", &RigidBody::useGravity);
     type.Field("isKinematic", &RigidBody::isKinematic);
     type.Field("gridOnly", &RigidBody::gridOnly);
+    type.Field("kinematicContacts", &RigidBody::kinematicContacts);
     type.Field("interpolation", &RigidBody::interpolation);
     type.Field("constraints", &RigidBody::constraints);
     type.Field("solverIterations", &RigidBody::solverIterations);

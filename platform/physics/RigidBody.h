@@ -60,6 +60,11 @@ public:
     /// collisions with dynamic bodies they overlap (a hand touching a good), and what its joints
     /// hold rides on it as welded. Rays see it; the character controller's sweep does not.
     bool gridOnly = false;
+    /// With isKinematic (in Bullet's world): begins collisions with the other kinematic bodies
+    /// that have it too, where their layers collide. Neither pushes the other; both hear the
+    /// begin (two carriers bumping while their agents walk them). Kinematic bodies without it
+    /// never meet each other or static colliders.
+    bool kinematicContacts = false;
     // (Such a body reports the velocity its transform moved with over the last step, or the one
     // last given to SetVelocity since.)
     BodyInterpolation interpolation = BodyInterpolation::None;

@@ -73,19 +73,22 @@ void TriggerGrid::Finish() {
     bool probes = false;
     for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
-        if (p.trigger) members_[32].push_back(i);
-        else if (p.layerBit) members_[std::countr_zero(p.layerBit)].push_back(i);
+        if (p.layerBit) members_[std::countr_zero(p.layerBit) + (p.trigger ? 32 : 0)].push_back(i);
         if (p.pushable && !p.trigger) pushableMembers_.push_back(i);
         probes = probes || p.probe;
     }
     if (!probes) pushableMembers_.clear();  // nothing looks for them
-    solidLayers_ = 0;
+    solidLayers_ = triggerLayers_ = 0;
     for (int layer = 0; layer < 32; ++layer) {
-        if (members_[layer].empty()) continue;
-        solidLayers_ |= 1u << layer;
-        Fill(solid_[layer], members_[layer]);
+        if (!members_[layer].empty()) {
+            solidLayers_ |= 1u << layer;
+            Fill(solid_[layer], members_[layer]);
+        }
+        if (!members_[layer + 32].empty()) {
+            triggerLayers_ |= 1u << layer;
+            Fill(triggers_[layer], members_[layer + 32]);
+        }
     }
-    Fill(triggers_, members_[32]);
     Fill(pushables_, pushableMembers_);
     valid_ = true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TriggerGrid: the physics module's own broadphase for trigger volumes and overlap queries.
 // Every collider's world bounds are hashed into columns over the ground, rebuilt each step.
-// Solid colliders hash apart by layer and trigger volumes apart from them, so a sensing volume
-// that looks for one layer never walks through the hands of a crowd it cannot sense.
+// Solid colliders and trigger volumes hash apart by layer, and volumes apart from solids, so a
+// sensing volume that looks for one layer never walks through the hands, or the sensing volumes,
+// of a crowd it cannot sense.
 //
 // The grid knows nothing of Bullet or of components: it holds packed proxies (bounds, filter
 // bits, serial, owner) and answers which of them may meet. Exact shape tests and ignore pairs are
@@ -88,8 +89,9 @@ private:
     std::vector<std::uint32_t> stamps_;
     Bucket solid_[32];
     std::uint32_t solidLayers_ = 0;            // layers that have a solid bucket this step
-    std::vector<std::uint32_t> members_[33];   // scratch: proxies of each solid layer, then the volumes
-    Bucket triggers_;
+    std::vector<std::uint32_t> members_[64];   // scratch: proxies of each solid layer, then of each volume layer
+    Bucket triggers_[32];
+    std::uint32_t triggerLayers_ = 0;          // layers that have a volume bucket this step
     // Solid colliders of dynamic bodies once more, apart: the few goods and fallen bodies that
     // the many parts outside Bullet look for.
     Bucket pushables_;
@@ -142,7 +144,9 @@ void TriggerGrid::Query(const Vector3& mn, const Vector3& mx, std::uint32_t mask
     CellRange(mn, mx, lo, hi);
     for (std::uint32_t layers = mask & solidLayers_; layers; layers &= layers - 1)
         QueryBucket(solid_[std::countr_zero(layers)], stamp, lo, hi, mask, f);
-    if (triggers && (mask & triggers_.layerBits)) QueryBucket(triggers_, stamp, lo, hi, mask, f);
+    if (!triggers) return;
+    for (std::uint32_t layers = mask & triggerLayers_; layers; layers &= layers - 1)
+        QueryBucket(triggers_[std::countr_zero(layers)], stamp, lo, hi, mask, f);
 }
 
 template <class F>

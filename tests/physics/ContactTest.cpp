@@ -142,3 +142,54 @@ TEST(SolidContact, AnIgnorePairOutlivesSwitchingOffAndGoesWithTheFreedCollider) 
     t.physics().IgnoreCollision(nextCollider, floor, false);
     EXPECT_EQ(t.physics().counts().ignoreLists, 0u);
 }
+
+// Two carriers walked by their agents are both kinematic: they meet only when both ask for it,
+// their layers collide, and neither is pushed off the path its transform gives it.
+TEST(SolidContact, KinematicBodiesThatAskForItBeginACollisionWithEachOther) {
+    struct Case {
+        const char* what;
+        bool askA, askB;
+        bool layersCollide;
+        bool askFromTheStart;  // else asked for only once the two already overlap
+        bool expectHit;
+    };
+    const Case cases[] = {
+        {"both ask", true, true, true, true, true},
+        {"one asks", true, false, true, true, false},
+        {"neither asks", false, false, true, true, false},
+        {"layers ignore each other", true, true, false, true, false},
+        {"asked for while overlapping", true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        PhysicsTestWorld t;
+        t.world.project.SetLayersCollide(kHand, kGood, c.layersCollide);
+        t.StaticBox("Wall", Vector3(0, 0.6f, 3), Vector3(4, 1.2f, 0.5f));  // static: never news
+        RigidBody& a = t.Capsule("A", Vector3(-3, 0.6f, 0), 0.4f, 1.6f);
+        RigidBody& b = t.Capsule("B", Vector3(3, 0.6f, 0), 0.4f, 1.6f);
+        a.sceneObject().layer = kHand;
+        b.sceneObject().layer = kGood;
+        for (RigidBody* body : {&a, &b}) {
+            body->isKinematic = true;
+            body->useGravity = false;
+        }
+        a.kinematicContacts = c.askFromTheStart && c.askA;
+        b.kinematicContacts = c.askFromTheStart && c.askB;
+        t.Log(a.sceneObject());
+        t.Log(b.sceneObject());
+        // They walk into each other and through, and A walks on into the wall.
+        for (int i = 0; i < 60; ++i) {
+            const float x = std::min(3.0f, -3 + 0.1f * static_cast<float>(i + 1));
+            a.transform().SetPosition(Vector3(x, 0.6f, i < 40 ? 0.0f : 0.1f * static_cast<float>(i - 40)));
+            b.transform().SetPosition(Vector3(-x, 0.6f, 0));
+            if (!c.askFromTheStart && i == 29) {  // both stand at x = 0: overlapping
+                a.kinematicContacts = c.askA;
+                b.kinematicContacts = c.askB;
+            }
+            t.Steps(1);
+            EXPECT_NEAR(a.position().x, x, 1e-4f) << c.what << ": a kinematic body goes where it is put";
+            EXPECT_NEAR(b.position().x, -x, 1e-4f) << c.what;
+        }
+        const Lines want = c.expectHit ? Lines{"A hit B", "B hit A"} : Lines{};
+        EXPECT_EQ(t.lines, want) << c.what;
+    }
+}
