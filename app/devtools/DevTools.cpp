@@ -1,0 +1,59 @@
+#include "app/devtools/DevTools.h"
+
+#include "platform/core/World.h"
+#include "platform/data/Resources.h"
+#include "platform/render/RenderBackend.h"
+
+using namespace platform;
+
+namespace crowdrace::devtools {
+
+namespace {
+constexpr double kPollMs = 500;
+}
+
+DevTools::DevTools(World& world, DevToolsOptions options, std::function<double()> nowMs)
+    : world_(world), options_(std::move(options)), now_(std::move(nowMs)), profiler_(now_) {
+    overlay_ = std::make_unique<Overlay>(world_, &profiler_);
+    overlay_->SetVisible(options_.overlay);
+    viewsOk_ = overlay_->EnableViews(options_.views, badView_);
+    if (options_.watch) {
+        reload_.emplace(Resources::Root());
+        nextPoll_ = now_() + kPollMs;
+    }
+}
+
+DevTools::~DevTools() {
+    if (world_.profiler == &profiler_) world_.profiler = nullptr;
+}
+
+bool DevTools::Check(std::string& why) const {
+    if (viewsOk_) return true;
+    why = "--debug-views: expected colliders, navigation or grid, got '" + badView_ + "'";
+    return false;
+}
+
+std::shared_ptr<RenderBackend> DevTools::Wrap(std::shared_ptr<RenderBackend> inner, bool fromWindow) {
+    return overlay_->Wrap(std::move(inner), fromWindow);
+}
+
+bool DevTools::BeforeFrame() {
+    // The profiler times the frame only while someone looks at its figures.
+    world_.profiler = options_.profile || overlay_->visible() ? &profiler_ : nullptr;
+    if (world_.profiler && !profiler_.watchesPhysics()) profiler_.WatchPhysics(world_);
+    if (!reload_ || now_() < nextPoll_) return false;
+    nextPoll_ = now_() + kPollMs;
+    const auto changed = reload_->Poll();
+    if (changed.empty()) return false;
+    bool restarted = false;
+    for (const auto& r : reload_->Apply(world_, changed, options_.scene)) restarted |= r.sceneRestarted;
+    return restarted;
+}
+
+bool DevTools::WantsPointer() const { return overlay_->WantsPointer(); }
+
+void DevTools::AddToSummary(nlohmann::json& summary) const {
+    if (options_.profile) summary["profile"] = profiler_.Summary();
+}
+
+}  // namespace crowdrace::devtools
