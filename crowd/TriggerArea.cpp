@@ -23,8 +23,6 @@ PLATFORM_COMPONENT(TriggerArea) {
 
 void TriggerArea::OnCreate() { box.Reset(GetComponent<BoxCollider>()); }
 
-bool TriggerArea::volumeOnForTest() const { return box && box->enabled(); }
-
 void TriggerArea::OnStart() { timer = static_cast<float>(world().random.Range(1, 3)); }
 
 void TriggerArea::OnFrame() {

@@ -60,11 +60,6 @@ public:
 
     void OnFrame() override { TimeTick(); }
 
-    int curTimeCounterForTest() const { return curTimeCounter; }
-    TimeCounterState stateForTest() const { return state; }
-    const std::vector<float>& timerRecordForTest() const { return timerRecord; }
-    bool isPausedForTest() const { return isPause; }
-
 private:
     void ShowCount();
     void TellDoors(bool done);

@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +38,13 @@ Result RunGame(const std::string& args, const std::string& prefix = "") {
     return r;
 }
 
+// One folder per test process: test programs of several builds may run at once.
+std::filesystem::path ScratchDir() {
+    return std::filesystem::temp_directory_path() / ("crowdrace_app_test_" + std::to_string(getpid()));
+}
+
 std::filesystem::path Scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "crowdrace_app_test";
+    auto dir = ScratchDir();
     std::filesystem::create_directories(dir);
     auto file = dir / name;
     std::filesystem::remove(file);
@@ -116,7 +122,7 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 
 TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     // The assets are found from where the executable is, never from the working folder.
-    const auto elsewhere = std::filesystem::temp_directory_path() / "crowdrace_app_test" / "elsewhere";
+    const auto elsewhere = ScratchDir() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     const auto fromRoot = Scratch("from_root.json"), fromElsewhere = Scratch("from_elsewhere.json");
     const std::string race = "--headless --autoplay --seconds 30 --summary ";
