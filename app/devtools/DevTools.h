@@ -42,7 +42,8 @@ public:
     bool Check(std::string& why) const;
     /// The backend to draw through: `inner` with the overlay over it. `fromWindow`: `inner` is the
     /// game's window, just opened (its context current), which gives the overlay mouse, keys and F1.
-    std::shared_ptr<platform::RenderBackend> Wrap(std::shared_ptr<platform::RenderBackend> inner, bool fromWindow);
+    std::shared_ptr<platform::RenderBackend> Wrap(std::shared_ptr<platform::RenderBackend> inner,
+                                                  bool fromWindow);
     /// Call before each frame: attaches the profiler while it is wanted and, with --watch, takes in
     /// changed files (looked for twice a second). True when the running scene was restarted.
     bool BeforeFrame();

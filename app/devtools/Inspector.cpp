@@ -43,9 +43,7 @@ bool InspectInt(FieldWidgets& w, const std::string& label, const ValueType& type
             }
             hi = INT64_MAX;
             break;
-        default:
-            w.Label(label, "(integer of " + std::to_string(type.bytes) + " bytes)");
-            return false;
+        default: w.Label(label, "(integer of " + std::to_string(type.bytes) + " bytes)"); return false;
     }
     if (!w.Int(label, v, lo, hi)) return false;
     v = std::clamp(v, lo, hi);
@@ -241,7 +239,8 @@ bool InspectValue(FieldWidgets& w, const std::string& label, const ValueType& ty
         case ValueKind::Ref: w.Label(label, DescribeObject(type.getRef(p))); return false;
         case ValueKind::Asset: {
             const auto asset = type.getAsset(p);
-            w.Label(label, asset ? (asset->resourcePath.empty() ? "(" + type.name + ")" : asset->resourcePath) : "(none)");
+            w.Label(label, asset ? (asset->resourcePath.empty() ? "(" + type.name + ")" : asset->resourcePath)
+                                 : "(none)");
             return false;
         }
         case ValueKind::List: {
@@ -249,14 +248,16 @@ bool InspectValue(FieldWidgets& w, const std::string& label, const ValueType& ty
             if (!w.BeginGroup(label + " [" + std::to_string(n) + "]")) return false;
             bool changed = false;
             for (std::size_t i = 0; i < n; ++i)
-                changed |= InspectValue(w, "[" + std::to_string(i) + "]", *type.element, type.at(p, i), project);
+                changed |=
+                    InspectValue(w, "[" + std::to_string(i) + "]", *type.element, type.at(p, i), project);
             w.EndGroup();
             return changed;
         }
         case ValueKind::Struct: {
             if (!w.BeginGroup(label)) return false;
             bool changed = false;
-            for (const FieldInfo& f : type.fields) changed |= InspectValue(w, f.name, *f.type, f.address(p), project);
+            for (const FieldInfo& f : type.fields)
+                changed |= InspectValue(w, f.name, *f.type, f.address(p), project);
             w.EndGroup();
             return changed;
         }

@@ -47,14 +47,16 @@ std::string DescribeObject(const platform::Object* object);
 
 /// Shows the value at `value` (of `type`) and writes back what the widgets changed; true when the
 /// value changed. `project` names the layers of layer masks.
-bool InspectValue(FieldWidgets& widgets, const std::string& label, const platform::ValueType& type, void* value,
-                  const platform::ProjectSettings& project);
+bool InspectValue(FieldWidgets& widgets, const std::string& label, const platform::ValueType& type,
+                  void* value, const platform::ProjectSettings& project);
 
 /// Every reflected field of `component` (its base type's first); true when any changed.
-bool InspectComponent(FieldWidgets& widgets, platform::Component& component, const platform::ProjectSettings& project);
+bool InspectComponent(FieldWidgets& widgets, platform::Component& component,
+                      const platform::ProjectSettings& project);
 
 /// The object's own settings: name, tag, layer, active flag, and its transform's local position,
 /// rotation (Euler degrees) and scale; true when any changed.
-bool InspectObject(FieldWidgets& widgets, platform::SceneObject& object, const platform::ProjectSettings& project);
+bool InspectObject(FieldWidgets& widgets, platform::SceneObject& object,
+                   const platform::ProjectSettings& project);
 
 }  // namespace crowdrace::devtools

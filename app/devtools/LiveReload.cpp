@@ -94,8 +94,9 @@ std::vector<LiveReload::Result> LiveReload::Apply(World& world, const std::vecto
             const auto old = Resources::Evict(file);
             std::string why;
             const std::string key = Resources::Normalize(file, why);
-            std::shared_ptr<const Asset> fresh = tree ? std::static_pointer_cast<const Asset>(TreeAsset::Load(key))
-                                                      : std::static_pointer_cast<const Asset>(AnimatorController::Load(key));
+            std::shared_ptr<const Asset> fresh =
+                tree ? std::static_pointer_cast<const Asset>(TreeAsset::Load(key))
+                     : std::static_pointer_cast<const Asset>(AnimatorController::Load(key));
             if (!fresh) {
                 Resources::Restore(file, old);
                 Log::Warning("live reload: {} was refused; what runs it keeps the old one", shown);
@@ -116,7 +117,8 @@ std::vector<LiveReload::Result> LiveReload::Apply(World& world, const std::vecto
                             ++r.swapped;
                         }
                 }
-                Log::Info("live reload: {} swapped into {} {}", shown, r.swapped, tree ? "trees" : "animators");
+                Log::Info("live reload: {} swapped into {} {}", shown, r.swapped,
+                          tree ? "trees" : "animators");
             }
         } else {
             continue;

@@ -39,7 +39,8 @@ public:
     /// Takes in `changed` (from Poll) in `world`, whose running scene file is `scene` (a name of
     /// assets/scenes; empty when the scene is not a file, and then none is restarted). Call it
     /// between frames. Each outcome is logged.
-    std::vector<Result> Apply(platform::World& world, const std::vector<std::string>& changed, const std::string& scene);
+    std::vector<Result> Apply(platform::World& world, const std::vector<std::string>& changed,
+                              const std::string& scene);
 
 private:
     struct Stamp {

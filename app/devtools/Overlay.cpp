@@ -18,9 +18,9 @@
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
-#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +139,9 @@ public:
 
         const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
         const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
-        const float ortho[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
-                                 (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+        const float ortho[16] = {
+            2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+            (t + b) / (b - t), 0, 1};
         glUseProgram(program_);
         glUniformMatrix4fv(projection_, 1, GL_FALSE, ortho);
         glUniform1i(texture_, 0);
@@ -157,7 +158,8 @@ public:
             const ImDrawList* list = data->CmdLists[n];
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
                          list->VtxBuffer.Data, GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
                          list->IdxBuffer.Data, GL_STREAM_DRAW);
             unsigned boundOffset = ~0u;
             for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -165,8 +167,10 @@ public:
                     cmd.UserCallback(list, &cmd);
                     continue;
                 }
-                const float x1 = (cmd.ClipRect.x - clipOff.x) * clipScale.x, y1 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
-                const float x2 = (cmd.ClipRect.z - clipOff.x) * clipScale.x, y2 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
+                const float x1 = (cmd.ClipRect.x - clipOff.x) * clipScale.x,
+                            y1 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
+                const float x2 = (cmd.ClipRect.z - clipOff.x) * clipScale.x,
+                            y2 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
                 if (x2 <= x1 || y2 <= y1) continue;
                 // GLES 3.0 has no base vertex: big lists are drawn from an offset vertex pointer.
                 if (cmd.VtxOffset != boundOffset) {
@@ -181,10 +185,12 @@ public:
                 }
                 glScissor(static_cast<int>(x1), static_cast<int>(fbHeight - y2), static_cast<int>(x2 - x1),
                           static_cast<int>(y2 - y1));
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
+                glBindTexture(GL_TEXTURE_2D,
+                              static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                    sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
             }
         }
 
@@ -208,22 +214,30 @@ private:
 
 class ImGuiWidgets : public FieldWidgets {
 public:
-    bool Bool(const std::string& label, bool& value) override { return ImGui::Checkbox(label.c_str(), &value); }
+    bool Bool(const std::string& label, bool& value) override {
+        return ImGui::Checkbox(label.c_str(), &value);
+    }
     bool Int(const std::string& label, std::int64_t& value, std::int64_t lo, std::int64_t hi) override {
         return ImGui::DragScalar(label.c_str(), ImGuiDataType_S64, &value, 0.2f, &lo, &hi);
     }
     bool Float(const std::string& label, double& value) override {
-        return ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &value, 0.01f, nullptr, nullptr, "%.3f");
+        return ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &value, 0.01f, nullptr, nullptr,
+                                 "%.3f");
     }
     bool Text(const std::string& label, std::string& value) override {
         return ImGui::InputText(label.c_str(), &value, ImGuiInputTextFlags_EnterReturnsTrue);
     }
     bool Floats(const std::string& label, float* values, int count) override {
-        return ImGui::DragScalarN(label.c_str(), ImGuiDataType_Float, values, count, 0.01f, nullptr, nullptr, "%.2f");
+        return ImGui::DragScalarN(label.c_str(), ImGuiDataType_Float, values, count, 0.01f, nullptr, nullptr,
+                                  "%.2f");
     }
-    bool Colour(const std::string& label, float rgba[4]) override { return ImGui::ColorEdit4(label.c_str(), rgba); }
+    bool Colour(const std::string& label, float rgba[4]) override {
+        return ImGui::ColorEdit4(label.c_str(), rgba);
+    }
     bool Choice(const std::string& label, int& index, const std::vector<std::string>& names) override {
-        const char* shown = index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)].c_str() : "";
+        const char* shown = index >= 0 && index < static_cast<int>(names.size())
+                                ? names[static_cast<std::size_t>(index)].c_str()
+                                : "";
         bool changed = false;
         if (ImGui::BeginCombo(label.c_str(), shown)) {
             for (std::size_t i = 0; i < names.size(); ++i) {
@@ -245,7 +259,8 @@ public:
 };
 
 const char* StatuName(Tovrin::Game::GAME_STATU s) {
-    static const char* const names[] = {"Ready", "PreRunning", "Running", "PreAccount", "Account", "PreReset", "Reset"};
+    static const char* const names[] = {"Ready",   "PreRunning", "Running", "PreAccount",
+                                        "Account", "PreReset",   "Reset"};
     const int i = static_cast<int>(s);
     return i >= 0 && i < 7 ? names[i] : "?";
 }
@@ -288,10 +303,10 @@ struct Overlay::Impl {
         }
         return 0;
     }
-
 };
 
-Overlay::Overlay(World& world, Profiler* profiler) : impl_(std::make_unique<Impl>()), world_(world), profiler_(profiler) {
+Overlay::Overlay(World& world, Profiler* profiler)
+    : impl_(std::make_unique<Impl>()), world_(world), profiler_(profiler) {
     impl_->owner = this;
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -328,7 +343,8 @@ Overlay::~Overlay() {
 namespace {
 class OverlayBackend : public RenderBackend {
 public:
-    OverlayBackend(std::shared_ptr<RenderBackend> inner, Overlay& overlay) : inner_(std::move(inner)), overlay_(overlay) {}
+    OverlayBackend(std::shared_ptr<RenderBackend> inner, Overlay& overlay)
+        : inner_(std::move(inner)), overlay_(overlay) {}
     const char* name() const override { return inner_->name(); }
     int width() const override { return inner_->width(); }
     int height() const override { return inner_->height(); }
@@ -349,7 +365,8 @@ private:
 std::shared_ptr<RenderBackend> Overlay::Wrap(std::shared_ptr<RenderBackend> inner, bool fromWindow) {
     if (!inner) return nullptr;
     SDL_Window* sdlWindow = fromWindow ? SDL_GL_GetCurrentWindow() : nullptr;
-    if (fromWindow && !sdlWindow) Log::Warning("devtools: the window has no current GL context; the overlay takes no input");
+    if (fromWindow && !sdlWindow)
+        Log::Warning("devtools: the window has no current GL context; the overlay takes no input");
     if (sdlWindow && !impl_->sdlUp) {
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(impl_->context);
@@ -416,15 +433,17 @@ void DrawColliders(World& world, const Painter& p) {
         if (!c->enabled()) continue;
         const ColliderShape s = c->worldShape();
         // Trigger volumes yellow, moving bodies cyan, the level's static solids green.
-        const ImU32 colour = c->isTrigger ? Rgba(255, 214, 64, 230)
+        const ImU32 colour = c->isTrigger             ? Rgba(255, 214, 64, 230)
                              : c->attachedRigidbody() ? Rgba(90, 220, 255, 200)
                                                       : Rgba(110, 240, 120, 200);
-        const Vector3 x = s.rotation * Vector3(1, 0, 0), y = s.rotation * Vector3(0, 1, 0), z = s.rotation * Vector3(0, 0, 1);
+        const Vector3 x = s.rotation * Vector3(1, 0, 0), y = s.rotation * Vector3(0, 1, 0),
+                      z = s.rotation * Vector3(0, 0, 1);
         if (s.kind == ColliderShape::Kind::Box) {
             Vector3 corner[8];
             for (int i = 0; i < 8; ++i)
                 corner[i] = s.center + x * (i & 1 ? s.halfExtents.x : -s.halfExtents.x) +
-                            y * (i & 2 ? s.halfExtents.y : -s.halfExtents.y) + z * (i & 4 ? s.halfExtents.z : -s.halfExtents.z);
+                            y * (i & 2 ? s.halfExtents.y : -s.halfExtents.y) +
+                            z * (i & 4 ? s.halfExtents.z : -s.halfExtents.z);
             for (int i = 0; i < 8; ++i)
                 for (int bit = 1; bit < 8; bit <<= 1)
                     if (!(i & bit)) p.Line(corner[i], corner[i | bit], colour);
@@ -436,12 +455,14 @@ void DrawColliders(World& world, const Painter& p) {
             Vector3 axis = s.segmentB - s.segmentA;
             const float len = glm::length(axis);
             axis = len > 1e-6f ? axis / len : y;
-            const Vector3 side = std::fabs(axis.y) < 0.9f ? glm::normalize(glm::cross(axis, Vector3(0, 1, 0)))
-                                                          : glm::normalize(glm::cross(axis, Vector3(1, 0, 0)));
+            const Vector3 side = std::fabs(axis.y) < 0.9f
+                                     ? glm::normalize(glm::cross(axis, Vector3(0, 1, 0)))
+                                     : glm::normalize(glm::cross(axis, Vector3(1, 0, 0)));
             const Vector3 other = glm::cross(axis, side);
             p.Circle(s.segmentA, side, other, s.radius, colour);
             p.Circle(s.segmentB, side, other, s.radius, colour);
-            for (const Vector3& d : {side, -side, other, -other}) p.Line(s.segmentA + d * s.radius, s.segmentB + d * s.radius, colour);
+            for (const Vector3& d : {side, -side, other, -other})
+                p.Line(s.segmentA + d * s.radius, s.segmentB + d * s.radius, colour);
         }
     }
 }
@@ -466,8 +487,10 @@ void DrawNavigation(World& world, const Painter& p) {
     for (NavAgent* agent : world.FindObjectsOfType<NavAgent>()) {
         const Vector3 at = agent->transform().position();
         ImVec2 s;
-        if (ProjectPoint(p.camera, at, p.height, s)) p.draw->AddCircleFilled(s, 2.5f, Rgba(255, 120, 220, 230));
-        if (agent->hasPath() && !agent->hasArrived()) p.Line(at, agent->destination(), Rgba(255, 120, 220, 150));
+        if (ProjectPoint(p.camera, at, p.height, s))
+            p.draw->AddCircleFilled(s, 2.5f, Rgba(255, 120, 220, 230));
+        if (agent->hasPath() && !agent->hasArrived())
+            p.Line(at, agent->destination(), Rgba(255, 120, 220, 150));
     }
 }
 
@@ -487,7 +510,8 @@ void DrawTriggerGrid(World& world, const Painter& p) {
         const int z0 = static_cast<int>(std::floor(std::max(-1e6f, s.boundsMin.z) / cell));
         const int z1 = static_cast<int>(std::floor(std::min(1e6f, s.boundsMax.z) / cell));
         if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kLargeCells) {
-            const Vector3 a(s.boundsMin.x, s.boundsMin.y, s.boundsMin.z), b(s.boundsMax.x, s.boundsMin.y, s.boundsMax.z);
+            const Vector3 a(s.boundsMin.x, s.boundsMin.y, s.boundsMin.z),
+                b(s.boundsMax.x, s.boundsMin.y, s.boundsMax.z);
             const ImU32 large = Rgba(255, 90, 60, 200);
             p.Line(a, {b.x, a.y, a.z}, large, 2);
             p.Line({b.x, a.y, a.z}, b, large, 2);
@@ -569,7 +593,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
             if (t.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
             if (impl_->selected.Get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
-            if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            if (!o.activeInHierarchy())
+                ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             std::string label = o.name;
             if (o.tag != "Untagged") label += "  #" + o.tag;
             const std::string& layer = world_.project.LayerToName(o.layer);
@@ -597,7 +622,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         } else {
             ImGui::PushItemWidth(-ImGui::GetWindowWidth() * 0.42f);
             ImGui::PushID(o);
-            if (ImGui::CollapsingHeader("Object and transform", ImGuiTreeNodeFlags_DefaultOpen)) InspectObject(widgets, *o, world_.project);
+            if (ImGui::CollapsingHeader("Object and transform", ImGuiTreeNodeFlags_DefaultOpen))
+                InspectObject(widgets, *o, world_.project);
             for (const auto& c : o->components()) {
                 ImGui::PushID(c.get());
                 if (ImGui::CollapsingHeader(c->typeInfo().name.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
@@ -618,9 +644,11 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         ImGui::SetNextItemWidth(W * 0.35f);
         ImGui::SliderFloat("time scale", &world_.time.timeScale, 0.0f, 3.0f, "%.2f");
         ImGui::SameLine();
-        if (ImGui::SmallButton(world_.time.timeScale > 0 ? "pause" : "play")) world_.time.timeScale = world_.time.timeScale > 0 ? 0.0f : 1.0f;
-        ImGui::Text("frame %lld   %.2f s   objects %zu   routines %d", static_cast<long long>(world_.time.frameCount),
-                    world_.time.time, world_.objectCount(), world_.routineCount());
+        if (ImGui::SmallButton(world_.time.timeScale > 0 ? "pause" : "play"))
+            world_.time.timeScale = world_.time.timeScale > 0 ? 0.0f : 1.0f;
+        ImGui::Text("frame %lld   %.2f s   objects %zu   routines %d",
+                    static_cast<long long>(world_.time.frameCount), world_.time.time, world_.objectCount(),
+                    world_.routineCount());
         if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
             const int player = logic->player ? static_cast<int>(logic->player->followers.size()) : 0;
             const int rival = logic->AIplayer ? static_cast<int>(logic->AIplayer->followers.size()) : 0;
@@ -628,7 +656,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         } else {
             ImGui::TextDisabled("no race in this scene");
         }
-        ImGui::Text("draw calls %d   shapes %d   triangles %d", stats.drawCalls, stats.shapes, stats.triangles);
+        ImGui::Text("draw calls %d   shapes %d   triangles %d", stats.drawCalls, stats.shapes,
+                    stats.triangles);
         ImGui::Checkbox("colliders", &views.colliders);
         ImGui::SameLine();
         ImGui::Checkbox("navigation", &views.navigation);
@@ -650,27 +679,35 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             } else {
                 const auto& sections = profiler_->sections();
                 if (impl_->graphSection >= static_cast<int>(sections.size())) impl_->graphSection = -1;
-                const auto* chosen = impl_->graphSection >= 0 ? &sections[static_cast<std::size_t>(impl_->graphSection)] : nullptr;
-                const std::vector<float> history = chosen ? profiler_->History(*chosen) : profiler_->FrameHistory();
+                const auto* chosen = impl_->graphSection >= 0
+                                         ? &sections[static_cast<std::size_t>(impl_->graphSection)]
+                                         : nullptr;
+                const std::vector<float> history =
+                    chosen ? profiler_->History(*chosen) : profiler_->FrameHistory();
                 float most = 1.0f;
                 for (float v : history) most = std::max(most, v);
                 char title[96];
                 std::snprintf(title, sizeof title, "%s: %.2f ms (last %zu frames, top %.1f ms)",
-                              chosen ? chosen->name.c_str() : "frame", history.empty() ? 0.0f : history.back(),
-                              history.size(), most);
+                              chosen ? chosen->name.c_str() : "frame",
+                              history.empty() ? 0.0f : history.back(), history.size(), most);
                 ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.35f, 0.8f, 0.45f, 1));
-                ImGui::PlotHistogram("##graph", history.data(), static_cast<int>(history.size()), 0, title, 0.0f,
-                                     most * 1.15f, ImVec2(ImGui::GetContentRegionAvail().x, 70));
+                ImGui::PlotHistogram("##graph", history.data(), static_cast<int>(history.size()), 0, title,
+                                     0.0f, most * 1.15f, ImVec2(ImGui::GetContentRegionAvail().x, 70));
                 ImGui::PopStyleColor();
-                if (ImGui::BeginTable("steps", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp)) {
+                if (ImGui::BeginTable("steps", 3,
+                                      ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
+                                          ImGuiTableFlags_SizingStretchProp)) {
                     ImGui::TableSetupScrollFreeze(0, 1);
-                    ImGui::TableSetupColumn("step (click to graph)", ImGuiTableColumnFlags_WidthStretch, 3.0f);
+                    ImGui::TableSetupColumn("step (click to graph)", ImGuiTableColumnFlags_WidthStretch,
+                                            3.0f);
                     ImGui::TableSetupColumn("ms", ImGuiTableColumnFlags_WidthStretch, 1.0f);
                     ImGui::TableSetupColumn("max", ImGuiTableColumnFlags_WidthStretch, 1.0f);
                     ImGui::TableHeadersRow();
                     ImGui::TableNextRow();
                     ImGui::TableNextColumn();
-                    if (ImGui::Selectable("frame", impl_->graphSection < 0, ImGuiSelectableFlags_SpanAllColumns)) impl_->graphSection = -1;
+                    if (ImGui::Selectable("frame", impl_->graphSection < 0,
+                                          ImGuiSelectableFlags_SpanAllColumns))
+                        impl_->graphSection = -1;
                     ImGui::TableNextColumn();
                     ImGui::Text("%.2f", profiler_->lastFrameMs());
                     ImGui::TableNextColumn();
@@ -683,7 +720,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
                         ImGui::TableNextColumn();
                         ImGui::Indent(12.0f * static_cast<float>(s.depth + 1));
                         ImGui::PushID(static_cast<int>(i));
-                        if (ImGui::Selectable(s.name.c_str(), impl_->graphSection == static_cast<int>(i), ImGuiSelectableFlags_SpanAllColumns))
+                        if (ImGui::Selectable(s.name.c_str(), impl_->graphSection == static_cast<int>(i),
+                                              ImGuiSelectableFlags_SpanAllColumns))
                             impl_->graphSection = static_cast<int>(i);
                         ImGui::PopID();
                         ImGui::Unindent(12.0f * static_cast<float>(s.depth + 1));

@@ -41,7 +41,8 @@ public:
     /// A backend that draws through `inner` and then the overlay over it (in the same picture, so
     /// screenshots show it). `fromWindow`: `inner` is the window whose GL context is current, and
     /// mouse, keys and F1 come from it.
-    std::shared_ptr<platform::RenderBackend> Wrap(std::shared_ptr<platform::RenderBackend> inner, bool fromWindow);
+    std::shared_ptr<platform::RenderBackend> Wrap(std::shared_ptr<platform::RenderBackend> inner,
+                                                  bool fromWindow);
 
     bool visible() const { return visible_; }
     void SetVisible(bool on) { visible_ = on; }

@@ -72,7 +72,8 @@ void Profiler::Enter(const char* step, const WorldModule* module) {
     } else {
         name = step;
     }
-    const std::string parent = stack_.empty() ? std::string() : sections_[static_cast<std::size_t>(stack_.back().section)].path;
+    const std::string parent =
+        stack_.empty() ? std::string() : sections_[static_cast<std::size_t>(stack_.back().section)].path;
     const std::string path = parent.empty() ? name : parent + "/" + name;
     const int index = SectionIndex(path, name, static_cast<int>(stack_.size()));
     // The physics module's own split belongs to its fixed step, not to the other moments it has.

@@ -59,7 +59,8 @@ std::vector<unsigned char> ReadRgb(const std::filesystem::path& file, int& w, in
 
 TEST(DevToolsRun, ProfilePutsTheStepFiguresInTheSummary) {
     const auto profiled = Scratch("profiled.json"), plain = Scratch("plain.json");
-    const GameRun r = RunGame("--headless --scene race1 --autoplay --seconds 2 --profile --summary " + profiled.string());
+    const GameRun r =
+        RunGame("--headless --scene race1 --autoplay --seconds 2 --profile --summary " + profiled.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto s = ReadJson(profiled);
     ASSERT_TRUE(s.contains("profile")) << s.dump(1);
@@ -72,7 +73,8 @@ TEST(DevToolsRun, ProfilePutsTheStepFiguresInTheSummary) {
         EXPECT_GE(p["steps"][step]["maxMs"].get<double>(), p["steps"][step]["meanMs"].get<double>()) << step;
     }
     // Without the flag the summary has no profile, and the race is the same.
-    ASSERT_EQ(RunGame("--headless --scene race1 --autoplay --seconds 2 --summary " + plain.string()).exitCode, 0);
+    ASSERT_EQ(RunGame("--headless --scene race1 --autoplay --seconds 2 --summary " + plain.string()).exitCode,
+              0);
     const auto q = ReadJson(plain);
     EXPECT_FALSE(q.contains("profile"));
     EXPECT_EQ(q["race"], s["race"]);
@@ -81,11 +83,12 @@ TEST(DevToolsRun, ProfilePutsTheStepFiguresInTheSummary) {
 TEST(DevToolsRun, TheOverlayIsDrawnOnAHeadlessPictureOnlyWhenAskedAndChangesNothingElse) {
     const auto with = Scratch("with.png"), without = Scratch("without.png");
     const auto withSummary = Scratch("with.json"), withoutSummary = Scratch("without.json");
-    const GameRun a = RunGame("--headless --scene demo --seconds 1 --overlay --debug-views colliders,grid --screenshot " +
-                          with.string() + " --summary " + withSummary.string());
+    const GameRun a =
+        RunGame("--headless --scene demo --seconds 1 --overlay --debug-views colliders,grid --screenshot " +
+                with.string() + " --summary " + withSummary.string());
     ASSERT_EQ(a.exitCode, 0) << a.output;
-    const GameRun b = RunGame("--headless --scene demo --seconds 1 --screenshot " + without.string() + " --summary " +
-                          withoutSummary.string());
+    const GameRun b = RunGame("--headless --scene demo --seconds 1 --screenshot " + without.string() +
+                              " --summary " + withoutSummary.string());
     ASSERT_EQ(b.exitCode, 0) << b.output;
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     const auto p1 = ReadRgb(with, w1, h1), p2 = ReadRgb(without, w2, h2);

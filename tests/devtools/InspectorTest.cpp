@@ -204,14 +204,20 @@ TEST_F(InspectorTest, AnEditChangesTheComponent) {
         {"label", "zip", [](const Gadget& g) { return g.label == "zip"; }},
         {"size", "3,4", [](const Gadget& g) { return g.size == Vector2(3, 4); }},
         {"offset", "1,2,3", [](const Gadget& g) { return g.offset == Vector3(1, 2, 3); }},
-        {"turn", "0,180,0", [](const Gadget& g) { return std::fabs(glm::dot(g.turn, math::Euler(0, 180, 0))) > 0.9999f; }},
+        {"turn", "0,180,0",
+         [](const Gadget& g) { return std::fabs(glm::dot(g.turn, math::Euler(0, 180, 0))) > 0.9999f; }},
         {"tint", "0,1,0,0.5", [](const Gadget& g) { return g.tint == Color(0, 1, 0, 0.5f); }},
         {"mood", "Wild", [](const Gadget& g) { return g.mood == Mood::Wild; }},
-        {"steps/[1]", "9", [](const Gadget& g) { return g.steps == std::vector<int>{4, 9}; }},
+        {"steps/[1]", "9",
+         [](const Gadget& g) {
+             return g.steps == std::vector<int>{4, 9};
+         }},
         {"pocket/coins", "8", [](const Gadget& g) { return g.pocket.coins == 8; }},
         {"pocket/note", "yo", [](const Gadget& g) { return g.pocket.note == "yo"; }},
-        {"pace/constant", "3", [](const Gadget& g) { return !g.pace.IsBound() && g.pace.constant() == 3.0f; }},
-        {"pace/variable", "tempo", [](const Gadget& g) { return g.pace.IsBound() && g.pace.variableName() == "tempo"; }},
+        {"pace/constant", "3",
+         [](const Gadget& g) { return !g.pace.IsBound() && g.pace.constant() == 3.0f; }},
+        {"pace/variable", "tempo",
+         [](const Gadget& g) { return g.pace.IsBound() && g.pace.variableName() == "tempo"; }},
         {"mask/Ground", "true", [](const Gadget& g) { return g.mask.value == ((1u << 6) | 1u); }},
         {"mask/Default", "false", [](const Gadget& g) { return g.mask.value == 0; }},
         {"enabled", "false", [](const Gadget& g) { return !g.enabled(); }},
@@ -242,8 +248,8 @@ TEST_F(InspectorTest, EditsThatWouldCorruptAValueAreNotTaken) {
 
 TEST_F(InspectorTest, TheObjectsOwnSettingsAndTransformAreEdited) {
     ScriptedWidgets w;
-    w.edits = {{"name", "Hero"}, {"tag", "Player"}, {"layer", "Ground"}, {"active", "false"}, {"position", "1,2,3"},
-               {"scale", "2,2,2"}};
+    w.edits = {{"name", "Hero"},    {"tag", "Player"},     {"layer", "Ground"},
+               {"active", "false"}, {"position", "1,2,3"}, {"scale", "2,2,2"}};
     EXPECT_TRUE(InspectObject(w, *player, project));
     EXPECT_EQ(player->name, "Hero");
     EXPECT_EQ(player->tag, "Player");

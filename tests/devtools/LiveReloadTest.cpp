@@ -24,7 +24,8 @@ class LiveReloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
-               ("crowd_live_reload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+               ("crowd_live_reload_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
                "assets";
         fs::remove_all(root);
         for (const char* dir : {"scenes", "trees", "templates"}) fs::create_directories(root / dir);
