@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--overlay", o.dev.overlay,
                  "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
     cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid");
+    cli.add_option("--inspect", o.dev.inspect, "Object the overlay's inspector shows at start (name or path)");
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 

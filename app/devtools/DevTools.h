@@ -28,7 +28,10 @@ struct DevToolsOptions {
     bool overlay = false;
     /// "colliders,navigation,grid"
     std::string views;
-    /// The running scene's file name under assets/scenes; empty for a scene built in code.
+    /// The object the inspector shows at start (a name or path, as World::Find takes it).
+    std::string inspect;
+    /// The scene the game started with, a file of assets/scenes; empty for a scene built in code
+    /// (live reload then restarts none). Later levels are followed as they load.
     std::string scene;
 };
 
@@ -65,6 +68,7 @@ private:
     double nextPoll_ = 0;
     bool viewsOk_ = true;
     std::string badView_;
+    std::string pendingInspect_;
 };
 
 }  // namespace crowdrace::devtools

@@ -223,7 +223,7 @@ bool InspectValue(FieldWidgets& w, const std::string& label, const ValueType& ty
         case ValueKind::Quaternion: {
             auto& q = *static_cast<Quaternion*>(p);
             const Vector3 e = math::EulerAngles(q);
-            float f[3] = {e.x, e.y, e.z};
+            float f[3] = {e.x + 0.0f, e.y + 0.0f, e.z + 0.0f};  // no "-0"
             if (!w.Floats(label, f, 3) || !AllFinite(f, 3)) return false;
             q = math::Euler(Vector3(f[0], f[1], f[2]));
             return true;

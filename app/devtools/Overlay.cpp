@@ -379,6 +379,8 @@ std::shared_ptr<RenderBackend> Overlay::Wrap(std::shared_ptr<RenderBackend> inne
     return std::make_shared<OverlayBackend>(std::move(inner), *this);
 }
 
+void Overlay::Select(SceneObject* object) { impl_->selected = Ref<SceneObject>(object); }
+
 bool Overlay::EnableViews(const std::string& list, std::string& bad) {
     std::stringstream in(list);
     std::string name;
@@ -569,7 +571,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
     }
 
     ImGuiWidgets widgets;
-    const float topHeight = std::min(360.0f, H * 0.4f);
+    const float topHeight = std::min(340.0f, std::floor(H * 0.34f));
     const float leftWidth = std::floor(W * 0.44f);
 
     // Scene tree.
@@ -637,7 +639,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
     ImGui::End();
 
     // The world's state and the debug views' toggles.
-    const float worldHeight = 150;
+    const float worldHeight = 128;
     ImGui::SetNextWindowPos(ImVec2(0, topHeight), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(W, worldHeight), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("World")) {
@@ -670,7 +672,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
 
     // The frame profiler.
     if (showProfiler) {
-        const float profileHeight = std::min(300.0f, H - topHeight - worldHeight);
+        const float profileHeight = std::min(250.0f, H - topHeight - worldHeight);
         ImGui::SetNextWindowPos(ImVec2(0, H - profileHeight), ImGuiCond_FirstUseEver);
         ImGui::SetNextWindowSize(ImVec2(W, profileHeight), ImGuiCond_FirstUseEver);
         if (ImGui::Begin("Profiler", &showProfiler)) {
@@ -684,8 +686,14 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
                                          : nullptr;
                 const std::vector<float> history =
                     chosen ? profiler_->History(*chosen) : profiler_->FrameHistory();
-                float most = 1.0f;
+                // The scale follows the usual frame, not one long stall (loading, a window drag): a
+                // spike is drawn to the top and its height is in the title.
+                float most = 0.0f;
                 for (float v : history) most = std::max(most, v);
+                std::vector<float> sorted = history;
+                std::sort(sorted.begin(), sorted.end());
+                const float usual = sorted.empty() ? 1.0f : sorted[sorted.size() * 95 / 100];
+                const float top = std::max(0.05f, std::min(most, usual * 2.0f));
                 char title[96];
                 std::snprintf(title, sizeof title, "%s: %.2f ms (last %zu frames, top %.1f ms)",
                               chosen ? chosen->name.c_str() : "frame",

@@ -18,8 +18,9 @@
 #include <vector>
 
 namespace platform {
+class SceneObject;
 class World;
-}
+}  // namespace platform
 
 namespace crowdrace::devtools {
 
@@ -49,6 +50,9 @@ public:
     DebugViews views;
     /// Opens the profiler's graph panel (it starts folded otherwise).
     bool showProfiler = true;
+
+    /// Shows `object` in the inspector (nullptr: none).
+    void Select(platform::SceneObject* object);
 
     /// Turns on views named in `list` ("colliders,navigation,grid"); false with the bad name.
     bool EnableViews(const std::string& list, std::string& bad);

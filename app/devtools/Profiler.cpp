@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace crowdrace::devtools {
 
-const double Profiler::kNegligibleMs = 0.005;
+const double Profiler::kNegligibleMs = 0.02;
 
 Profiler::Profiler(std::function<double()> nowMs, std::size_t historyFrames)
     : now_(std::move(nowMs)), historySize_(std::max<std::size_t>(1, historyFrames)) {
