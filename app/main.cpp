@@ -260,12 +260,13 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
         events.clear();
         window->PollEvents(events);
         for (const WindowEvent& e : events) {
+            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
+            const bool pointer = e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
+            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
             if (e.kind == WindowEvent::Kind::Quit ||
                 (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
                 running = false;
-            // A click on the overlay's panels is not the game's.
-            const bool pointer = e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
-            if (pointer && dev.WantsPointer()) continue;
             FeedInput(input, e);
         }
         const auto now = std::chrono::steady_clock::now();

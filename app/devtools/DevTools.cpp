@@ -1,5 +1,7 @@
 #include "app/devtools/DevTools.h"
 
+#include "game/GameLogicController.h"
+#include "game/GameUIController.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
@@ -67,10 +69,20 @@ bool DevTools::BeforeFrame() {
         if (!Resources::FileOf("scenes/" + active, ".json", why).empty()) scene = active;
     }
     for (const auto& r : reload_->Apply(world_, changed, scene)) restarted |= r.sceneRestarted;
+    if (restarted) {
+        // The race's controllers outlive scene loads: they take up the new level as they do after
+        // the game's own loads.
+        if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
+            logic->InitData();
+            logic->InitGame();
+        }
+        if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->InitGame();
+    }
     return restarted;
 }
 
 bool DevTools::WantsPointer() const { return overlay_->WantsPointer(); }
+bool DevTools::WantsKeys() const { return overlay_->WantsKeys(); }
 
 void DevTools::AddToSummary(nlohmann::json& summary) const {
     if (options_.profile) summary["profile"] = profiler_.Summary();

@@ -52,6 +52,8 @@ public:
     bool BeforeFrame();
     /// The overlay has the pointer: the game should not take this click.
     bool WantsPointer() const;
+    /// The overlay is being typed into: keys (Escape included) are not the game's.
+    bool WantsKeys() const;
     /// The profiler's figures under "profile" (with --profile).
     void AddToSummary(nlohmann::json& summary) const;
 

@@ -267,11 +267,12 @@ const char* StatuName(Tovrin::Game::GAME_STATU s) {
 
 ImU32 Rgba(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
-// Where a world point falls in the picture, y down; false behind the camera.
-bool ProjectPoint(const Camera& camera, const Vector3& p, float height, ImVec2& out) {
-    const Vector3 s = camera.WorldToScreenPoint(p);
-    if (!(s.z > 0.05f) || !std::isfinite(s.x) || !std::isfinite(s.y)) return false;
-    out = ImVec2(s.x, height - s.y);
+// Where a world point falls in the overlay's picture (`width` × `height`, y down); false behind the
+// camera. Through the viewport, so a window whose pixels are not its points still lines up.
+bool ProjectPoint(const Camera& camera, const Vector3& p, float width, float height, ImVec2& out) {
+    const Vector3 v = camera.WorldToViewportPoint(p);
+    if (!(v.z > 0.05f) || !std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    out = ImVec2(v.x * width, (1.0f - v.y) * height);
     return true;
 }
 
@@ -405,6 +406,15 @@ bool Overlay::WantsPointer() const {
     return wants;
 }
 
+bool Overlay::WantsKeys() const {
+    if (!visible_) return false;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(impl_->context);
+    const bool wants = ImGui::GetIO().WantCaptureKeyboard;
+    ImGui::SetCurrentContext(previous);
+    return wants;
+}
+
 namespace {
 
 // ---- debug views over the picture ----------------------------------------------------------------
@@ -412,10 +422,10 @@ namespace {
 struct Painter {
     ImDrawList* draw;
     const Camera& camera;
-    float height;
+    float width, height;
     void Line(const Vector3& a, const Vector3& b, ImU32 colour, float thickness = 1.0f) const {
         ImVec2 pa, pb;
-        if (ProjectPoint(camera, a, height, pa) && ProjectPoint(camera, b, height, pb))
+        if (ProjectPoint(camera, a, width, height, pa) && ProjectPoint(camera, b, width, height, pb))
             draw->AddLine(pa, pb, colour, thickness);
     }
     void Circle(const Vector3& centre, const Vector3& u, const Vector3& v, float radius, ImU32 colour) const {
@@ -479,8 +489,9 @@ void DrawNavigation(World& world, const Painter& p) {
             const Vector3 b = t.vertices[static_cast<std::size_t>(t.indices[i + 1])] + lift;
             const Vector3 c = t.vertices[static_cast<std::size_t>(t.indices[i + 2])] + lift;
             ImVec2 pa, pb, pc;
-            if (ProjectPoint(p.camera, a, p.height, pa) && ProjectPoint(p.camera, b, p.height, pb) &&
-                ProjectPoint(p.camera, c, p.height, pc)) {
+            if (ProjectPoint(p.camera, a, p.width, p.height, pa) &&
+                ProjectPoint(p.camera, b, p.width, p.height, pb) &&
+                ProjectPoint(p.camera, c, p.width, p.height, pc)) {
                 p.draw->AddTriangleFilled(pa, pb, pc, fill);
                 p.draw->AddTriangle(pa, pb, pc, edge);
             }
@@ -489,7 +500,7 @@ void DrawNavigation(World& world, const Painter& p) {
     for (NavAgent* agent : world.FindObjectsOfType<NavAgent>()) {
         const Vector3 at = agent->transform().position();
         ImVec2 s;
-        if (ProjectPoint(p.camera, at, p.height, s))
+        if (ProjectPoint(p.camera, at, p.width, p.height, s))
             p.draw->AddCircleFilled(s, 2.5f, Rgba(255, 120, 220, 230));
         if (agent->hasPath() && !agent->hasArrived())
             p.Line(at, agent->destination(), Rgba(255, 120, 220, 150));
@@ -564,7 +575,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
 
     // Debug views, under the panels.
     if (const Camera* camera = Camera::main(world_)) {
-        Painter painter{ImGui::GetBackgroundDrawList(), *camera, H};
+        Painter painter{ImGui::GetBackgroundDrawList(), *camera, W, H};
         if (views.navigation) DrawNavigation(world_, painter);
         if (views.triggerGrid) DrawTriggerGrid(world_, painter);
         if (views.colliders) DrawColliders(world_, painter);

@@ -58,6 +58,8 @@ public:
     bool EnableViews(const std::string& list, std::string& bad);
     /// The overlay has the pointer (the game should not take the click).
     bool WantsPointer() const;
+    /// A text field of the overlay is being typed into (the game should not take the keys).
+    bool WantsKeys() const;
 
     /// Draws the overlay into the current GL context's picture of `width` × `height` pixels.
     void Draw(int width, int height, const platform::FrameStats& stats);
