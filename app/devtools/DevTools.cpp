@@ -1,7 +1,5 @@
 #include "app/devtools/DevTools.h"
 
-#include "game/GameLogicController.h"
-#include "game/GameUIController.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
@@ -24,6 +22,7 @@ DevTools::DevTools(World& world, DevToolsOptions options, std::function<double()
     pendingInspect_ = options_.inspect;
     if (options_.watch) {
         reload_.emplace(Resources::Root());
+        reload_->afterRestart = TakeUpRestartedRace;
         nextPoll_ = now_() + kPollMs;
     }
 }
@@ -69,15 +68,6 @@ bool DevTools::BeforeFrame() {
         if (!Resources::FileOf("scenes/" + active, ".json", why).empty()) scene = active;
     }
     for (const auto& r : reload_->Apply(world_, changed, scene)) restarted |= r.sceneRestarted;
-    if (restarted) {
-        // The race's controllers outlive scene loads: they take up the new level as they do after
-        // the game's own loads.
-        if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
-            logic->InitData();
-            logic->InitGame();
-        }
-        if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->InitGame();
-    }
     return restarted;
 }
 

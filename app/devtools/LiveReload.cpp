@@ -1,5 +1,7 @@
 #include "app/devtools/LiveReload.h"
 
+#include "game/GameLogicController.h"
+#include "game/GameUIController.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/bt/BehaviourTree.h"
@@ -132,10 +134,20 @@ std::vector<LiveReload::Result> LiveReload::Apply(World& world, const std::vecto
             r.sceneRestarted = ok;
             if (r.kind == Kind::Scene) r.reloaded = ok;
         }
+        if (ok && afterRestart) afterRestart(world);
         if (ok) Log::Info("live reload: scene '{}' restarted", scene);
         else Log::Warning("live reload: scene '{}' was refused; the running scene goes on", scene);
     }
     return results;
+}
+
+void TakeUpRestartedRace(World& world) {
+    (void)world;
+    if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
+        logic->InitData();
+        logic->InitGame();
+    }
+    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->InitGame();
 }
 
 }  // namespace crowdrace::devtools

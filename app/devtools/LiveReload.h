@@ -10,6 +10,7 @@
 //   for (const auto& r : reload.Apply(world, reload.Poll(), "race1")) ...
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     std::vector<Result> Apply(platform::World& world, const std::vector<std::string>& changed,
                               const std::string& scene);
 
+    /// Runs after the running scene was restarted (TakeUpRestartedRace for the game's races).
+    std::function<void(platform::World&)> afterRestart;
+
 private:
     struct Stamp {
         std::filesystem::file_time_type time;
@@ -53,5 +57,9 @@ private:
     std::string root_;
     std::map<std::string, Stamp> seen_;
 };
+
+/// A race's controllers outlive scene loads: after a restart they take up the new level as they
+/// do after the game's own loads (its data and game again, the UI's game screen).
+void TakeUpRestartedRace(platform::World& world);
 
 }  // namespace crowdrace::devtools

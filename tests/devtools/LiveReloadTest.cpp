@@ -1,6 +1,11 @@
 // Live reload takes in changed level files and refuses broken ones, keeping what runs.
 #include "app/devtools/LiveReload.h"
 
+#include "crowd/StickPilot.h"
+#include "game/GameLogicController.h"
+#include "game/GameUIController.h"
+#include "tests/common/GameTestWorld.h"
+
 #include "platform/bt/BehaviourTree.h"
 #include "platform/bt/TreeAsset.h"
 #include "platform/core/Log.h"
@@ -134,3 +139,28 @@ TEST_F(LiveReloadTest, ABrokenTemplateKeepsTheCachedOneAndTheScene) {
 }
 
 }  // namespace
+
+// The shipped race restarted by live reload: the controllers that outlive scene loads take up the
+// new level's teams and cars, as after the game's own loads, so the race can be decided.
+TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
+    GameTestWorld w;
+    World& world = w.world;
+    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("race1"));
+    StickPilot::EngageAll(world);
+    Tovrin::Game::GameUIController::Instance()->StartGame();
+    w.Run(1.0f);
+    auto logic = Tovrin::Game::GameLogicController::Instance();
+    ASSERT_TRUE(logic && logic->playerCar);
+    const auto* oldCar = logic->playerCar.Get();
+
+    LiveReload reload(CROWD_ASSETS_DIR);
+    reload.afterRestart = TakeUpRestartedRace;
+    const auto results = reload.Apply(world, {"scenes/race1.json"}, "race1");
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].sceneRestarted);
+    w.Step();
+    ASSERT_EQ(Tovrin::Game::GameLogicController::Instance().Get(), logic.Get());  // it outlived the load
+    EXPECT_TRUE(logic->playerCar && logic->AICar && logic->player && logic->AIplayer);
+    EXPECT_NE(logic->playerCar.Get(), oldCar);
+    EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+}
