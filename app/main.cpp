@@ -4,12 +4,17 @@
 #include "app/Demo.h"
 #include "app/devtools/DevTools.h"
 
+#include "controllers/DeckArena.h"
+#include "controllers/DeckPilot.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
+#include "formation/RunnerPilot.h"
+#include "game/RunnerFrame.h"
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -47,6 +52,7 @@ struct Options {
     bool autoplay = false;
     std::string screenshot, summary;
     crowdrace::devtools::DevToolsOptions dev;
+    std::string untilCue;
 };
 
 // The program's clock for the developer tools' profiler, in milliseconds.
@@ -117,6 +123,40 @@ struct RaceResult {
 };
 RaceResult raceResult;
 
+// What the lipstick runner's run came to.
+nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
+    return {{"collected", runner.collected()},
+            {"lostToLips", runner.lostToLips()},
+            {"lostToObstacles", runner.lostToObstacles()},
+            {"placedInGrid", runner.placed()},
+            {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
+}
+
+// What a deck-arena round did, per carrier, and who won.
+bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    if (!arena) return false;
+    nlohmann::json carriers = nlohmann::json::array();
+    const auto& tallies = arena->tallies();
+    auto name = [&](std::size_t i) {
+        return i < arena->carrierNames.size() ? arena->carrierNames[i] : "carrier " + std::to_string(i);
+    };
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const Tovrin::CarrierTally& t = tallies[i];
+        carriers.push_back({{"name", name(i)}, {"collected", t.collected}, {"deliveries", t.deliveries},
+                            {"delivered", t.delivered}, {"knockBacks", t.knockBacks}, {"handOvers", t.handOvers},
+                            {"drowned", t.drowned}});
+        if (print)
+            std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
+                        name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
+    }
+    const std::string winner = !arena->finished() ? "undecided" : arena->winner() < 0 ? "draw" : name(arena->winner());
+    if (print) std::printf("arena: winner: %s\n", winner.c_str());
+    out = {{"carriers", carriers}, {"winner", winner}, {"finished", arena->finished()},
+           {"timeLeft", arena->timeLeft()}};
+    return true;
+}
+
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten,
                   const crowdrace::devtools::DevTools& dev) {
     log.Tally();
@@ -141,6 +181,9 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
+    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
+    nlohmann::json arena;
+    if (DescribeArena(world, arena, false)) s["arena"] = arena;
     dev.AddToSummary(s);
     const std::filesystem::path file(o.summary);
     std::error_code ec;
@@ -155,35 +198,68 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
-// The game plays itself: every pilot takes its leader's stick, and the race starts.
+// The game plays itself: every pilot takes its leader's stick (or its carrier's pointer), and the
+// race or the arena's round starts.
 void StartAutoplay(World& world) {
-    if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
-    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
+    // The runner is steered by its own pilot, a finger dragging through the input module.
+    if (RunnerPilot::EngageAll(world) > 0) return;
+    if (StickPilot::EngageAll(world) + Tovrin::DeckPilot::EngageAll(world) == 0)
+        Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
+    if (auto* arena = Tovrin::DeckArena::Find(world)) {
+        arena->StartRound();
+    } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
+        ui->StartGame();
+    }
 }
 
 // A scene restarted by live reload is a new race: watched and, with --autoplay, played again.
-void BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& dev) {
-    if (!dev.BeforeFrame()) return;
+// True after a restart.
+bool BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& dev) {
+    if (!dev.BeforeFrame()) return false;
     raceResult = RaceResult{};
     raceResult.Watch(world);
     if (o.autoplay) StartAutoplay(world);
+    return true;
 }
 
 int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const bool untilResult = !o.secondsGiven && Tovrin::Game::GameLogicController::Instance();
+    const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    const bool untilResult =
+        !o.secondsGiven && (runner || arena || Tovrin::Game::GameLogicController::Instance());
+    double arenaDoneAt = -1;
     const double limit = untilResult ? 300.0 : o.seconds;
     bool shotWritten = false;
     bool failed = false;
     // Every frame but the last; the last is drawn below.
     while (world.time.time + kFixedStep * 1.5 < limit) {
-        BeforeFrame(o, world, dev);
+        if (BeforeFrame(o, world, dev)) {  // the scene's objects are new
+            runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+            arena = Tovrin::DeckArena::Find(world);
+            arenaDoneAt = -1;
+        }
         world.Tick(kFixedStep);
         raceResult.Sample();
         log.Tally();
+        if (untilResult && runner) {
+            // The runner's result shows once the controller has taken the last lipsticks.
+            if (runner->decided() && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+            if (runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5) break;
+            continue;
+        }
         if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+        // A moment after the cue is first heard, so the picture shows what it tells of.
+        if (!o.untilCue.empty()) {
+            const auto& heard = world.Module<Audio>().played();
+            const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
+            if (it != heard.end() && world.time.time >= it->time + 0.15) break;
+        }
+        if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
+            arenaDoneAt = world.time.time;
+        if (untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5) break;
     }
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -196,7 +272,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         // The overlay is drawn on a headless picture only when asked for (--overlay).
         render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false) : std::move(backend));
     }
-    BeforeFrame(o, world, dev);
+    if (BeforeFrame(o, world, dev)) runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
     world.Tick(kFixedStep);
     log.Tally();
     if (!o.screenshot.empty() && !failed) {
@@ -205,7 +281,16 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
     nlohmann::json race;
-    raceResult.Describe(race, true);
+    if (runner) {
+        const nlohmann::json r = DescribeRunner(*runner);
+        std::printf("runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s\n",
+                    r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+                    r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+    } else {
+        raceResult.Describe(race, true);
+        nlohmann::json arenaTally;
+        DescribeArena(world, arenaTally, true);
+    }
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten, dev)) failed = true;
@@ -252,6 +337,14 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
     render.AttachBackend(dev.Wrap(window, true));
+    // Sound and vibration where the machine has them; the game plays on silently otherwise.
+    auto& audio = world.Module<Audio>();
+    if (auto speaker = MakeSdlAudioBackend(&error)) {
+        audio.AttachBackend(std::move(speaker));
+    } else {
+        Log::Warning("crowdrace: no sound: {}", error);
+    }
+    if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
     std::vector<WindowEvent> events;
     auto last = std::chrono::steady_clock::now();
@@ -328,7 +421,7 @@ int main(int argc, char** argv) {
     // the assets folder is known.
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)");
     cli.add_option("--seed", o.seed, "Seed of the world's randomness");
-    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
+    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {
@@ -351,6 +444,18 @@ int main(int argc, char** argv) {
                  "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
     cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid");
     cli.add_option("--inspect", o.dev.inspect, "Object the overlay's inspector shows at start (name or path)");
+    // A cue is a sound of assets/sounds; a name that is none would never end the run early.
+    const CLI::Validator cueName(
+        [](std::string& name) -> std::string {
+            std::string why;
+            if (name.find('/') != std::string::npos || Resources::FileOf("sounds/" + name, ".wav", why).empty())
+                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, pad_shrink, "
+                       "punch, win, lose), got '" + name + "'";
+            return {};
+        },
+        "CUE");
+    cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
+        ->check(cueName);
     CLI11_PARSE(cli, argc, argv);
     o.secondsGiven = seconds->count() > 0;
 

@@ -1,11 +1,15 @@
 #include "crowd/TriggerArea.h"
 
 #include "crowd/PlayerSignController.h"
+#include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -85,7 +89,12 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
         case OperationType::Popout:
         case OperationType::None: break;
     }
+    // A pad never takes the last stickman: a leader left alone could grab nothing and would sit
+    // out the rest of the race; with one left, the next plus or times pad brings a crowd back.
+    remove = std::min(remove, std::max(0, n - 1));
     for (int i = 0; i < add; ++i) leader->AddOneFollower();
     for (int i = 0; i < remove; ++i) leader->RemoveOneFollower();
+    if (leader->queueIndex == TeamTags::kPlayerTeam && (add > 0 || remove > 0))
+        world().Module<Audio>().Play(add > 0 ? "pad_grow" : "pad_shrink");
     if (limited && current >= total) Sink();
 }

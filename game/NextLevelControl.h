@@ -12,6 +12,10 @@ public:
     /// Starts the load of the next level; does nothing while one is under way.
     void Go();
 
+    /// How many scenes at the start of the build order are race levels; the cycle wraps after the
+    /// last of them, so the other modes further on are reached from the menu only. 0: every scene.
+    int levelCount = 0;
+
     /// The result screen shows again for the next race.
     void OnEnabled() override { loading = false; }
 

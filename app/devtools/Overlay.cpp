@@ -650,7 +650,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
     ImGui::End();
 
     // The world's state and the debug views' toggles.
-    const float worldHeight = 128;
+    const float worldHeight = 146;
     ImGui::SetNextWindowPos(ImVec2(0, topHeight), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(W, worldHeight), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("World")) {
@@ -671,6 +671,11 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         }
         ImGui::Text("draw calls %d   shapes %d   triangles %d", stats.drawCalls, stats.shapes,
                     stats.triangles);
+        if (const auto* physics = world_.FindModule<PhysicsWorld>()) {
+            const PhysicsCounts n = physics->counts();
+            ImGui::Text("colliders %zu   bodies %zu (%zu in Bullet)   pairs %zu", n.colliders, n.bodies,
+                        n.bodiesInBullet, n.bulletPairs);
+        }
         ImGui::Checkbox("colliders", &views.colliders);
         ImGui::SameLine();
         ImGui::Checkbox("navigation", &views.navigation);
