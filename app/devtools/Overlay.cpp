@@ -708,8 +708,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
                 for (float v : history) most = std::max(most, v);
                 std::vector<float> sorted = history;
                 std::sort(sorted.begin(), sorted.end());
-                const float usual = sorted.empty() ? 1.0f : sorted[sorted.size() * 95 / 100];
-                const float top = std::max(0.05f, std::min(most, usual * 2.0f));
+                const float usual = sorted.empty() ? 1.0f : sorted[sorted.size() / 2];  // the median
+                const float top = std::max(0.05f, std::min(most, usual * 3.0f));
                 char title[96];
                 std::snprintf(title, sizeof title, "%s: %.2f ms (last %zu frames, top %.1f ms)",
                               chosen ? chosen->name.c_str() : "frame",
