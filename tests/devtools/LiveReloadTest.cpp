@@ -6,6 +6,7 @@
 #include "game/GameUIController.h"
 #include "tests/common/GameTestWorld.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/bt/BehaviourTree.h"
 #include "platform/bt/TreeAsset.h"
 #include "platform/core/Log.h"
@@ -112,6 +113,40 @@ TEST_F(LiveReloadTest, ATreeIsSwappedIntoItsRunnersAndABrokenOneKeepsTheOld) {
     EXPECT_EQ(tree->asset(), second);
     EXPECT_EQ(TreeAsset::Load("trees/walk"), second);  // later users get the one that runs
     EXPECT_EQ(log.Count(LogLevel::Error, "trees/walk.json"), 1);
+}
+
+TEST_F(LiveReloadTest, AControllerIsSwappedIntoItsAnimators) {
+    fs::create_directories(root / "anim");
+    const auto controller = [](const char* length) {
+        return std::string(R"({ "parameters": [], "layers": [ { "name": "Base", "defaultState": "Idle",
+            "states": [ { "name": "Idle", "pose": "idle", "length": )") +
+               length + R"(, "loop": true } ] } ] })";
+    };
+    Write("anim/Door.json", controller("1.0"));
+    Write("scenes/level.json", R"({ "objects": [ { "name": "Door", "components": [
+        { "type": "Animator", "controller": "anim/Door" } ] } ] })");
+    World world;
+    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("level"));
+    world.Tick(1 / 60.f);
+    auto* animator = world.Find("Door")->GetComponent<Animator>();
+    ASSERT_TRUE(animator && animator->runtimeController());
+    const auto* first = animator->runtimeController();
+    LiveReload reload(root.string());
+
+    Write("anim/Door.json", controller("2.0"));
+    auto results = reload.Apply(world, reload.Poll(), "level");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].reloaded);
+    EXPECT_EQ(results[0].swapped, 1);
+    EXPECT_NE(animator->runtimeController(), first);
+    const auto* second = animator->runtimeController();
+
+    Write("anim/Door.json", controller("\"long\""));
+    LogCapture log;
+    results = reload.Apply(world, reload.Poll(), "level");
+    EXPECT_FALSE(results[0].reloaded);
+    EXPECT_EQ(animator->runtimeController(), second);
+    EXPECT_EQ(log.Count(LogLevel::Error, "anim/Door.json"), 1);
 }
 
 TEST_F(LiveReloadTest, ABrokenTemplateKeepsTheCachedOneAndTheScene) {
