@@ -374,6 +374,7 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, dev) && ok;
     render.AttachBackend(nullptr);
+    dev.overlay().ReleaseWindow();
     return ok ? 0 : 1;
 }
 

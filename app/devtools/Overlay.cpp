@@ -333,10 +333,7 @@ Overlay::Overlay(World& world, Profiler* profiler)
 Overlay::~Overlay() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(impl_->context);
-    if (impl_->sdlUp) {
-        SDL_DelEventWatch(&Impl::Watch, impl_.get());
-        ImGui_ImplSDL2_Shutdown();
-    }
+    ReleaseWindow();
     ImGui::DestroyContext(impl_->context);
     ImGui::SetCurrentContext(previous == impl_->context ? nullptr : previous);
 }
@@ -378,6 +375,17 @@ std::shared_ptr<RenderBackend> Overlay::Wrap(std::shared_ptr<RenderBackend> inne
         ImGui::SetCurrentContext(previous);
     }
     return std::make_shared<OverlayBackend>(std::move(inner), *this);
+}
+
+void Overlay::ReleaseWindow() {
+    if (!impl_->sdlUp) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(impl_->context);
+    SDL_DelEventWatch(&Impl::Watch, impl_.get());
+    ImGui_ImplSDL2_Shutdown();
+    impl_->sdlUp = false;
+    impl_->window = nullptr;
+    ImGui::SetCurrentContext(previous);
 }
 
 void Overlay::Select(SceneObject* object) { impl_->selected = Ref<SceneObject>(object); }

@@ -45,6 +45,9 @@ public:
     std::shared_ptr<platform::RenderBackend> Wrap(std::shared_ptr<platform::RenderBackend> inner,
                                                   bool fromWindow);
 
+    /// Lets go of the window's input before the window closes (also done on destruction).
+    void ReleaseWindow();
+
     bool visible() const { return visible_; }
     void SetVisible(bool on) { visible_ = on; }
     DebugViews views;
