@@ -289,6 +289,8 @@ struct Overlay::Impl {
     Ref<SceneObject> selected;
     std::string filter;
     int graphSection = -1;  // -1: the whole frame
+    std::map<const NavAgent*, std::vector<Vector3>> paths;
+    std::size_t nextAgent = 0;
 
     static int Watch(void* self, SDL_Event* e) {
         auto* impl = static_cast<Impl*>(self);
@@ -431,6 +433,9 @@ struct Painter {
     ImDrawList* draw;
     const Camera& camera;
     float width, height;
+    // The navigation view's paths, kept from frame to frame.
+    std::map<const NavAgent*, std::vector<Vector3>>& paths;
+    std::size_t& nextAgent;
     void Line(const Vector3& a, const Vector3& b, ImU32 colour, float thickness = 1.0f) const {
         ImVec2 pa, pb;
         if (ProjectPoint(camera, a, width, height, pa) && ProjectPoint(camera, b, width, height, pb))
@@ -505,13 +510,41 @@ void DrawNavigation(World& world, const Painter& p) {
             }
         }
     }
-    for (NavAgent* agent : world.FindObjectsOfType<NavAgent>()) {
+    // Agents' paths: the mesh's shortest path from where each stands to its destination. A big
+    // crowd is planned a few agents a frame; the others keep the corners found last.
+    constexpr std::size_t kPlannedPerFrame = 32;
+    const auto agents = world.FindObjectsOfType<NavAgent>();
+    auto& paths = p.paths;
+    for (auto it = paths.begin(); it != paths.end();) {
+        const bool gone = std::find(agents.begin(), agents.end(), it->first) == agents.end();
+        it = gone ? paths.erase(it) : std::next(it);
+    }
+    const NavMesh* mesh = nullptr;
+    for (NavMesh* m : world.FindObjectsOfType<NavMesh>())
+        if (m->isBuilt()) mesh = m;
+    for (std::size_t n = 0; mesh && n < std::min(kPlannedPerFrame, agents.size()); ++n) {
+        NavAgent* agent = agents[p.nextAgent++ % agents.size()];
+        auto& corners = paths[agent];
+        corners.clear();
+        if (agent->hasPath() && !agent->hasArrived())
+            mesh->CalculatePath(agent->transform().position(), agent->destination(), corners);
+    }
+    for (NavAgent* agent : agents) {
         const Vector3 at = agent->transform().position();
         ImVec2 s;
         if (ProjectPoint(p.camera, at, p.width, p.height, s))
             p.draw->AddCircleFilled(s, 2.5f, Rgba(255, 120, 220, 230));
-        if (agent->hasPath() && !agent->hasArrived())
-            p.Line(at, agent->destination(), Rgba(255, 120, 220, 150));
+        if (!agent->hasPath() || agent->hasArrived()) continue;
+        const auto found = paths.find(agent);
+        if (found == paths.end() || found->second.empty()) {
+            p.Line(at, agent->destination(), Rgba(255, 120, 220, 110));
+            continue;
+        }
+        Vector3 from = at;
+        for (const Vector3& corner : found->second) {
+            p.Line(from, corner + Vector3(0, 0.05f, 0), Rgba(255, 120, 220, 170), 1.5f);
+            from = corner + Vector3(0, 0.05f, 0);
+        }
     }
 }
 
@@ -583,7 +616,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
 
     // Debug views, under the panels.
     if (const Camera* camera = Camera::main(world_)) {
-        Painter painter{ImGui::GetBackgroundDrawList(), *camera, W, H};
+        Painter painter{ImGui::GetBackgroundDrawList(), *camera, W, H, impl_->paths, impl_->nextAgent};
         if (views.navigation) DrawNavigation(world_, painter);
         if (views.triggerGrid) DrawTriggerGrid(world_, painter);
         if (views.colliders) DrawColliders(world_, painter);
