@@ -2,7 +2,7 @@
 // Overlay: the developer tools drawn over the game (F1 shows and hides it). A scene tree of every
 // object (name, tag, layer, active flag), an inspector of the selected object whose widgets come
 // from the reflection, the world's state, the frame profiler's graph, and debug views drawn over
-// the picture: colliders and trigger volumes, the navigation mesh and where agents are heading,
+// the picture: colliders and trigger volumes, the navigation mesh and the agents' paths,
 // the trigger grid's cells. It draws with Dear ImGui through its own small GLES 3 renderer, into
 // whichever backend it wraps (the window, or the off-screen picture of a headless run).
 //
