@@ -15,6 +15,7 @@
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -50,6 +51,7 @@ struct Options {
     float seconds = 5.0f;
     bool secondsGiven = false;
     bool autoplay = false;
+    bool debugDraw = false;
     std::string screenshot, summary;
     crowdrace::devtools::DevToolsOptions dev;
     std::string untilCue;
@@ -438,12 +440,13 @@ int main(int argc, char** argv) {
                         ->check(gameSeconds);
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
     cli.add_flag("--profile", o.dev.profile, "Time each step of the frame; the figures go in the summary");
     cli.add_flag("--watch", o.dev.watch,
                  "Reload scene, template, tree and controller files of the assets folder when they change");
     cli.add_flag("--overlay", o.dev.overlay,
                  "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
-    cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid");
+    cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid,lines");
     cli.add_option("--inspect", o.dev.inspect, "Object the overlay's inspector shows at start (name or path)");
     // A cue is a sound of assets/sounds; a name that is none would never end the run early.
     const CLI::Validator cueName(
@@ -477,6 +480,7 @@ int main(int argc, char** argv) {
     if (!LoadGlobalProjectSettings()) return 2;
     World world;
     world.random.SetSeed(o.seed);
+    Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());

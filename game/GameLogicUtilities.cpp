@@ -118,29 +118,33 @@ void GameLogicController::TimeScaleFade() {
     world().time.timeScale = std::max(0.0f, originScale + (targetScale - originScale) * t);
 }
 
-void GameLogicController::ActiveEffect(Transform& pos, const std::shared_ptr<ObjectTemplate>& effect,
-                                       float delay, Vector3 localOffset, Vector3 scale) {
+namespace {
+// A copy of `effect` that removes itself after `delay` seconds; nullptr (logged) when the effect
+// is not set.
+SceneObject* SpawnSelfRemovingEffect(World& world, const std::shared_ptr<ObjectTemplate>& effect, float delay) {
     if (!effect) {
         Log::Error("特效材质丢失！！请查看属性窗口");
-        return;
+        return nullptr;
     }
-    SceneObject* copy = world().Instantiate(*effect);
+    SceneObject* copy = world.Instantiate(*effect);
+    if (copy) world.Destroy(*copy, delay);
+    return copy;
+}
+}  // namespace
+
+void GameLogicController::ActiveEffect(Transform& pos, const std::shared_ptr<ObjectTemplate>& effect,
+                                       float delay, Vector3 localOffset, Vector3 scale) {
+    SceneObject* copy = SpawnSelfRemovingEffect(world(), effect, delay);
     if (!copy) return;
     copy->transform().SetParent(&pos, true);
     copy->transform().SetLocalScale(scale);
     copy->transform().SetLocalPosition(localOffset);
-    world().Destroy(*copy, delay);
 }
 
 void GameLogicController::ActiveEffect(Vector3 pos, const std::shared_ptr<ObjectTemplate>& effect,
                                        float delay, Vector3 localOffset, Vector3 scale) {
-    if (!effect) {
-        Log::Error("特效材质丢失！！请查看属性窗口");
-        return;
-    }
-    SceneObject* copy = world().Instantiate(*effect);
+    SceneObject* copy = SpawnSelfRemovingEffect(world(), effect, delay);
     if (!copy) return;
     copy->transform().SetPosition(pos + localOffset);
     copy->transform().SetLocalScale(scale);
-    world().Destroy(*copy, delay);
 }

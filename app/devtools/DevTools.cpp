@@ -33,7 +33,7 @@ DevTools::~DevTools() {
 
 bool DevTools::Check(std::string& why) const {
     if (viewsOk_) return true;
-    why = "--debug-views: expected colliders, navigation or grid, got '" + badView_ + "'";
+    why = "--debug-views: expected colliders, navigation, grid or lines, got '" + badView_ + "'";
     return false;
 }
 

@@ -26,7 +26,7 @@ struct DevToolsOptions {
     bool profile = false;
     bool watch = false;
     bool overlay = false;
-    /// "colliders,navigation,grid"
+    /// "colliders,navigation,grid,lines"
     std::string views;
     /// The object the inspector shows at start (a name or path, as World::Find takes it).
     std::string inspect;

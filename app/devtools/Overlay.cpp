@@ -5,6 +5,7 @@
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "game/GameLogicController.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -399,6 +400,7 @@ bool Overlay::EnableViews(const std::string& list, std::string& bad) {
         if (name == "colliders") views.colliders = true;
         else if (name == "navigation") views.navigation = true;
         else if (name == "grid") views.triggerGrid = true;
+        else if (name == "lines") Debug::SetDrawing(world_, true);
         else if (!name.empty()) {
             bad = name;
             return false;
@@ -722,6 +724,10 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         ImGui::Checkbox("navigation", &views.navigation);
         ImGui::SameLine();
         ImGui::Checkbox("trigger grid", &views.triggerGrid);
+        ImGui::SameLine();
+        // The game's own debug lines (Debug::DrawLine), drawn by the view while this is on.
+        bool lines = Debug::IsDrawing(world_);
+        if (ImGui::Checkbox("lines", &lines)) Debug::SetDrawing(world_, lines);
         ImGui::SameLine();
         ImGui::Checkbox("profiler", &showProfiler);
     }

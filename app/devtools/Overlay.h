@@ -3,8 +3,8 @@
 // object (name, tag, layer, active flag), an inspector of the selected object whose widgets come
 // from the reflection, the world's state, the frame profiler's graph, and debug views drawn over
 // the picture: colliders and trigger volumes, the navigation mesh and the agents' paths,
-// the trigger grid's cells. It draws with Dear ImGui through its own small GLES 3 renderer, into
-// whichever backend it wraps (the window, or the off-screen picture of a headless run).
+// the trigger grid's cells, the game's Debug::DrawLine lines. It draws with Dear ImGui through its own small
+// GLES 3 renderer, into whichever backend it wraps (the window, or the off-screen picture of a headless run).
 //
 //   Overlay overlay(world, &profiler);
 //   render.AttachBackend(overlay.Wrap(window));   // draws the overlay after each frame
@@ -57,7 +57,8 @@ public:
     /// Shows `object` in the inspector (nullptr: none).
     void Select(platform::SceneObject* object);
 
-    /// Turns on views named in `list` ("colliders,navigation,grid"); false with the bad name.
+    /// Turns on views named in `list` ("colliders,navigation,grid,lines"; lines are the game's
+    /// Debug::DrawLine lines, the world's debug drawing); false with the bad name.
     bool EnableViews(const std::string& list, std::string& bad);
     /// The overlay has the pointer (the game should not take the click).
     bool WantsPointer() const;

@@ -105,7 +105,10 @@ TEST(DevToolsRun, TheOverlayIsDrawnOnAHeadlessPictureOnlyWhenAskedAndChangesNoth
     EXPECT_EQ(ReadJson(withSummary)["demo"], ReadJson(withoutSummary)["demo"]);
 }
 
-TEST(DevToolsRun, AnUnknownDebugViewIsRefusedByName) {
+TEST(DevToolsRun, DebugViewsAreTakenByNameAndAnUnknownOneIsRefused) {
+    const GameRun ok =
+        RunGame("--headless --scene demo --seconds 0.1 --debug-views colliders,navigation,grid,lines");
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
     const GameRun r = RunGame("--headless --scene demo --seconds 1 --debug-views colliders,sparkles");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("sparkles"), std::string::npos) << r.output;
