@@ -2,6 +2,7 @@
 // with --headless it runs without a window at fixed frame times, and can write a real render of
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
+#include "app/devtools/DevTools.h"
 
 #include "controllers/DeckArena.h"
 #include "controllers/DeckPilot.h"
@@ -52,8 +53,14 @@ struct Options {
     bool autoplay = false;
     bool debugDraw = false;
     std::string screenshot, summary;
+    crowdrace::devtools::DevToolsOptions dev;
     std::string untilCue;
 };
+
+// The program's clock for the developer tools' profiler, in milliseconds.
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Counts the warnings and errors of the run for the summary, without keeping the lines: a long
 // session in a window must not grow with its log.
@@ -152,7 +159,8 @@ bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
     return true;
 }
 
-bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
+bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten,
+                  const crowdrace::devtools::DevTools& dev) {
     log.Tally();
     nlohmann::json s;
     s["scene"] = o.scene;
@@ -178,6 +186,7 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
     nlohmann::json arena;
     if (DescribeArena(world, arena, false)) s["arena"] = arena;
+    dev.AddToSummary(s);
     const std::filesystem::path file(o.summary);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -205,7 +214,17 @@ void StartAutoplay(World& world) {
     }
 }
 
-int RunHeadless(const Options& o, World& world, RunLog& log) {
+// A scene restarted by live reload is a new race: watched and, with --autoplay, played again.
+// True after a restart.
+bool BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& dev) {
+    if (!dev.BeforeFrame()) return false;
+    raceResult = RaceResult{};
+    raceResult.Watch(world);
+    if (o.autoplay) StartAutoplay(world);
+    return true;
+}
+
+int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
@@ -219,6 +238,11 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     bool failed = false;
     // Every frame but the last; the last is drawn below.
     while (world.time.time + kFixedStep * 1.5 < limit) {
+        if (BeforeFrame(o, world, dev)) {  // the scene's objects are new
+            runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+            arena = Tovrin::DeckArena::Find(world);
+            arenaDoneAt = -1;
+        }
         world.Tick(kFixedStep);
         raceResult.Sample();
         log.Tally();
@@ -247,8 +271,10 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
             Log::Error("crowdrace: no screenshot: {}", error);
             failed = true;
         }
-        render.AttachBackend(std::move(backend));
+        // The overlay is drawn on a headless picture only when asked for (--overlay).
+        render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false) : std::move(backend));
     }
+    if (BeforeFrame(o, world, dev)) runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
     world.Tick(kFixedStep);
     log.Tally();
     if (!o.screenshot.empty() && !failed) {
@@ -269,7 +295,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     }
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
-    if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
+    if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten, dev)) failed = true;
     return failed ? 1 : 0;
 }
 
@@ -301,7 +327,7 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
-int RunWindow(const Options& o, World& world, RunLog& log) {
+int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
     std::string error;
     auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
     if (!window) {
@@ -312,7 +338,7 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
     auto& input = world.Module<Input>();
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
-    render.AttachBackend(window);
+    render.AttachBackend(dev.Wrap(window, true));
     // Sound and vibration where the machine has them; the game plays on silently otherwise.
     auto& audio = world.Module<Audio>();
     if (auto speaker = MakeSdlAudioBackend(&error)) {
@@ -329,6 +355,10 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
         events.clear();
         window->PollEvents(events);
         for (const WindowEvent& e : events) {
+            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
+            const bool pointer = e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
+            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
             if (e.kind == WindowEvent::Kind::Quit ||
                 (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
                 running = false;
@@ -337,14 +367,16 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
         const auto now = std::chrono::steady_clock::now();
         const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
         last = now;
+        BeforeFrame(o, world, dev);
         world.Tick(frame);  // draws and shows the frame at its last step
         log.Tally();
         if (o.secondsGiven && world.time.time >= o.seconds) running = false;
     }
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
-    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok) && ok;
+    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, dev) && ok;
     render.AttachBackend(nullptr);
+    dev.overlay().ReleaseWindow();
     return ok ? 0 : 1;
 }
 
@@ -409,6 +441,13 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
     cli.add_option("--summary", o.summary, "JSON file for what happened");
     cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
+    cli.add_flag("--profile", o.dev.profile, "Time each step of the frame; the figures go in the summary");
+    cli.add_flag("--watch", o.dev.watch,
+                 "Reload scene, template, tree and controller files of the assets folder when they change");
+    cli.add_flag("--overlay", o.dev.overlay,
+                 "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
+    cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid,lines");
+    cli.add_option("--inspect", o.dev.inspect, "Object the overlay's inspector shows at start (name or path)");
     // A cue is a sound of assets/sounds; a name that is none would never end the run early.
     const CLI::Validator cueName(
         [](std::string& name) -> std::string {
@@ -449,5 +488,11 @@ int main(int argc, char** argv) {
     }
     raceResult.Watch(world);
     if (o.autoplay) StartAutoplay(world);
-    return o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
+    o.dev.scene = o.scene == "demo" ? "" : o.scene;
+    crowdrace::devtools::DevTools dev(world, o.dev, NowMs);
+    if (std::string bad; !dev.Check(bad)) {
+        std::fprintf(stderr, "crowdrace: %s\n", bad.c_str());
+        return 2;
+    }
+    return o.headless ? RunHeadless(o, world, log, dev) : RunWindow(o, world, log, dev);
 }

@@ -118,6 +118,8 @@ public:
     /// Bound to a variable name (not a constant).
     bool IsBound() const { return !name_.empty(); }
     const std::string& variableName() const { return name_; }
+    /// The constant used while unbound.
+    const T& constant() const { return constant_; }
     void BindTo(std::string name) { name_ = std::move(name); }
     void SetConstant(T value) {
         constant_ = std::move(value);

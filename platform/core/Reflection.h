@@ -50,6 +50,10 @@ struct ValueType {
     ValueKind kind = ValueKind::Int;
     /// For messages: "int", "float", "Timer", "list of Animator".
     std::string name;
+    /// Bytes of a value: integers and numbers come in several widths.
+    std::size_t bytes = 0;
+    /// Integers: unsigned.
+    bool isUnsigned = false;
 
     // Enum: names and values; get and set as int.
     std::vector<std::pair<std::string, int>> enumValues;
@@ -81,6 +85,9 @@ struct ValueType {
     std::function<void(void*, const std::string&)> bindName;
     std::function<void(void*, const void*)> setConstant;
     std::function<void(void*, const void*)> setScope;
+    /// The constant (a value of `element`) and the bound variable's name (empty: the constant holds).
+    std::function<const void*(const void*)> getConstant;
+    std::function<std::string(const void*)> getBoundName;
 
     /// Copies a value of this type from `from` to `to` (plain values, refs and assets as they are).
     std::function<void(void*, const void*)> copy;
@@ -193,7 +200,8 @@ struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 /// Settings bound to a constant or a variable name declare `Held` (the constant's type) and
-/// `Scope` (where names are looked up), and offer BindTo, SetConstant, SetScope and CopySetting.
+/// `Scope` (where names are looked up), and offer BindTo, SetConstant, SetScope, CopySetting,
+/// constant() and variableName().
 template <class T>
 concept SharedSetting = requires { typename T::Held; typename T::Scope; };
 
@@ -230,6 +238,8 @@ struct StructBuilder {
 template <class T>
 ValueType MakeValueType() {
     ValueType v;
+    v.bytes = sizeof(T);
+    if constexpr (std::is_integral_v<T>) v.isUnsigned = std::is_unsigned_v<T>;
     v.copy = [](void* to, const void* from) { *static_cast<T*>(to) = *static_cast<const T*>(from); };
     if constexpr (std::is_same_v<T, bool>) {
         v.kind = ValueKind::Bool, v.name = "bool";
@@ -321,6 +331,8 @@ ValueType MakeValueType() {
         v.setScope = [](void* p, const void* scope) {
             static_cast<T*>(p)->SetScope(static_cast<const typename T::Scope*>(scope));
         };
+        v.getConstant = [](const void* p) -> const void* { return &static_cast<const T*>(p)->constant(); };
+        v.getBoundName = [](const void* p) -> std::string { return static_cast<const T*>(p)->variableName(); };
         if constexpr (IsRef<Held>::value) {
             v.bind = [](void* p, SceneObject* object, Component* component) {
                 Held ref;

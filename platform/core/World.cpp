@@ -74,6 +74,16 @@ std::vector<WorldModule*> World::SortedModules() const {
 
 // ---- the frame -----------------------------------------------------------------------------
 
+template <class F>
+void World::EachModule(const std::vector<WorldModule*>& modules, const char* step, F&& f) {
+    FrameProfiler* const prof = profiler;
+    for (WorldModule* m : modules) {
+        if (prof) prof->Enter(step, m);
+        f(*m);
+        if (prof) prof->Leave();
+    }
+}
+
 void World::Tick(float frameSeconds) {
     if (!(frameSeconds >= 0)) frameSeconds = 0;  // NaN and negatives count as no time
     ticking_ = true;
@@ -83,17 +93,30 @@ void World::Tick(float frameSeconds) {
     time.time += time.deltaTime;
     time.unscaledTime += frameSeconds;
 
+    FrameProfiler* const prof = profiler;
+    if (prof) prof->BeginFrame();
+    // A step of the frame, timed when a profiler is attached.
+    const auto step = [prof](const char* name, auto&& run) {
+        if (prof) prof->Enter(name, nullptr);
+        run();
+        if (prof) prof->Leave();
+    };
     const auto modules = SortedModules();
-    for (WorldModule* m : modules) m->BeginFrame();                     // 1
-    RunStarts();                                                        // 2
-    RunPhysicsStep();                                                   // 3
-    RunFrame();                                                         // 4
-    for (WorldModule* m : SortedModules()) m->Frame(time.deltaTime);
-    RunRoutines();                                                      // 5
-    RunDelayedCalls();                                                  // 6
-    for (WorldModule* m : SortedModules()) m->LateFrame(time.deltaTime);  // 7
-    RunDestruction();                                                   // 8
-    for (WorldModule* m : SortedModules()) m->Draw();                   // 9
+    step("input", [&] { EachModule(modules, "input", [](WorldModule& m) { m.BeginFrame(); }); });   // 1
+    step("start", [&] { RunStarts(); });                                                             // 2
+    step("physics", [&] { RunPhysicsStep(); });                                                      // 3
+    step("frame", [&] {                                                                              // 4
+        step("frame moments", [&] { RunFrame(); });
+        EachModule(SortedModules(), "frame", [this](WorldModule& m) { m.Frame(time.deltaTime); });
+    });
+    step("routines", [&] { RunRoutines(); });                                                        // 5
+    step("delayed calls", [&] { RunDelayedCalls(); });                                               // 6
+    step("late frame", [&] {                                                                         // 7
+        EachModule(SortedModules(), "late frame", [this](WorldModule& m) { m.LateFrame(time.deltaTime); });
+    });
+    step("destruction", [&] { RunDestruction(); });                                                  // 8
+    step("draw", [&] { EachModule(SortedModules(), "draw", [](WorldModule& m) { m.Draw(); }); });  // 9
+    if (prof) prof->EndFrame();
     ticking_ = false;
 }
 
@@ -128,13 +151,17 @@ void World::RunPhysicsStep() {
         time.fixedTime += fixed;
         time.inPhysicsStep = true;
         time.deltaTime = static_cast<float>(fixed);
+        if (profiler) profiler->Enter("physics step", nullptr);
+        if (profiler) profiler->Enter("physics moments", nullptr);
         const std::size_t n = physicsList_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = physicsList_[i];
             if (!c || !c->on_ || !c->started_ || c->destroyed_ || c->owner_->destroying_) continue;
             Guard(c, "physics step", [c] { c->OnPhysicsStep(); });
         }
-        for (WorldModule* m : SortedModules()) m->PhysicsStep(static_cast<float>(fixed));
+        if (profiler) profiler->Leave();
+        EachModule(SortedModules(), "physics", [fixed](WorldModule& m) { m.PhysicsStep(static_cast<float>(fixed)); });
+        if (profiler) profiler->Leave();
         time.inPhysicsStep = false;
         time.deltaTime = frameDelta;
     }

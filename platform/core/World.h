@@ -49,6 +49,21 @@ public:
     virtual void ObjectFreed(SceneObject& object) { (void)object; }
 };
 
+/// Times the frame for the developer tools. While one is attached the world calls Enter and Leave
+/// around each step of Tick ("input", "start", "physics", "frame", "routines", "delayed calls",
+/// "late frame", "destruction", "draw") and, nested inside, around each module's part of a step
+/// (`module` set), each fixed physics step ("physics step", holding the components' "physics
+/// moments" and the modules) and the components' "frame moments". Unattached, a step costs one test.
+/// The clock is the profiler's own: only the program reads the wall clock.
+class FrameProfiler {
+public:
+    virtual ~FrameProfiler() = default;
+    virtual void BeginFrame() {}
+    virtual void Enter(const char* step, const WorldModule* module) = 0;
+    virtual void Leave() = 0;
+    virtual void EndFrame() {}
+};
+
 class World {
 public:
     explicit World(const ProjectSettings& settings = ProjectSettings::Global());
@@ -60,6 +75,8 @@ public:
     Random random;
     ProjectSettings project;
     Screen screen;
+    /// Times the frame's steps when set (not owned).
+    FrameProfiler* profiler = nullptr;
 
     /// Runs one frame of `frameSeconds` of real time. [>= 0]
     void Tick(float frameSeconds);
@@ -173,6 +190,8 @@ private:
     void FreeComponent(Component& c);
     void CreatePending();
     std::vector<WorldModule*> SortedModules() const;
+    template <class F>
+    void EachModule(const std::vector<WorldModule*>& modules, const char* step, F&& f);
     WorldModule* AddModule(std::type_index type, std::unique_ptr<WorldModule> module);
     void CompactLists();
 

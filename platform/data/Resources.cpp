@@ -214,6 +214,29 @@ void Resources::Clear() {
     TheStore().refused.clear();
 }
 
+std::shared_ptr<Asset> Resources::Evict(std::string_view path) {
+    std::string why;
+    const std::string key = Normalize(path, why);
+    if (key.empty()) return nullptr;
+    Store& s = TheStore();
+    s.refused.erase(key);
+    const auto it = s.cache.find(key);
+    if (it == s.cache.end()) return nullptr;
+    std::shared_ptr<Asset> old = std::move(it->second);
+    s.cache.erase(it);
+    return old;
+}
+
+void Resources::Restore(std::string_view path, std::shared_ptr<Asset> asset) {
+    std::string why;
+    const std::string key = Normalize(path, why);
+    if (key.empty()) return;
+    Store& s = TheStore();
+    s.refused.erase(key);
+    if (asset) s.cache[key] = std::move(asset);
+    else s.cache.erase(key);
+}
+
 std::size_t Resources::loadedCount() { return TheStore().cache.size(); }
 
 const std::string& Resources::Root() { return TheStore().root; }

@@ -50,6 +50,11 @@ public:
 
     /// Forgets every loaded asset (holders keep theirs); the next Load reads the file again.
     static void Clear();
+    /// Forgets the asset at `path` (holders keep theirs; a refusal is forgotten too) and returns
+    /// it, nullptr when none was loaded: the next Load reads the file again (live reload).
+    static std::shared_ptr<Asset> Evict(std::string_view path);
+    /// Puts `asset` back as the one at `path`: a reload that was refused keeps what was running.
+    static void Restore(std::string_view path, std::shared_ptr<Asset> asset);
     /// Number of assets loaded and remembered.
     static std::size_t loadedCount();
 

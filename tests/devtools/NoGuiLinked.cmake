@@ -1,0 +1,15 @@
+# Fails when any of FILES holds the GUI library (linked statically, so its functions show in the
+# file's symbols) or loads the overlay's module. Run by ctest: cmake -DFILES="a;b" -P NoGuiLinked.cmake
+foreach(file ${FILES})
+    execute_process(COMMAND nm -C ${file} OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "nm cannot read ${file}: ${err}")
+    endif()
+    if(symbols MATCHES "ImGui::")
+        message(FATAL_ERROR "${file} holds the GUI library")
+    endif()
+    execute_process(COMMAND ldd ${file} OUTPUT_VARIABLE needs)
+    if(needs MATCHES "libdevtools_ui")
+        message(FATAL_ERROR "${file} loads the overlay's module")
+    endif()
+endforeach()
