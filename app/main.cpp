@@ -2,6 +2,7 @@
 // with --headless it runs without a window at fixed frame times, and can write a real render of
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
+#include "app/HeadlessRun.h"
 
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
@@ -21,18 +22,27 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 using namespace platform;
 
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
-constexpr float kFixedStep = 1.0f / 60.0f;
+using crowdrace::kFixedStep;
+// Exit codes, as --help states them.
+constexpr int kRuntimeFailure = 1;
+constexpr int kUsageError = 2;
 // A window dragged or a machine that stalls must not throw the game a huge step.
 constexpr float kLongestFrame = 0.1f;
 constexpr double kLongestRun = 3600;
@@ -86,7 +96,7 @@ struct RaceResult {
     void Decided(const char* who) {
         if (decidedAt >= 0) return;
         outcome = who;
-        decidedAt = world ? world->time.time : 0;
+        decidedAt = world ? world->time.unscaledTime : 0;
     }
     bool decided() const { return decidedAt >= 0; }
     /// Once a second of game time: both crowds' sizes.
@@ -133,9 +143,6 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
-    const std::filesystem::path file(o.summary);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
@@ -155,18 +162,31 @@ void StartAutoplay(World& world) {
 int RunHeadless(const Options& o, World& world, RunLog& log) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
+    auto ui = Tovrin::Game::GameUIController::Instance();
+    auto logic = Tovrin::Game::GameLogicController::Instance();
+    // A race starts only when someone presses Start: the bot, or the level itself.
+    const bool raceStarts = logic && (o.autoplay || (ui && ui->isAutoStart));
+    if (logic && !raceStarts)
+        Log::Warning("crowdrace: --headless without --autoplay: nobody will press Start, so the race waits on "
+                     "its main menu for {} s (add --autoplay to race)",
+                     o.seconds);
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const bool untilResult = !o.secondsGiven && Tovrin::Game::GameLogicController::Instance();
-    const double limit = untilResult ? 300.0 : o.seconds;
+    const bool untilResult = !o.secondsGiven && raceStarts;
+    const std::int64_t frames = crowdrace::FramesFor(untilResult ? 300.0 : o.seconds);
     bool shotWritten = false;
     bool failed = false;
-    // Every frame but the last; the last is drawn below.
-    while (world.time.time + kFixedStep * 1.5 < limit) {
-        world.Tick(kFixedStep);
+    // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
+    // stopped clock (time scale 0) still ends the run.
+    crowdrace::PlayFrames(world, frames - 1, [&] {
         raceResult.Sample();
         log.Tally();
-        if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
-    }
+        if (!untilResult) return true;
+        if (!Tovrin::Game::GameLogicController::Instance()) {
+            Log::Error("crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the run stops");
+            return false;
+        }
+        return !(raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5);
+    });
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
         std::string error;
@@ -189,7 +209,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
-    return failed ? 1 : 0;
+    return failed ? kRuntimeFailure : 0;
 }
 
 void FeedInput(Input& input, const WindowEvent& e) {
@@ -220,12 +240,27 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 int RunWindow(const Options& o, World& world, RunLog& log) {
+#if !defined(__ANDROID__)
+    // Without a display the video layer would fall back to a window nobody sees and nobody can
+    // close: say so at once instead. A driver asked for by name is the caller's choice.
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "crowdrace: no display here (DISPLAY and WAYLAND_DISPLAY are unset): run with --headless, "
+                     "or in a virtual display (xvfb-run -a)\n");
+        return kRuntimeFailure;
+    }
+#endif
     std::string error;
     auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
     if (!window) {
         std::fprintf(stderr, "crowdrace: %s (use --headless where there is no display)\n", error.c_str());
-        return 1;
+        return kRuntimeFailure;
     }
     world.screen = {window->width(), window->height()};
     auto& input = world.Module<Input>();
@@ -250,19 +285,64 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
         last = now;
         world.Tick(frame);  // draws and shows the frame at its last step
         log.Tally();
-        if (o.secondsGiven && world.time.time >= o.seconds) running = false;
+        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
     }
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok) && ok;
     render.AttachBackend(nullptr);
-    return ok ? 0 : 1;
+    return ok ? 0 : kRuntimeFailure;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its GL driver when the last context goes, and the driver's own start-up memory
+// then looks leaked to LeakSanitizer: the pointers to it sat in the unloaded driver's data. In
+// sanitized builds the driver stays mapped, so only that memory is spared and ours is still
+// checked.
+void KeepGlDriverMapped() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepGlDriverMapped() {}
+#endif
+
+// A seed is a whole number from 0 to 2^64 - 1, written in decimal; a sign or an overflow is
+// refused rather than wrapped into another race.
+std::string ParseSeed(const std::string& text, std::uint64_t& seed) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+    return {};
+}
+
+// Output goes into a folder that exists: a mistyped path is reported, not created.
+std::string CheckOutputFile(const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path file(text);
+    if (text.empty() || !file.has_filename()) return "expected a file name, got '" + text + "'";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+    if (fs::is_directory(file, ec)) return "'" + text + "' is a folder";
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Crowd Race: a crowd race for one finger"};
+    cli.footer(
+        "Exit codes: 0 the run went as asked; 1 a runtime failure (a scene or the project settings that "
+        "cannot be loaded, no display, a screenshot or summary that cannot be written); 2 a usage error "
+        "(an unknown option, a bad value, an output folder that does not exist).");
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
     // "demo" is built in code; any other name is a scene file under assets/scenes.
@@ -278,7 +358,14 @@ int main(int argc, char** argv) {
     Resources::SetRoot(CROWD_ASSETS_DIR);
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)")
         ->check(sceneName);
-    cli.add_option("--seed", o.seed, "Seed of the world's randomness");
+    std::string seedText = "1";
+    const CLI::Validator seedValue(
+        [](std::string& text) -> std::string {
+            std::uint64_t seed = 0;
+            return ParseSeed(text, seed);
+        },
+        "0..2^64-1");
+    cli.add_option("--seed", seedText, "Seed of the world's randomness (default 1)")->check(seedValue);
     cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
@@ -286,28 +373,40 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(v > 0) || v > kLongestRun)
-                return "expected seconds of game time above 0 and at most " +
-                       std::to_string(int(kLongestRun)) + ", got '" + text + "'";
+                return "expected seconds above 0 and at most " + std::to_string(int(kLongestRun)) + ", got '" +
+                       text + "'";
             return {};
         },
         "SECONDS");
-    auto* seconds = cli.add_option("--seconds", o.seconds, "Seconds of game time to run (headless default 5)")
+    auto* seconds = cli.add_option("--seconds", o.seconds,
+                                   "Seconds to run (headless: frames of 1/60 s, whatever the game's time scale; "
+                                   "default 5, or a race until its result)")
                         ->check(gameSeconds);
-    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
-    cli.add_option("--summary", o.summary, "JSON file for what happened");
-    CLI11_PARSE(cli, argc, argv);
+    const CLI::Validator outputFile([](std::string& text) { return CheckOutputFile(text); }, "FILE");
+    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame (its folder must exist)")
+        ->check(outputFile);
+    cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")->check(outputFile);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);  // prints the help, or the error and how to get help
+        return code == 0 ? 0 : kUsageError;
+    }
     o.secondsGiven = seconds->count() > 0;
+    ParseSeed(seedText, o.seed);
 
     RunLog log;
-    if (!LoadGlobalProjectSettings()) return 2;
+    if (!LoadGlobalProjectSettings()) return kRuntimeFailure;
     World world;
     world.random.SetSeed(o.seed);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
-        return 2;
+        return kRuntimeFailure;
     }
     raceResult.Watch(world);
     if (o.autoplay) StartAutoplay(world);
-    return o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
+    const int code = o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
+    KeepGlDriverMapped();
+    return code;
 }
