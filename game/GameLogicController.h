@@ -82,6 +82,9 @@ public:
     void ChangeScore(int value, const std::string& item) { (void)value, (void)item; }
 
     void OnStart() override;
+    /// While the race runs: a countdown that is gone ends the race at once, one that is hidden or
+    /// switched off is reported once, so no race waits for ever in silence.
+    void OnFrame() override;
 
     GAME_STATU statu() const { return statu_; }
     /// The cheer-up list now in use (the level parameter's own once InitData has run).
@@ -97,6 +100,9 @@ private:
     GAME_STATU statu_ = GAME_STATU::Ready;
     int stage = 0;
     bool isSuccess = false;
+    // CheckGameStatu ran for this race (the result is on its way).
+    bool raceEnding = false;
+    bool stalledTimerReported = false;
     float srch = 1920;
     float srcw = 1080;
     platform::Ray originCenter, originRightCenter, originleftCenter, originTopCenter, originDownCenter;
