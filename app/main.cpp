@@ -3,6 +3,7 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 #include "app/HeadlessRun.h"
+#include "app/RaceSession.h"
 
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
@@ -54,6 +55,7 @@ struct Options {
     float seconds = 5.0f;
     bool secondsGiven = false;
     bool autoplay = false;
+    int races = 0;
     std::string screenshot, summary;
 };
 
@@ -119,6 +121,8 @@ struct RaceResult {
     }
 };
 RaceResult raceResult;
+// Each race of a --races session: its level, totals and the resident memory after it.
+nlohmann::json sessionRaces = nlohmann::json::array();
 
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
@@ -143,6 +147,7 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
     if (raceResult.Describe(race, false)) s["race"] = race;
+    if (!sessionRaces.empty()) s["races"] = sessionRaces;
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
@@ -209,6 +214,30 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
+    return failed ? kRuntimeFailure : 0;
+}
+
+// Race after race through Start and "Next level", the player's side on autopilot.
+int RunRaces(const Options& o, World& world, RunLog& log) {
+    world.screen = {kWidth, kHeight};
+    crowdrace::RaceSession session(world);
+    bool failed = false;
+    for (int i = 1; i <= o.races && !failed; ++i) {
+        crowdrace::RaceOutcome r;
+        failed = !session.PlayOne(r);
+        log.Tally();
+        const double mb = static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0);
+        std::printf("race %d: %s, player %d, rival %d%s, resident %.1f MB\n", i, r.level.c_str(), r.playerTotal,
+                    r.rivalTotal, r.decided ? "" : ", undecided", mb);
+        std::fflush(stdout);
+        sessionRaces.push_back({{"level", r.level},
+                                {"playerTotal", r.playerTotal},
+                                {"rivalTotal", r.rivalTotal},
+                                {"decided", r.decided},
+                                {"frames", r.frames},
+                                {"residentMB", std::round(mb * 10) / 10}});
+    }
+    if (!o.summary.empty() && !WriteSummary(o, world, log, false)) failed = true;
     return failed ? kRuntimeFailure : 0;
 }
 
@@ -386,6 +415,13 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame (its folder must exist)")
         ->check(outputFile);
     cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")->check(outputFile);
+    cli.add_option("--races", o.races,
+                   "Headless: play this many races in a row through Start and Next level, the player's side "
+                   "on autopilot, printing resident memory after each")
+        ->check(CLI::Range(1, 100000))
+        ->needs("--headless")
+        ->excludes("--screenshot")
+        ->excludes("--seconds");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -405,6 +441,11 @@ int main(int argc, char** argv) {
         return kRuntimeFailure;
     }
     raceResult.Watch(world);
+    if (o.races > 0) {
+        const int code = RunRaces(o, world, log);
+        KeepGlDriverMapped();
+        return code;
+    }
     if (o.autoplay) StartAutoplay(world);
     const int code = o.headless ? RunHeadless(o, world, log) : RunWindow(o, world, log);
     KeepGlDriverMapped();

@@ -184,3 +184,31 @@ TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
 }
+
+// The short soak: twenty races in one process through Start and "Next level", leak-checked at
+// exit in sanitized builds. (bench/soak plays a thousand and prints the memory curve.)
+TEST(Crowdrace, TwentyRacesInARowThroughNextLevelEachReachTheirResult) {
+    const auto summary = Scratch("soak.json");
+    const Result r = RunGame("--headless --races 20 --summary " + summary.string(), "ASAN_OPTIONS=detect_leaks=1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded());
+    ASSERT_EQ(s["races"].size(), 20u);
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    const char* cycle[] = {"race1", "race2", "race3"};
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(s["races"][i]["level"], cycle[i % 3]) << i;
+        EXPECT_TRUE(s["races"][i]["decided"].get<bool>()) << i;
+    }
+}
+
+TEST(Crowdrace, RacesInARowAreAHeadlessRunOfTheirOwn) {
+    for (const char* args : {"--races 2", "--headless --races 0", "--headless --races 2 --seconds 3",
+                             "--headless --races 2 --screenshot /tmp/x.png"}) {
+        const Result r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("races"), std::string::npos) << args << "\n" << r.output;
+    }
+}
