@@ -5,16 +5,16 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderModule.h"
-#include "platform/render/StickFigure.h"
-#include "platform/render/TrailRenderer.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/StickFigure.h"
+#include "platform/view/TrailRenderer.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

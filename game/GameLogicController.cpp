@@ -12,10 +12,10 @@
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
+#include "platform/view/RenderTweens.h"
 
 using namespace platform;
 

@@ -8,8 +8,8 @@
 #include "platform/data/DataAsset.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Texture.h"
-#include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/Camera.h"
 
 using namespace platform;
 using namespace Tovrin::Game;

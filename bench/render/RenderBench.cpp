@@ -2,10 +2,10 @@
 // frame's draw list, the time to draw it off-screen (software GL here, so a phone's GPU says more
 // about that part), and the draw calls a frame takes, which must not grow with the crowd.
 #include "platform/core/World.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderModule.h"
-#include "platform/render/StickFigure.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/StickFigure.h"
 
 #include <benchmark/benchmark.h>
 

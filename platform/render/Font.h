@@ -2,7 +2,7 @@
 // Font: a TrueType face baked once into a glyph atlas (Latin letters, digits, punctuation), for
 // the texts of the UI and the screen overlay. Codepoints the atlas lacks are drawn as '?'.
 
-#include "platform/render/DrawList.h"
+#include "platform/view/DrawList.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,8 @@
 // no display at all; the window backend (Window.h) renders into an SDL window.
 
 #include "platform/core/Math.h"
-#include "platform/render/DrawList.h"
+#include "platform/view/DrawList.h"
+#include "platform/view/ViewModule.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace platform {
-
-/// How the frame is seen and lit.
-struct FrameView {
-    Matrix4 view{1};
-    Matrix4 projection{1};
-    Vector3 eye{0};
-    Color background = Color::Black();
-    /// Direction the sunlight travels (unit length).
-    Vector3 lightDirection{0, -1, 0};
-    /// Share of light that reaches surfaces facing away from the sun. [0, 1]
-    float ambient = 0.45f;
-};
 
 /// What drawing the last frame took.
 struct FrameStats {

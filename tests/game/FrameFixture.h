@@ -9,10 +9,10 @@
 #include "game/Timer.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
 
 #include <string>
 #include <vector>

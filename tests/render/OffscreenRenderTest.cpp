@@ -4,15 +4,15 @@
 
 #include "platform/core/World.h"
 #include "platform/data/Texture.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Font.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/StickFigure.h"
-#include "platform/render/TrailRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/StickFigure.h"
+#include "platform/view/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/Puppet.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/StickFigure.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/StickFigure.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +170,44 @@ TEST(RenderModule, APuppetIsDrawnWhereItsBodyIs) {
     world.Run(0.8f);
     ASSERT_FALSE(puppet->isStanding());
     EXPECT_LT(head().y, 0.6f);
+}
+
+namespace {
+
+// Keeps what each frame handed to it, as a window or an off-screen picture would receive it.
+class KeepingBackend : public RenderBackend {
+public:
+    const char* name() const override { return "keeping"; }
+    int width() const override { return 540; }
+    int height() const override { return 960; }
+    FrameStats Render(const DrawList& list, const FrameView& view) override {
+        shapes = 0;
+        for (const auto& b : list.batches()) shapes += static_cast<int>(b.instances.size());
+        lastView = view;
+        return {};
+    }
+    bool ReadPixels(std::vector<std::uint8_t>&) override { return false; }
+    int shapes = -1;
+    FrameView lastView;
+};
+
+}  // namespace
+
+TEST(RenderModule, ARendererAttachedAfterTheSceneDrawsWhatTheViewHolds) {
+    // The game loads its scene before it makes a renderer: what was enabled earlier still shows,
+    // lit as the view says.
+    World world;
+    world.CreateObject("Main Camera").AddComponent<Camera>();
+    world.CreateObject("Box").AddComponent<MeshRenderer>();
+    world.CreateObject("Hidden").AddComponent<MeshRenderer>()->SetEnabled(false);
+    world.Tick(1 / 60.f);
+    world.Module<ViewModule>().lightDirection = {0, -3, 0};
+    world.Module<ViewModule>().ambient = 2;
+
+    auto backend = std::make_shared<KeepingBackend>();
+    world.Module<RenderModule>().AttachBackend(backend);
+    world.Tick(1 / 60.f);
+    EXPECT_EQ(backend->shapes, 1);
+    EXPECT_NEAR(backend->lastView.lightDirection.y, -1, 1e-6);
+    EXPECT_EQ(backend->lastView.ambient, 1);
 }

@@ -1,7 +1,7 @@
-#include "platform/render/MeshRenderer.h"
+#include "platform/view/MeshRenderer.h"
 
 #include "platform/core/World.h"
-#include "platform/render/RenderModule.h"
+#include "platform/view/ViewModule.h"
 
 PLATFORM_COMPONENT(platform::MeshRenderer) {
     using platform::MeshRenderer;
@@ -13,11 +13,11 @@ PLATFORM_COMPONENT(platform::MeshRenderer) {
 namespace platform {
 
 void MeshRenderer::OnEnabled() {
-    world().Module<RenderModule>().Track(this);
+    world().Module<ViewModule>().Track(this);
 }
 
 void MeshRenderer::OnDisabled() {
-    if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);
+    if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);
 }
 
 Material& MeshRenderer::material() {

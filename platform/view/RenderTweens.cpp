@@ -1,9 +1,9 @@
-#include "platform/render/RenderTweens.h"
+#include "platform/view/RenderTweens.h"
 
-#include "platform/render/Camera.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
+#include "platform/view/Camera.h"
+#include "platform/view/Material.h"
+#include "platform/view/MeshRenderer.h"
 
 namespace platform::Tweens {
 

@@ -1,4 +1,4 @@
-#include "platform/render/Material.h"
+#include "platform/view/Material.h"
 
 #include "platform/data/DataAsset.h"
 #include "platform/data/Texture.h"

@@ -1,8 +1,8 @@
-#include "platform/render/RenderTweens.h"
+#include "platform/view/RenderTweens.h"
 
 #include "platform/core/World.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/render/TrailRenderer.h"
+#include "platform/view/TrailRenderer.h"
 
 #include "platform/core/World.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/RenderModule.h"
+#include "platform/view/DrawList.h"
+#include "platform/view/ViewModule.h"
 
 #include <gtest/gtest.h>
 

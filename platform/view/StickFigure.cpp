@@ -1,8 +1,8 @@
-#include "platform/render/StickFigure.h"
+#include "platform/view/StickFigure.h"
 
 #include "platform/core/World.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/RenderModule.h"
+#include "platform/view/DrawList.h"
+#include "platform/view/ViewModule.h"
 
 #include <cctype>
 #include <cmath>
@@ -21,11 +21,11 @@ PLATFORM_COMPONENT(platform::StickFigure) {
 namespace platform {
 
 void StickFigure::OnEnabled() {
-    world().Module<RenderModule>().Track(this);
+    world().Module<ViewModule>().Track(this);
 }
 
 void StickFigure::OnDisabled() {
-    if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);
+    if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);
 }
 
 bool StickMotionOfPose(std::string_view pose, StickMotion& motion) {

@@ -2,13 +2,13 @@
 // canvases (score labels over a car, faces over a stickman) placed where the camera sees them.
 // World labels are drawn over the level, not hidden by it, so a score never disappears behind
 // its car.
-#include "platform/render/Camera.h"
-#include "platform/render/RenderModule.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/view/Camera.h"
+#include "platform/view/ViewModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +111,7 @@ void GatherUi(World& world, const Camera* camera, DrawList& list) {
             AddGraphic(*g, g->rectTransform().screenRect(), std::fabs(g->transform().lossyScale().y), list);
 }
 
-[[maybe_unused]] const bool registered = RenderModule::RegisterGlobalGatherer(GatherUi);
+[[maybe_unused]] const bool registered = ViewModule::RegisterGlobalGatherer(GatherUi);
 
 }  // namespace
 

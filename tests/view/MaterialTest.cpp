@@ -1,9 +1,9 @@
-#include "platform/render/Material.h"
+#include "platform/view/Material.h"
 
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Texture.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/view/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 

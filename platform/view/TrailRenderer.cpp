@@ -1,8 +1,8 @@
-#include "platform/render/TrailRenderer.h"
+#include "platform/view/TrailRenderer.h"
 
 #include "platform/core/World.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/RenderModule.h"
+#include "platform/view/DrawList.h"
+#include "platform/view/ViewModule.h"
 
 #include <algorithm>
 
@@ -21,11 +21,11 @@ PLATFORM_COMPONENT(platform::TrailRenderer) {
 namespace platform {
 
 void TrailRenderer::OnEnabled() {
-    world().Module<RenderModule>().Track(this);
+    world().Module<ViewModule>().Track(this);
 }
 
 void TrailRenderer::OnDisabled() {
-    if (auto* m = world().FindModule<RenderModule>()) m->Untrack(this);
+    if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);
 }
 
 void TrailRenderer::Sample(double now) {

@@ -1,4 +1,4 @@
-#include "platform/render/Camera.h"
+#include "platform/view/Camera.h"
 
 #include "platform/core/World.h"
 

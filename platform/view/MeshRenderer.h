@@ -3,8 +3,8 @@
 // object's transform, with a soft shadow on the ground below it.
 
 #include "platform/core/Component.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/Material.h"
+#include "platform/view/DrawList.h"
+#include "platform/view/Material.h"
 
 #include <memory>
 
