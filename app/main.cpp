@@ -146,8 +146,12 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (!o.screenshot.empty()) s["screenshot"] = {{"file", o.screenshot}, {"written", shotWritten}};
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
-    if (raceResult.Describe(race, false)) s["race"] = race;
-    if (!sessionRaces.empty()) s["races"] = sessionRaces;
+    // A session of races lists each of them; a single run describes its one race.
+    if (!sessionRaces.empty()) {
+        s["races"] = sessionRaces;
+    } else if (raceResult.Describe(race, false)) {
+        s["race"] = race;
+    }
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
