@@ -67,6 +67,8 @@ void GameLogicController::OnStart() {
     srch = static_cast<float>(world().screen.height);
     srcw = static_cast<float>(world().screen.width);
     if (auto asset = Resources::Load("Data/FemaleConf2")) textureSet = std::dynamic_pointer_cast<TextureSet>(asset);
+    if (textureSet && textureSet->texList.empty())
+        Log::Warning("{}: Data/FemaleConf2: texList is empty; there are no skins to dress stickmen in", DebugName());
     InitGame();
 }
 
