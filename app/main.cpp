@@ -368,6 +368,37 @@ std::string CheckOutputFile(const std::string& text) {
     return {};
 }
 
+// The assets folder: --assets, else $CROWDRACE_ASSETS, else the first of these beside the
+// executable that holds a project.json: <exe dir>/assets (an installed or unpacked game),
+// <exe dir>/../share/crowdrace/assets (an install prefix) and <exe dir>/../../../assets (the build
+// tree, build/<preset>/app/crowdrace). The working folder plays no part. Empty (and `why` set) when
+// none is found.
+std::string FindAssetRoot(const std::string& given, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto holdsProject = [&](const fs::path& dir) { return fs::is_regular_file(dir / "project.json", ec); };
+    const char* env = std::getenv("CROWDRACE_ASSETS");
+    const std::string chosen = !given.empty() ? given : (env && *env ? std::string(env) : std::string());
+    if (!chosen.empty()) {
+        const fs::path dir = fs::absolute(chosen, ec);
+        if (!ec && holdsProject(dir)) return dir.lexically_normal().string();
+        why = std::string(!given.empty() ? "--assets" : "CROWDRACE_ASSETS") + ": expected an assets folder with a "
+              "project.json, got '" + chosen + "'";
+        return {};
+    }
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        why = "cannot tell where the executable is; give the assets folder with --assets";
+        return {};
+    }
+    const fs::path dir = exe.parent_path();
+    for (const fs::path& candidate : {dir / "assets", dir / ".." / "share" / "crowdrace" / "assets",
+                                      dir / ".." / ".." / ".." / "assets"})
+        if (holdsProject(candidate)) return candidate.lexically_normal().string();
+    why = "no assets folder beside " + exe.string() + "; give it with --assets or CROWDRACE_ASSETS";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,19 +409,12 @@ int main(int argc, char** argv) {
         "(an unknown option, a bad value, an output folder that does not exist).");
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
-    // "demo" is built in code; any other name is a scene file under assets/scenes.
-    const CLI::Validator sceneName(
-        [](std::string& name) -> std::string {
-            if (name == "demo") return {};
-            std::string why;
-            if (Resources::FileOf("scenes/" + name, ".json", why).empty())
-                return "expected demo or a scene of assets/scenes, got '" + name + "'";
-            return {};
-        },
-        "SCENE");
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)")
-        ->check(sceneName);
+    std::string assets;
+    cli.add_option("--assets", assets,
+                   "The assets folder (default: $CROWDRACE_ASSETS, else the one beside the executable)");
+    // "demo" is built in code; any other name is a scene file under assets/scenes, checked once
+    // the assets folder is known.
+    cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)");
     std::string seedText = "1";
     const CLI::Validator seedValue(
         [](std::string& text) -> std::string {
@@ -434,6 +458,19 @@ int main(int argc, char** argv) {
     }
     o.secondsGiven = seconds->count() > 0;
     ParseSeed(seedText, o.seed);
+
+    std::string why;
+    const std::string root = FindAssetRoot(assets, why);
+    if (root.empty()) {
+        std::fprintf(stderr, "crowdrace: %s\n", why.c_str());
+        return kUsageError;
+    }
+    Resources::SetRoot(root);
+    if (o.scene != "demo" && Resources::FileOf("scenes/" + o.scene, ".json", why).empty()) {
+        std::fprintf(stderr, "crowdrace: --scene: expected demo or a scene of %s/scenes, got '%s'\n", root.c_str(),
+                     o.scene.c_str());
+        return kUsageError;
+    }
 
     RunLog log;
     if (!LoadGlobalProjectSettings()) return kRuntimeFailure;

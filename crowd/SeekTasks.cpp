@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 template <class T>
-void SeekFields(TaskTypeBuilder<T>& type) {
+void SeekFields(TaskBuilder<T>& type) {
     type.Field("speed", &T::speed);
     type.Field("angularSpeed", &T::angularSpeed);
     type.Field("arriveDistance", &T::arriveDistance);

@@ -37,8 +37,6 @@ void TriggerArea::OnStart() {
     timer = static_cast<float>(world().random.Range(1, 3));
 }
 
-bool TriggerArea::volumeOnForTest() const { return box && box->enabled(); }
-
 
 void TriggerArea::OnFrame() {
     if (timer <= 0) return;

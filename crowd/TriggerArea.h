@@ -33,10 +33,6 @@ public:
     void OnFrame() override;
     void OnTriggerBegin(platform::Collider& other) override;
 
-    int usesForTest() const { return current; }
-    int spotForTest() const { return curPos; }
-    bool volumeOnForTest() const;
-
 private:
     void Sink();
 

@@ -91,7 +91,6 @@ public:
     std::vector<platform::Ref<platform::SceneObject>>& CheerUpItems();
     std::vector<platform::Ref<platform::Animator>>& DoorList();
     const platform::Ray& originCenterRay() const { return originCenter; }
-    std::shared_ptr<TextureSet> textureSetForTest() const { return textureSet; }
 
 private:
     void RaceStart();

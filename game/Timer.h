@@ -62,11 +62,6 @@ public:
     /// Reports a totalSecond below 1 once.
     void OnStart() override;
 
-    int curTimeCounterForTest() const { return curTimeCounter; }
-    TimeCounterState stateForTest() const { return state; }
-    const std::vector<float>& timerRecordForTest() const { return timerRecord; }
-    bool isPausedForTest() const { return isPause; }
-
 private:
     void ShowCount();
     void TellDoors(bool done);

@@ -29,7 +29,7 @@ namespace {
 
 void BM_CrowdAnimatorsFrame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     World world;
     auto controller = AnimatorController::Load("anim/Stickman");
     std::vector<Animator*> animators;

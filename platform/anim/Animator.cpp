@@ -74,8 +74,9 @@ std::vector<Animator*> AnimatorSystem::Animators() const {
 void Animator::OnCreate() {
     if (!controller.empty()) {
         auto loaded = AnimatorController::Load(controller);
-        if (!loaded)
-            Log::Error("{}: field 'controller': \"{}\" could not be loaded; the animator stays still",
+        if (!loaded && world().Module<AnimatorSystem>().FirstReport(controller))
+            Log::Error("{}: field 'controller': \"{}\" could not be loaded; the animator stays still (and so "
+                       "does every other animator naming it)",
                        DebugName(), controller);
         SetController(std::move(loaded));
     }

@@ -1,35 +1,33 @@
 #include "platform/anim/AnimatorController.h"
 
 #include "platform/core/Log.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/data/JsonReader.h"
+#include "platform/data/Resources.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
+#include <cstdint>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 namespace platform {
 
 namespace {
 
-using Json = nlohmann::json;
+using data::Json;
 
-// A refusal: the JSON path and what was expected there.
+// A refusal: the JSON pointer and what was expected there (and what was found).
 struct Refusal : std::runtime_error {
     std::string path;
     Refusal(std::string p, const std::string& what) : std::runtime_error(what), path(std::move(p)) {}
+    Refusal(std::string p, const std::string& what, const Json& got)
+        : std::runtime_error(what + ", got " + data::Describe(got)), path(std::move(p)) {}
 };
 
-std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
-}
-std::string Index(const std::string& path, std::size_t i) {
-    return path + "[" + std::to_string(i) + "]";
-}
+std::string Join(const std::string& path, const std::string& key) { return data::Child(path, key); }
+std::string Index(const std::string& path, std::size_t i) { return data::Child(path, i); }
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads one JSON object; keys it does not know are reported once as a warning, since a typo
 // ("lenght") would otherwise silently leave a default in place.
@@ -37,7 +35,7 @@ class Fields {
 public:
     Fields(const Json& j, std::string path, const std::string& source)
         : j_(j), path_(std::move(path)), source_(source) {
-        if (!j_.is_object()) throw Refusal(path_.empty() ? "(root)" : path_, "expected an object");
+        if (!j_.is_object()) throw Refusal(path_, "expected an object", j_);
     }
     const Json* Find(const char* key) {
         known_.push_back(key);
@@ -53,27 +51,27 @@ public:
             if (required) throw Refusal(Path(key), "expected a text (it is missing)");
             return fallback;
         }
-        if (!v->is_string()) throw Refusal(Path(key), "expected a text");
+        if (!v->is_string()) throw Refusal(Path(key), "expected a text", *v);
         return v->get<std::string>();
     }
     float Number(const char* key, float fallback, float lo, float hi, const char* expected) {
         const Json* v = Find(key);
         if (!v) return fallback;
-        if (!v->is_number()) throw Refusal(Path(key), std::string("expected ") + expected);
+        if (!v->is_number()) throw Refusal(Path(key), std::string("expected ") + expected, *v);
         const double d = v->get<double>();
         if (!std::isfinite(d) || d < lo || d > hi)
-            throw Refusal(Path(key), std::string("expected ") + expected);
+            throw Refusal(Path(key), std::string("expected ") + expected, *v);
         return static_cast<float>(d);
     }
     bool Bool(const char* key, bool fallback) {
         const Json* v = Find(key);
         if (!v) return fallback;
-        if (!v->is_boolean()) throw Refusal(Path(key), "expected true or false");
+        if (!v->is_boolean()) throw Refusal(Path(key), "expected true or false", *v);
         return v->get<bool>();
     }
     const Json* Array(const char* key) {
         const Json* v = Find(key);
-        if (v && !v->is_array()) throw Refusal(Path(key), "expected a list");
+        if (v && !v->is_array()) throw Refusal(Path(key), "expected a list", *v);
         return v;
     }
     void WarnUnknown() const {
@@ -94,7 +92,7 @@ AnimatorParameterType ParameterType(const std::string& s, const std::string& pat
     if (s == "int") return AnimatorParameterType::Int;
     if (s == "float") return AnimatorParameterType::Float;
     if (s == "trigger") return AnimatorParameterType::Trigger;
-    throw Refusal(path, "expected \"bool\", \"int\", \"float\" or \"trigger\"");
+    throw Refusal(path, "expected \"bool\", \"int\", \"float\" or \"trigger\", got " + Quoted(s));
 }
 
 ConditionMode Mode(const std::string& s, const std::string& path) {
@@ -104,7 +102,8 @@ ConditionMode Mode(const std::string& s, const std::string& path) {
         {"equals", ConditionMode::Equals},   {"notEqual", ConditionMode::NotEqual}};
     auto it = modes.find(s);
     if (it == modes.end())
-        throw Refusal(path, "expected \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\"");
+        throw Refusal(path, "expected \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\", got " +
+                                Quoted(s));
     return it->second;
 }
 
@@ -131,14 +130,14 @@ public:
         Fields f(root, "", source_);
         if (const Json* params = f.Array("parameters"))
             for (std::size_t i = 0; i < params->size(); ++i)
-                c->parameters.push_back(Parameter((*params)[i], Index("parameters", i), *c));
+                c->parameters.push_back(Parameter((*params)[i], Index("/parameters", i), *c));
         const Json* layers = f.Array("layers");
-        if (!layers || layers->empty()) throw Refusal("layers", "expected a list of at least one layer");
+        if (!layers || layers->empty()) throw Refusal("/layers", "expected a list of at least one layer");
         // States are named before transitions are read, so a transition may point forward.
         for (std::size_t i = 0; i < layers->size(); ++i)
-            c->layers.push_back(LayerShape((*layers)[i], Index("layers", i), *c));
+            c->layers.push_back(LayerShape((*layers)[i], Index("/layers", i), *c));
         for (std::size_t i = 0; i < layers->size(); ++i)
-            LayerLinks((*layers)[i], Index("layers", i), *c, c->layers[i]);
+            LayerLinks((*layers)[i], Index("/layers", i), *c, c->layers[i]);
         f.WarnUnknown();
         return c;
     }
@@ -156,16 +155,17 @@ private:
             switch (p.type) {
                 case AnimatorParameterType::Bool:
                 case AnimatorParameterType::Trigger:
-                    if (!d->is_boolean()) throw Refusal(f.Path("default"), "expected true or false");
+                    if (!d->is_boolean()) throw Refusal(f.Path("default"), "expected true or false", *d);
                     p.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
                     break;
                 case AnimatorParameterType::Int:
-                    if (!d->is_number_integer()) throw Refusal(f.Path("default"), "expected a whole number");
-                    p.defaultValue = static_cast<float>(d->get<int>());
+                    if (!d->is_number_integer() || std::fabs(d->get<double>()) > 16777216.0)
+                        throw Refusal(f.Path("default"), "expected a whole number within -16777216..16777216", *d);
+                    p.defaultValue = static_cast<float>(d->get<std::int64_t>());
                     break;
                 case AnimatorParameterType::Float:
-                    if (!d->is_number() || !std::isfinite(d->get<double>()))
-                        throw Refusal(f.Path("default"), "expected a number");
+                    if (!d->is_number() || !std::isfinite(d->get<double>()) || std::fabs(d->get<double>()) > FLT_MAX)
+                        throw Refusal(f.Path("default"), "expected a number within the range of a float", *d);
                     p.defaultValue = d->get<float>();
                     break;
             }
@@ -200,8 +200,14 @@ private:
             if (const Json* rm = s.Find("rootMotion")) {
                 if (!rm->is_array() || rm->size() != 3 || !(*rm)[0].is_number() || !(*rm)[1].is_number() ||
                     !(*rm)[2].is_number())
-                    throw Refusal(s.Path("rootMotion"), "expected three numbers [x, y, z]");
-                state.rootMotion = {(*rm)[0].get<float>(), (*rm)[1].get<float>(), (*rm)[2].get<float>()};
+                    throw Refusal(s.Path("rootMotion"), "expected three numbers [x, y, z]", *rm);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const double v = (*rm)[k].get<double>();
+                    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+                        throw Refusal(Index(s.Path("rootMotion"), k), "expected a number within the range of a float",
+                                      (*rm)[k]);
+                    state.rootMotion[static_cast<int>(k)] = static_cast<float>(v);
+                }
             }
             if (const Json* events = s.Array("events"))
                 for (std::size_t e = 0; e < events->size(); ++e)
@@ -229,14 +235,14 @@ private:
             const std::string sp = Index(Join(path, "states"), i);
             auto it = states[i].find("transitions");
             if (it == states[i].end()) continue;
-            if (!it->is_array()) throw Refusal(Join(sp, "transitions"), "expected a list");
+            if (!it->is_array()) throw Refusal(Join(sp, "transitions"), "expected a list", *it);
             for (std::size_t t = 0; t < it->size(); ++t)
                 layer.states[i].transitions.push_back(
                     Transition((*it)[t], Index(Join(sp, "transitions"), t), c, layer, false));
         }
         auto any = j.find("anyState");
         if (any == j.end()) return;
-        if (!any->is_array()) throw Refusal(Join(path, "anyState"), "expected a list");
+        if (!any->is_array()) throw Refusal(Join(path, "anyState"), "expected a list", *any);
         for (std::size_t t = 0; t < any->size(); ++t)
             layer.anyState.push_back(Transition((*any)[t], Index(Join(path, "anyState"), t), c, layer, true));
     }
@@ -284,14 +290,14 @@ private:
         if (const Json* a = f.Find("arg")) {
             if (a->is_boolean())
                 e.arg = a->get<bool>();
-            else if (a->is_number_integer())
-                e.arg = a->get<int>();
-            else if (a->is_number_float())
-                e.arg = a->get<float>();
+            else if (a->is_number_integer() && std::fabs(a->get<double>()) <= 2147483647.0)
+                e.arg = static_cast<int>(a->get<std::int64_t>());
+            else if (a->is_number() && std::isfinite(a->get<double>()) && std::fabs(a->get<double>()) <= FLT_MAX)
+                e.arg = static_cast<float>(a->get<double>());
             else if (a->is_string())
                 e.arg = a->get<std::string>();
             else
-                throw Refusal(f.Path("arg"), "expected a bool, a whole number, a number or a text");
+                throw Refusal(f.Path("arg"), "expected a bool, a whole number, a number within the range of a float or a text", *a);
         }
         f.WarnUnknown();
         return e;
@@ -299,35 +305,6 @@ private:
 
     const std::string& source_;
 };
-
-// The same assets folder the data layer reads by default, so scenes and their controllers agree.
-std::string DefaultRoot() {
-    if (const char* env = std::getenv("CROWDRACE_ASSETS"); env && *env) return env;
-    return "./assets";
-}
-
-std::string& RootFolder() {
-    static std::string root = DefaultRoot();
-    return root;
-}
-
-std::map<std::string, std::shared_ptr<const AnimatorController>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
-    return cache;
-}
-
-// Resource paths are relative names inside the assets folder; anything that could reach outside it
-// (absolute paths, "..", drive letters, backslashes) is refused.
-bool SafeResourcePath(const std::string& p) {
-    if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos ||
-        p.find(':') != std::string::npos)
-        return false;
-    std::stringstream ss(p);
-    std::string part;
-    while (std::getline(ss, part, '/'))
-        if (part.empty() || part == "." || part == "..") return false;
-    return true;
-}
 
 }  // namespace
 
@@ -351,62 +328,22 @@ int AnimatorController::FindLayer(std::string_view name) const {
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text,
                                                                     const std::string& sourceName) {
-    Json root;
+    return std::static_pointer_cast<const AnimatorController>(
+        data::ReadJsonText(text, sourceName, &AnimatorController::ReadJson));
+}
+
+std::shared_ptr<Asset> AnimatorController::ReadJson(const data::Json& json, data::Reader& reader) {
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        Log::Error("{}: not valid JSON (byte {}): expected an animator controller", sourceName, e.byte);
-        return nullptr;
-    }
-    try {
-        Parser parser(sourceName);
-        return parser.Controller(root);
+        Parser parser(reader.file());
+        return parser.Controller(json);
     } catch (const Refusal& r) {
-        Log::Error("{}: {}: {}", sourceName, r.path, r.what());
-    } catch (const Json::exception& e) {
-        Log::Error("{}: {}", sourceName, e.what());
+        reader.Fail(r.path, r.what());
     }
     return nullptr;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& resourcePath) {
-    auto& cache = Cache();
-    if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-    std::shared_ptr<const AnimatorController> result;
-    if (!SafeResourcePath(resourcePath)) {
-        Log::Error("animator controller \"{}\": expected a resource path inside the assets folder",
-                   resourcePath);
-    } else {
-        const std::string file = RootFolder() + "/" + resourcePath + ".json";
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            Log::Error("{}: animator controller \"{}\" not found", file, resourcePath);
-        } else {
-            std::stringstream text;
-            text << in.rdbuf();
-            if (auto parsed = Parse(text.str(), file)) {
-                auto owned = std::const_pointer_cast<AnimatorController>(parsed);
-                owned->resourcePath = resourcePath;
-                result = owned;
-            }
-        }
-    }
-    // A missing or bad file is remembered too, so two thousand stickmen report it once.
-    cache[resourcePath] = result;
-    return result;
-}
-
-void AnimatorController::SetAssetRoot(std::string folder) {
-    RootFolder() = std::move(folder);
-    ClearCache();
-}
-
-const std::string& AnimatorController::AssetRoot() {
-    return RootFolder();
-}
-
-void AnimatorController::ClearCache() {
-    Cache().clear();
+    return Resources::Load<AnimatorController>(resourcePath);
 }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
+#include "platform/data/Resources.h"
 
 #include <memory>
 #include <string>
@@ -105,18 +106,15 @@ public:
     int FindLayer(std::string_view name) const;
 
     /// Builds a controller from JSON text; nullptr (and one logged error naming `sourceName`, the
-    /// JSON path and what was expected) when the text is not a valid controller.
+    /// JSON pointer and what was expected) when the text is not a valid controller.
     static std::shared_ptr<const AnimatorController> Parse(std::string_view text,
                                                            const std::string& sourceName);
-    /// The controller at a resource path ("anim/Stickman" is assets/anim/Stickman.json), loaded
-    /// once and shared; nullptr (logged) when missing, invalid or outside the assets folder.
+    /// The controller at a resource path ("anim/Stickman" is assets/anim/Stickman.json) through
+    /// Resources, loaded once and shared; nullptr when missing, invalid or outside the assets
+    /// folder (logged once, however many animators name it).
     static std::shared_ptr<const AnimatorController> Load(const std::string& resourcePath);
-    /// The folder resource paths are read from: $CROWDRACE_ASSETS, else ./assets (as the data
-    /// layer's default); a game that moves the data layer's root moves this one too.
-    static void SetAssetRoot(std::string folder);
-    static const std::string& AssetRoot();
-    /// Forgets every loaded controller (tests that rewrite files, hot reload).
-    static void ClearCache();
+    /// The reading step Resources::Load<AnimatorController> uses; nullptr after failing the reader.
+    static std::shared_ptr<Asset> ReadJson(const data::Json& json, data::Reader& reader);
 };
 
 }  // namespace platform

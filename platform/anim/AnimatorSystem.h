@@ -3,6 +3,8 @@
 
 #include "platform/core/World.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -20,9 +22,13 @@ public:
     void Add(Animator& animator);
     /// Every living animator, in the order they joined (the renderer poses from these).
     std::vector<Animator*> Animators() const;
+    /// True the first time a controller path is reported unusable in this world: a crowd of
+    /// animators naming one bad file says so once.
+    bool FirstReport(const std::string& controllerPath) { return reported_.insert(controllerPath).second; }
 
 private:
     World& world_;
+    std::set<std::string> reported_;
     std::vector<Ref<Animator>> animators_;
 };
 

@@ -14,34 +14,16 @@ PLATFORM_COMPONENT(BehaviourTree) {
 
 namespace {
 void SetScope(Task& task, const VariableScope* scope) {
-    for (const TaskField& f : task.taskType().fields) {
-        void* p = f.address(task);
-        switch (f.kind) {
-            case TaskFieldKind::SharedBool: static_cast<SharedBool*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedInt: static_cast<SharedInt*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedFloat: static_cast<SharedFloat*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedString: static_cast<SharedString*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedVector3: static_cast<SharedVector3*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedObject: static_cast<SharedObject*>(p)->SetScope(scope); break;
-            case TaskFieldKind::SharedTransform: static_cast<SharedTransform*>(p)->SetScope(scope); break;
-            default: break;
-        }
-    }
+    for (const FieldInfo& f : task.taskType().fields)
+        if (f.type->kind == ValueKind::Shared) f.type->setScope(f.address(&task), scope);
 }
 
+/// An object setting named by path in the tree file (or a shared setting's constant).
 void BindObject(const TreeAsset::ObjectBinding& b, SceneObject* object) {
-    void* p = b.field->address(*b.task);
-    switch (b.field->kind) {
-        case TaskFieldKind::Object: static_cast<Ref<SceneObject>*>(p)->Reset(object); break;
-        case TaskFieldKind::Transform:
-            static_cast<Ref<Transform>*>(p)->Reset(object ? &object->transform() : nullptr);
-            break;
-        case TaskFieldKind::SharedObject: static_cast<SharedObject*>(p)->SetConstant(Ref<SceneObject>(object)); break;
-        case TaskFieldKind::SharedTransform:
-            static_cast<SharedTransform*>(p)->SetConstant(Ref<Transform>(object ? &object->transform() : nullptr));
-            break;
-        default: break;
-    }
+    void* p = b.field->address(b.task);
+    const ValueType& type = *b.field->type;
+    if (type.kind == ValueKind::Ref && !object) type.clearRef(p);
+    else type.bind(p, object, nullptr);
 }
 }  // namespace
 

@@ -13,14 +13,6 @@ std::map<std::string, TaskTypeInfo, std::less<>>& Registry() {
     return registry;
 }
 
-template <class T>
-void CopyAs(void* to, const void* from) {
-    *static_cast<T*>(to) = *static_cast<const T*>(from);
-}
-template <class T>
-void CopyShared(void* to, const void* from) {
-    static_cast<SharedVariable<T>*>(to)->CopySetting(*static_cast<const SharedVariable<T>*>(from));
-}
 }  // namespace
 
 const char* TaskStatusName(TaskStatus status) {
@@ -33,8 +25,8 @@ const char* TaskStatusName(TaskStatus status) {
     return "inactive";
 }
 
-const TaskField* TaskTypeInfo::FindField(const std::string& fieldName) const {
-    for (const TaskField& f : fields)
+const FieldInfo* TaskTypeInfo::FindField(const std::string& fieldName) const {
+    for (const FieldInfo& f : fields)
         if (f.name == fieldName) return &f;
     return nullptr;
 }
@@ -79,28 +71,7 @@ std::string Task::DebugPath() const {
 void Task::OnReset() {
     if (!type_ || !type_->make) return;
     const std::unique_ptr<Task> fresh = type_->make();
-    for (const TaskField& f : type_->fields) {
-        void* to = f.address(*this);
-        const void* from = f.address(*fresh);
-        switch (f.kind) {
-            case TaskFieldKind::Bool: CopyAs<bool>(to, from); break;
-            case TaskFieldKind::Int: CopyAs<int>(to, from); break;
-            case TaskFieldKind::Float: CopyAs<float>(to, from); break;
-            case TaskFieldKind::String: CopyAs<std::string>(to, from); break;
-            case TaskFieldKind::Vector3: CopyAs<Vector3>(to, from); break;
-            case TaskFieldKind::Object: CopyAs<Ref<SceneObject>>(to, from); break;
-            case TaskFieldKind::Transform: CopyAs<Ref<Transform>>(to, from); break;
-            case TaskFieldKind::LayerMask: CopyAs<LayerMaskField>(to, from); break;
-            case TaskFieldKind::Enum: f.setEnum(to, f.getEnum(from)); break;
-            case TaskFieldKind::SharedBool: CopyShared<bool>(to, from); break;
-            case TaskFieldKind::SharedInt: CopyShared<int>(to, from); break;
-            case TaskFieldKind::SharedFloat: CopyShared<float>(to, from); break;
-            case TaskFieldKind::SharedString: CopyShared<std::string>(to, from); break;
-            case TaskFieldKind::SharedVector3: CopyShared<Vector3>(to, from); break;
-            case TaskFieldKind::SharedObject: CopyShared<Ref<SceneObject>>(to, from); break;
-            case TaskFieldKind::SharedTransform: CopyShared<Ref<Transform>>(to, from); break;
-        }
-    }
+    for (const FieldInfo& f : type_->fields) f.type->copy(f.address(this), f.address(fresh.get()));
 }
 
 void Task::Guarded(const char* moment, const std::function<void()>& f) {

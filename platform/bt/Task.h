@@ -36,38 +36,17 @@ class Task;
 enum class TaskStatus { Inactive, Failure, Success, Running };
 const char* TaskStatusName(TaskStatus status);
 
-/// A layer mask setting: tree files give a list of layer names or a number.
-struct LayerMaskField {
-    std::uint32_t value = 0;
-};
-
-/// What a task setting holds, so tree files can set it and OnReset can restore it.
-enum class TaskFieldKind {
-    Bool, Int, Float, String, Vector3, Object, Transform, LayerMask, Enum,
-    SharedBool, SharedInt, SharedFloat, SharedString, SharedVector3, SharedObject, SharedTransform
-};
-
-struct TaskField {
-    std::string name;
-    TaskFieldKind kind = TaskFieldKind::Int;
-    /// Address of the setting inside a task of the owning type.
-    std::function<void*(Task&)> address;
-    // Enumerations: names and values, read and written as int.
-    std::vector<std::pair<std::string, int>> enumValues;
-    std::function<int(const void*)> getEnum;
-    std::function<void(void*, int)> setEnum;
-};
-
 /// What the runtime knows of a task type.
 struct TaskTypeInfo {
     std::string name;
     std::function<std::unique_ptr<Task>()> make;
-    std::vector<TaskField> fields;
+    /// The settings tree files may set, in the core reflection's terms (address: of a Task*).
+    std::vector<FieldInfo> fields;
     /// How many children tree files must give (0 and 0 for leaves).
     int minChildren = 0;
     int maxChildren = 0;
 
-    const TaskField* FindField(const std::string& fieldName) const;
+    const FieldInfo* FindField(const std::string& fieldName) const;
 };
 
 namespace tasks {
@@ -136,68 +115,53 @@ private:
     bool running_ = false;
 };
 
-/// What a PLATFORM_TASK block uses to declare the settings tree files may set.
+/// What a tree file may set on a task: plain values, refs to scene objects (by path), layer
+/// masks, enumerations and shared variables of those.
+template <class F>
+constexpr bool IsTaskValue = std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
+                             std::is_same_v<F, std::string> || std::is_same_v<F, Vector3> ||
+                             std::is_same_v<F, Ref<SceneObject>> || std::is_same_v<F, Ref<Transform>>;
+template <class F>
+constexpr bool IsTaskSetting() {
+    if constexpr (SharedSetting<F>) return IsTaskValue<typename F::Held>;
+    else return IsTaskValue<F> || std::is_enum_v<F> || std::is_same_v<F, LayerMaskField>;
+}
+
+/// What a PLATFORM_TASK block uses to declare, through the core reflection, the settings tree
+/// files may set.
 template <class T>
-class TaskTypeBuilder {
+class TaskBuilder {
 public:
-    explicit TaskTypeBuilder(TaskTypeInfo& info) : info_(info) {}
+    explicit TaskBuilder(TaskTypeInfo& info) : info_(info) {}
 
     template <class F, class C>
-    TaskTypeBuilder& Field(std::string name, F C::*member) {
+    TaskBuilder& Field(std::string name, F C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        TaskField f;
-        f.name = std::move(name);
-        f.kind = KindOf<F>();
-        f.address = [member](Task& t) -> void* { return &(static_cast<T&>(t).*member); };
-        if constexpr (std::is_enum_v<F>) {
-            f.enumValues = EnumNames<F>::Values();
-            f.getEnum = [](const void* p) { return static_cast<int>(*static_cast<const F*>(p)); };
-            f.setEnum = [](void* p, int v) { *static_cast<F*>(p) = static_cast<F>(v); };
-        }
-        info_.fields.push_back(std::move(f));
+        static_assert(IsTaskSetting<F>(), "task settings: bool, int, float, text, Vector3, refs, layer masks, "
+                                          "enums or shared variables of those");
+        info_.fields.push_back({std::move(name), &ValueTypeOf<F>(), [member](void* task) -> void* {
+                                    return &(static_cast<T*>(static_cast<Task*>(task))->*member);
+                                }});
         return *this;
     }
     /// How many children the task takes in tree files (composites and decorators).
-    TaskTypeBuilder& Children(int minCount, int maxCount) {
+    TaskBuilder& Children(int minCount, int maxCount) {
         info_.minChildren = minCount;
         info_.maxChildren = maxCount;
         return *this;
     }
 
 private:
-    template <class F>
-    static constexpr TaskFieldKind KindOf() {
-        if constexpr (std::is_same_v<F, bool>) return TaskFieldKind::Bool;
-        else if constexpr (std::is_enum_v<F>) return TaskFieldKind::Enum;
-        else if constexpr (std::is_same_v<F, int>) return TaskFieldKind::Int;
-        else if constexpr (std::is_same_v<F, float>) return TaskFieldKind::Float;
-        else if constexpr (std::is_same_v<F, std::string>) return TaskFieldKind::String;
-        else if constexpr (std::is_same_v<F, Vector3>) return TaskFieldKind::Vector3;
-        else if constexpr (std::is_same_v<F, Ref<SceneObject>>) return TaskFieldKind::Object;
-        else if constexpr (std::is_same_v<F, Ref<Transform>>) return TaskFieldKind::Transform;
-        else if constexpr (std::is_same_v<F, LayerMaskField>) return TaskFieldKind::LayerMask;
-        else if constexpr (std::is_same_v<F, SharedBool>) return TaskFieldKind::SharedBool;
-        else if constexpr (std::is_same_v<F, SharedInt>) return TaskFieldKind::SharedInt;
-        else if constexpr (std::is_same_v<F, SharedFloat>) return TaskFieldKind::SharedFloat;
-        else if constexpr (std::is_same_v<F, SharedString>) return TaskFieldKind::SharedString;
-        else if constexpr (std::is_same_v<F, SharedVector3>) return TaskFieldKind::SharedVector3;
-        else if constexpr (std::is_same_v<F, SharedObject>) return TaskFieldKind::SharedObject;
-        else {
-            static_assert(std::is_same_v<F, SharedTransform>, "task settings: bool, int, float, text, Vector3, "
-                                                              "refs, layer masks, enums or shared variables");
-            return TaskFieldKind::SharedTransform;
-        }
-    }
     TaskTypeInfo& info_;
 };
 
 template <class T>
-bool RegisterTask(std::string name, void (*declare)(TaskTypeBuilder<T>&)) {
+bool RegisterTask(std::string name, void (*declare)(TaskBuilder<T>&)) {
     static_assert(std::is_base_of_v<Task, T>, "tasks derive from platform::Task");
     TaskTypeInfo info;
     info.name = std::move(name);
     info.make = [] { return std::unique_ptr<Task>(new T()); };
-    TaskTypeBuilder<T> builder(info);
+    TaskBuilder<T> builder(info);
     declare(builder);
     tasks::AddType(std::move(info));
     return true;
@@ -211,9 +175,9 @@ T* Task::GetComponent() const {
 }  // namespace platform
 
 #define PLATFORM_TASK_IMPL(T, NAME, id)                                                                \
-    static void id(::platform::TaskTypeBuilder<T>& type);                                              \
+    static void id(::platform::TaskBuilder<T>& type);                                              \
     [[maybe_unused]] static const bool PLATFORM_CAT(id, Done) = ::platform::RegisterTask<T>(NAME, &id); \
-    static void id([[maybe_unused]] ::platform::TaskTypeBuilder<T>& type)
+    static void id([[maybe_unused]] ::platform::TaskBuilder<T>& type)
 /// Registers a task type under its class name for tree files; the block declares its settings.
 #define PLATFORM_TASK(T) \
     PLATFORM_TASK_IMPL(T, ::platform::ShortTypeName(typeid(T)), PLATFORM_CAT(platformTask, __COUNTER__))

@@ -15,6 +15,7 @@
 #include "platform/bt/Task.h"
 #include "platform/bt/Variable.h"
 #include "platform/core/Asset.h"
+#include "platform/data/Resources.h"
 
 #include <memory>
 #include <string>
@@ -28,22 +29,20 @@ public:
     /// A scene object named by path in the tree file, found when the tree is set up.
     struct ObjectBinding {
         Task* task = nullptr;
-        const TaskField* field = nullptr;
+        const FieldInfo* field = nullptr;
         std::string objectPath;
-        /// Where the file names it ("root.children[0].areaCenter").
+        /// Where the file names it, as a JSON pointer ("/root/children/0/areaCenter").
         std::string where;
     };
 
-    /// The tree file "<asset root>/<resourcePath>.json", loaded once and shared; nullptr when it
-    /// cannot be read or is faulty (logged once per attempt: file, JSON path, what was expected).
+    /// The tree file of a resource path ("trees/rival" is assets/trees/rival.json) through
+    /// Resources, loaded once and shared; nullptr when it cannot be read or is faulty (logged
+    /// once: file, JSON pointer, what was expected).
     static std::shared_ptr<const TreeAsset> Load(const std::string& resourcePath);
     /// A tree from JSON text; `fileName` names it in messages. nullptr when faulty (logged).
     static std::shared_ptr<const TreeAsset> FromText(const std::string& text, const std::string& fileName);
-    /// Folder that resource paths are relative to ("assets" unless set).
-    static void SetAssetRoot(std::string folder);
-    static const std::string& assetRoot();
-    /// Forgets every loaded tree file (tests that rewrite files).
-    static void ClearCache();
+    /// The reading step Resources::Load<TreeAsset> uses; nullptr after failing the reader.
+    static std::shared_ptr<Asset> ReadJson(const data::Json& json, data::Reader& reader);
 
     /// A fresh copy of the task hierarchy; `bindings` receives the object settings to resolve.
     std::unique_ptr<Task> Instantiate(std::vector<ObjectBinding>& bindings) const;

@@ -103,6 +103,10 @@ struct VariableScope {
 template <class T>
 class SharedVariable {
 public:
+    /// For the reflection: the constant's type and where names are looked up.
+    using Held = T;
+    using Scope = VariableScope;
+
     SharedVariable() = default;
     SharedVariable(T constant) : constant_(std::move(constant)) {}
 

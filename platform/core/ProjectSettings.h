@@ -18,6 +18,8 @@ struct ProjectSettings {
     std::array<std::uint32_t, 32> collisionMask;
     /// Scene names in build order ("assets/scenes/<name>.json").
     std::vector<std::string> buildScenes;
+    /// How deep behaviour-tree files may nest task nodes; deeper files are refused. [1, 1000]
+    int maxTreeDepth = 64;
 
     /// The layer's index, or -1 for an unknown name.
     int NameToLayer(const std::string& name) const;

@@ -13,6 +13,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,18 @@ class SceneObject;
 class Transform;
 class Routine;
 
-enum class ValueKind { Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum, Ref, Asset, List, Struct };
+enum class ValueKind {
+    Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum, Ref, Asset, List, Struct,
+    /// A behaviour-tree setting bound to a constant or to a variable by name (SharedVariable<T>).
+    Shared,
+    /// A set of physics layers (LayerMaskField): data gives layer names or a mask number.
+    LayerMask
+};
+
+/// A layer mask setting: data files give a list of layer names or a number.
+struct LayerMaskField {
+    std::uint32_t value = 0;
+};
 
 struct FieldInfo;
 
@@ -62,6 +74,13 @@ struct ValueType {
 
     // Struct.
     std::vector<FieldInfo> fields;
+
+    // Shared: `element` is the type of the constant. `bindName` binds the setting to a variable,
+    // `setConstant` gives it a constant of `element`, `setScope` tells it where names are looked
+    // up; for constants that are refs, `bind` sets the constant to that object.
+    std::function<void(void*, const std::string&)> bindName;
+    std::function<void(void*, const void*)> setConstant;
+    std::function<void(void*, const void*)> setScope;
 
     /// Copies a value of this type from `from` to `to` (plain values, refs and assets as they are).
     std::function<void(void*, const void*)> copy;
@@ -146,6 +165,11 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
+/// Settings bound to a constant or a variable name declare `Held` (the constant's type) and
+/// `Scope` (where names are looked up), and offer BindTo, SetConstant, SetScope and CopySetting.
+template <class T>
+concept SharedSetting = requires { typename T::Held; typename T::Scope; };
+
 template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
@@ -256,6 +280,28 @@ ValueType MakeValueType() {
         v.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
         v.resize = [](void* p, std::size_t n) { static_cast<T*>(p)->resize(n); };
         v.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+    } else if constexpr (std::is_same_v<T, LayerMaskField>) {
+        v.kind = ValueKind::LayerMask, v.name = "layer mask";
+    } else if constexpr (SharedSetting<T>) {
+        using Held = typename T::Held;
+        v.kind = ValueKind::Shared;
+        v.element = &ValueTypeOf<Held>();
+        v.name = "shared " + v.element->name;
+        // Copying a setting keeps the destination's own scope.
+        v.copy = [](void* to, const void* from) { static_cast<T*>(to)->CopySetting(*static_cast<const T*>(from)); };
+        v.bindName = [](void* p, const std::string& name) { static_cast<T*>(p)->BindTo(name); };
+        v.setConstant = [](void* p, const void* value) { static_cast<T*>(p)->SetConstant(*static_cast<const Held*>(value)); };
+        v.setScope = [](void* p, const void* scope) {
+            static_cast<T*>(p)->SetScope(static_cast<const typename T::Scope*>(scope));
+        };
+        if constexpr (IsRef<Held>::value) {
+            v.bind = [](void* p, SceneObject* object, Component* component) {
+                Held ref;
+                if ((object || component) && !ValueTypeOf<Held>().bind(&ref, object, component)) return false;
+                static_cast<T*>(p)->SetConstant(ref);
+                return true;
+            };
+        }
     } else {
         static_assert(StructFields<T>::defined, "field type has no reflection: add PLATFORM_STRUCT");
         v.kind = ValueKind::Struct;

@@ -5,6 +5,7 @@
 #include "platform/data/detail/JsonTemplate.h"
 #include "platform/data/detail/Loading.h"
 #include "platform/data/detail/Reader.h"
+#include "platform/data/JsonReader.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,18 +20,11 @@ namespace platform {
 
 namespace {
 
-std::string DefaultRoot() {
-#ifdef CROWD_ASSETS_DIR
-    return CROWD_ASSETS_DIR;
-#else
-    if (const char* env = std::getenv("CROWDRACE_ASSETS"); env && *env) return env;
-    return "./assets";
-#endif
-}
-
 struct Store {
-    std::string root = DefaultRoot();
+    std::string root = "assets";
     std::map<std::string, std::shared_ptr<Asset>> cache;
+    // Typed files that were missing or refused: reported once, not once per user.
+    std::set<std::string> refused;
     // Paths being read right now: an asset whose fields lead back to itself is refused, not
     // read forever.
     std::set<std::string> reading;
@@ -116,8 +110,10 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
     return asset;
 }
 
-/// Loads `path`; `log` says whether a missing or refused path is logged here or left to the caller.
-std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool log) {
+/// Loads `path` (a typed file through `format` when given); `log` says whether a missing or
+/// refused path is logged here or left to the caller.
+std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool log,
+                                 data::JsonFormat format = nullptr) {
     Store& s = TheStore();
     const std::string key = Resources::Normalize(path, why);
     if (key.empty()) {
@@ -125,6 +121,10 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
         return nullptr;
     }
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    if (format && s.refused.count(key)) {
+        why = "the file was refused";
+        return nullptr;
+    }
     if (s.reading.count(key)) {
         why = "it refers back to itself";
         return nullptr;
@@ -132,11 +132,22 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
     const std::string file = Resources::FileOf(key, ".json", why);
     if (file.empty()) {
         if (log) Log::Error("{}: {}", Resources::Shown(s.root + "/" + (HasExtension(key) ? key : key + ".json")), why);
+        if (format) s.refused.insert(key);
         return nullptr;
     }
     std::shared_ptr<Asset> asset;
     const std::string shown = Resources::Shown(file);
-    if (fs::path(file).extension() == ".png") {
+    if (format) {
+        std::string text;
+        if (!ReadTextFile(file, text)) {
+            Log::Error("{}: /: expected a readable file", shown);
+        } else {
+            s.reading.insert(key);
+            asset = data::ReadJsonText(text, shown, format);
+            s.reading.erase(key);
+        }
+        if (!asset) s.refused.insert(key);
+    } else if (fs::path(file).extension() == ".png") {
         asset = Texture::FromFile(file, why);
         if (!asset) Log::Error("{}: {}", shown, why);
     } else {
@@ -170,12 +181,38 @@ bool ReadTextFile(const std::string& file, std::string& out) {
     return true;
 }
 
+std::shared_ptr<Asset> data::ReadJsonText(std::string_view text, const std::string& file, JsonFormat format) {
+    Reader reader(file);
+    std::shared_ptr<Asset> asset;
+    try {
+        Json json;
+        if (ParseJson(text, json, reader)) asset = format(json, reader);
+    } catch (const std::exception& e) {
+        // A conversion the format did not foresee: the file is refused, the game goes on.
+        reader.Fail("", std::string("expected a readable asset, got an error (") + e.what() + ")");
+    }
+    if (reader.failed() || !asset) {
+        if (!reader.failed()) reader.Fail("", "expected an asset");
+        Log::Error("{}", reader.Message());
+        return nullptr;
+    }
+    return asset;
+}
+
 std::shared_ptr<Asset> Resources::Load(std::string_view path) {
     std::string why;
     return LoadAsset(path, why, true);
 }
 
-void Resources::Clear() { TheStore().cache.clear(); }
+std::shared_ptr<Asset> Resources::Load(std::string_view path, data::JsonFormat format) {
+    std::string why;
+    return LoadAsset(path, why, true, format);
+}
+
+void Resources::Clear() {
+    TheStore().cache.clear();
+    TheStore().refused.clear();
+}
 
 std::size_t Resources::loadedCount() { return TheStore().cache.size(); }
 

@@ -9,34 +9,34 @@
 
 using namespace platform;
 
-TEST(AnimatorController, RefusesBadFilesNamingTheJsonPath) {
+TEST(AnimatorController, RefusesBadFilesNamingTheJsonPointer) {
     struct Case {
         const char* json;
-        const char* where;  // JSON path the error must name
+        const char* where;  // JSON pointer the error must name
     };
     const Case cases[] = {
-        {R"({"layers": [ { "states": [ {"name": "A", "length": 1} ] } )", "not valid JSON"},
-        {R"({"layers": []})", "layers"},
-        {R"({"layers": [ { "states": [ {"length": 1} ] } ]})", "layers[0].states[0].name"},
-        {R"({"layers": [ { "states": [ {"name": "A", "length": 0} ] } ]})", "layers[0].states[0].length"},
-        {R"({"layers": [ { "states": [ {"name": "A"}, {"name": "A"} ] } ]})", "layers[0].states[1].name"},
-        {R"({"layers": [ { "defaultState": "B", "states": [ {"name": "A"} ] } ]})", "layers[0].defaultState"},
+        {R"({"layers": [ { "states": [ {"name": "A", "length": 1} ] } )", "/: expected JSON text, got a syntax error"},
+        {R"({"layers": []})", "/layers: expected"},
+        {R"({"layers": [ { "states": [ {"length": 1} ] } ]})", "/layers/0/states/0/name: expected"},
+        {R"({"layers": [ { "states": [ {"name": "A", "length": 0} ] } ]})", "/layers/0/states/0/length: expected"},
+        {R"({"layers": [ { "states": [ {"name": "A"}, {"name": "A"} ] } ]})", "/layers/0/states/1/name: expected"},
+        {R"({"layers": [ { "defaultState": "B", "states": [ {"name": "A"} ] } ]})", "/layers/0/defaultState: expected"},
         {R"({"layers": [ { "states": [ {"name": "A", "length": 1, "events": [ {"time": 2, "method": "X"} ]} ] } ]})",
-         "layers[0].states[0].events[0].time"},
+         "/layers/0/states/0/events/0/time: expected"},
         {R"({"layers": [ { "states": [ {"name": "A", "transitions": [ {"to": "Z", "exitTime": 1} ]} ] } ]})",
-         "layers[0].states[0].transitions[0].to"},
+         "/layers/0/states/0/transitions/0/to: expected"},
         {R"({"layers": [ { "states": [ {"name": "A", "transitions": [ {"to": "A"} ]} ] } ]})",
-         "layers[0].states[0].transitions[0]"},
+         "/layers/0/states/0/transitions/0: expected"},
         {R"({"parameters": [ {"name": "f", "type": "float"} ],
              "layers": [ { "states": [ {"name": "A"} ], "anyState": [ {"to": "A",
                "conditions": [ {"parameter": "f", "mode": "equals", "threshold": 1} ]} ] } ]})",
-         "layers[0].anyState[0].conditions[0].mode"},
+         "/layers/0/anyState/0/conditions/0/mode: expected"},
         {R"({"parameters": [ {"name": "t", "type": "trigger"} ],
              "layers": [ { "states": [ {"name": "A", "transitions": [ {"to": "A", "conditions": [ {"parameter": "u"} ]} ]} ] } ]})",
-         "layers[0].states[0].transitions[0].conditions[0].parameter"},
+         "/layers/0/states/0/transitions/0/conditions/0/parameter: expected"},
         {R"({"parameters": [ {"name": "i", "type": "integer"} ], "layers": [ { "states": [ {"name": "A"} ] } ]})",
-         "parameters[0].type"},
-        {R"({"layers": [ { "weight": 2, "states": [ {"name": "A"} ] } ]})", "layers[0].weight"},
+         "/parameters/0/type: expected"},
+        {R"({"layers": [ { "weight": 2, "states": [ {"name": "A"} ] } ]})", "/layers/0/weight: expected"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -53,13 +53,13 @@ TEST(AnimatorController, UnknownKeysAreWarnedAndTransitionsMayPointForward) {
         {"name": "A", "lenght": 3, "transitions": [ {"to": "B", "exitTime": 1} ]}, {"name": "B"} ] } ]})",
                                        "anim/Typo.json");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "layers[0].states[0].lenght"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "/layers/0/states/0/lenght"), 1);
     EXPECT_FLOAT_EQ(c->layers[0].states[0].length, 1.0f);
     EXPECT_EQ(c->layers[0].states[0].transitions[0].to, 1);
 }
 
 TEST(AnimatorController, EveryShippedControllerLoadsCleanly) {
-    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(CROWD_ASSETS_DIR) + "/anim")) {
         if (entry.path().extension() != ".json") continue;
@@ -78,16 +78,18 @@ TEST(AnimatorController, EveryShippedControllerLoadsCleanly) {
 }
 
 TEST(AnimatorController, ResourcePathsStayInsideTheAssetsFolder) {
-    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     for (const char* path :
-         {"../CMakeLists", "/etc/passwd", "anim/../../README", "anim//Stickman", "C:anim", ""}) {
+         {"../CMakeLists", "/etc/passwd", "anim/../../README", "C:anim"}) {
         LogCapture log;
         EXPECT_EQ(AnimatorController::Load(path), nullptr) << path;
-        EXPECT_EQ(log.Count(LogLevel::Error, "inside the assets folder"), 1) << path;
+        EXPECT_EQ(log.Count(LogLevel::Error, "leaves the assets folder"), 1) << path;
     }
+    // Doubled slashes name the same file as scenes read it.
+    EXPECT_EQ(AnimatorController::Load("anim//Stickman"), AnimatorController::Load("anim/Stickman"));
     LogCapture log;
     EXPECT_EQ(AnimatorController::Load("anim/NoSuchController"), nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Error, "not found"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "anim/NoSuchController.json: no such file"), 1);
     EXPECT_EQ(AnimatorController::Load("anim/NoSuchController"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);  // reported once
 }

@@ -262,7 +262,7 @@ TEST(Animator, RootMotionMovesTheObjectOnlyWhileSwitchedOn) {
 }
 
 TEST(Animator, StickmanControllerDrivesTheCrowdsPoses) {
-    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     World world;
     PunchSwitch* punch;
     Animator* a;

@@ -8,9 +8,11 @@
 #include <stb/stb_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -22,9 +24,11 @@ struct Result {
     std::string output;
 };
 
-// `env` goes before the program: variables to set or unset ("-u DISPLAY").
-Result RunGame(const std::string& args, const std::string& env = "ASAN_OPTIONS=detect_leaks=0") {
-    const std::string command = "env " + env + " " CROWDRACE_BINARY " " + args + " 2>&1";
+/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x"), `env`
+/// sets or unsets variables for the game itself ("-u DISPLAY").
+Result RunGame(const std::string& args, const std::string& prefix = "",
+               const std::string& env = "ASAN_OPTIONS=detect_leaks=0") {
+    const std::string command = prefix + " env " + env + " " CROWDRACE_BINARY " " + args + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -35,8 +39,13 @@ Result RunGame(const std::string& args, const std::string& env = "ASAN_OPTIONS=d
     return r;
 }
 
+// One folder per test process: test programs of several builds may run at once.
+std::filesystem::path ScratchDir() {
+    return std::filesystem::temp_directory_path() / ("crowdrace_app_test_" + std::to_string(getpid()));
+}
+
 std::filesystem::path Scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "crowdrace_app_test";
+    auto dir = ScratchDir();
     std::filesystem::create_directories(dir);
     auto file = dir / name;
     std::filesystem::remove(file);
@@ -136,7 +145,7 @@ TEST(Crowdrace, RuntimeFailuresExitWithOne) {
 
 TEST(Crowdrace, WithoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
     // No --seconds: a game that fell back to an invisible window would run until the timeout.
-    const Result r = RunGame("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 20");
+    const Result r = RunGame("", "", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 20");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
@@ -156,10 +165,60 @@ TEST(Crowdrace, AHeadlessRaceWithoutAutoplaySaysNobodyPressesStartAndKeepsItsSec
 TEST(Crowdrace, ADebugScreenshotRunIsLeakCheckedAndExitsCleanly) {
     // Leak checking on (in sanitized builds): the GL driver's own start-up memory is not ours.
     const auto shot = Scratch("leakcheck.png");
-    const Result r = RunGame("--headless --scene demo --seconds 0.05 --screenshot " + shot.string(), "ASAN_OPTIONS=detect_leaks=1");
+    const Result r = RunGame("--headless --scene demo --seconds 0.05 --screenshot " + shot.string(), "", "ASAN_OPTIONS=detect_leaks=1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
+    // The assets are found from where the executable is, never from the working folder.
+    const auto elsewhere = ScratchDir() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const auto fromRoot = Scratch("from_root.json"), fromElsewhere = Scratch("from_elsewhere.json");
+    const std::string race = "--headless --autoplay --seconds 30 --summary ";
+    const Result a = RunGame(race + fromRoot.string(), "cd " CROWD_SOURCE_DIR " &&");
+    const Result b = RunGame(race + fromElsewhere.string(), "cd " + elsewhere.string() + " &&");
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    const auto ja = ReadJson(fromRoot), jb = ReadJson(fromElsewhere);
+    ASSERT_FALSE(ja.is_discarded() || jb.is_discarded());
+    EXPECT_EQ(jb["errors"], 0) << b.output;
+    EXPECT_EQ(jb["warnings"], 0) << b.output;
+    EXPECT_EQ(ja["race"], jb["race"]);
+    // The rival's tree ran: its crowd grew from the six it starts with.
+    int rivalMost = 0;
+    for (const auto& sample : jb["race"]["crowds"]) rivalMost = std::max(rivalMost, sample["rival"].get<int>());
+    EXPECT_GT(rivalMost, 6);
+}
+
+TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
+    const auto summary = Scratch("given_assets.json");
+    const std::string assets = CROWD_ASSETS_DIR;
+    const Result flag = RunGame("--headless --seconds 1 --assets " + assets + " --summary " + summary.string(), "cd / &&");
+    EXPECT_EQ(flag.exitCode, 0) << flag.output;
+    const Result env = RunGame("--headless --seconds 1", "cd / && CROWDRACE_ASSETS=" + assets);
+    EXPECT_EQ(env.exitCode, 0) << env.output;
+
+    struct Case {
+        const char* prefix;
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"", "--headless --assets /nonexistent", "--assets: expected an assets folder with a project.json"},
+        {"CROWDRACE_ASSETS=/tmp", "--headless", "CROWDRACE_ASSETS: expected an assets folder"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunGame(c.args, c.prefix);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
 }
 
 TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
@@ -189,7 +248,7 @@ TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
 // exit in sanitized builds. (bench/soak plays a thousand and prints the memory curve.)
 TEST(Crowdrace, TwentyRacesInARowThroughNextLevelEachReachTheirResult) {
     const auto summary = Scratch("soak.json");
-    const Result r = RunGame("--headless --races 20 --summary " + summary.string(), "ASAN_OPTIONS=detect_leaks=1");
+    const Result r = RunGame("--headless --races 20 --summary " + summary.string(), "", "ASAN_OPTIONS=detect_leaks=1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     std::ifstream in(summary);

@@ -293,19 +293,19 @@ TEST_F(TreeTest, FaultyTreeFilesAreRefusedWithTheirPlace) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"root":{"type":"Fly"}})", "t: root.type: expected a registered task type (\"Fly\" is none)"},
-        {R"({"root":{"type":"Wait","waitTime":"long"}})", "t: root.waitTime: expected a number"},
-        {R"({"root":{"type":"Wait","waitTime":{"variable":""}}})", "root.waitTime.variable: expected the name"},
-        {R"({"root":{"type":"Wait","speed":1}})", "root.speed: expected a setting of Wait (waitTime)"},
-        {R"({"root":{"type":"Inverter","children":[]}})", "root.children: expected 1 child task(s) for Inverter"},
+        {R"({"root":{"type":"Fly"}})", "t: /root/type: expected a registered task type, got \"Fly\""},
+        {R"({"root":{"type":"Wait","waitTime":"long"}})", "t: /root/waitTime: expected a number, got \"long\""},
+        {R"({"root":{"type":"Wait","waitTime":{"variable":""}}})", "/root/waitTime/variable: expected the name"},
+        {R"({"root":{"type":"Wait","speed":1}})", "/root/speed: expected a setting of Wait (waitTime)"},
+        {R"({"root":{"type":"Inverter","children":[]}})", "/root/children: expected 1 child task(s) for Inverter"},
         {R"({"root":{"type":"Sequence","children":[{"type":"Wait","children":[]}]}})",
-         "root.children[0].children: expected nothing: Wait takes no children"},
-        {R"({"root":{"type":"CompareSharedInt","operation":"Bigger"}})", "root.operation: expected one of LessThan"},
-        {R"({"variables":{"a":{"type":"double"}},"root":{"type":"Idle"}})", "variables.a.type: expected bool, int"},
+         "/root/children/0/children: expected nothing: Wait takes no children"},
+        {R"({"root":{"type":"CompareSharedInt","operation":"Bigger"}})", "/root/operation: expected one of LessThan"},
+        {R"({"variables":{"a":{"type":"double"}},"root":{"type":"Idle"}})", "/variables/a/type: expected bool, int"},
         {R"({"variables":{"a":{"type":"int","value":1.5}},"root":{"type":"Idle"}})",
-         "variables.a.value: expected a whole number"},
-        {R"({"nodes":{}})", "t: nodes: expected \"variables\" or \"root\" only"},
-        {R"({"root":)", "t: not valid JSON"},
+         "/variables/a/value: expected a whole number"},
+        {R"({"nodes":{}})", "t: /nodes: expected \"variables\" or \"root\" only"},
+        {R"({"root":)", "t: /: expected JSON text, got a syntax error"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -323,19 +323,19 @@ TEST_F(TreeTest, ATreeComponentWithoutAUsableTreeDoesNothingAndSaysWhy) {
     missing->treePath = "trees/DoesNotExist";
     world.Run(0.1f);
     EXPECT_EQ(missing->status(), TaskStatus::Inactive);
-    EXPECT_TRUE(log.Contains("trees/DoesNotExist.json: cannot read the tree file"));
+    EXPECT_TRUE(log.Contains("trees/DoesNotExist.json: no such file"));
     EXPECT_TRUE(log.Contains("Other: BehaviourTree: no tree set"));
     EXPECT_EQ(world.caughtErrors(), 0);
 }
 
 TEST_F(TreeTest, TreeFilesLoadOnceFromTheAssets) {
-    TreeAsset::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     auto a = TreeAsset::Load("trees/test/SwitchOnVariable");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, TreeAsset::Load("trees/test/SwitchOnVariable"));
     LogCapture log;
     EXPECT_EQ(TreeAsset::Load("../project"), nullptr);
-    EXPECT_TRUE(log.Contains("not a resource path inside the assets"));
+    EXPECT_TRUE(log.Contains("the path leaves the assets folder"));
 
     auto& o = world.CreateObject("Rival");
     auto* bt = o.AddComponent<BehaviourTree>();

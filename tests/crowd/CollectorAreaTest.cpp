@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 
 #include "platform/ui/Text.h"
 
@@ -6,10 +6,11 @@ using namespace platform;
 
 namespace {
 
-struct CarStage : CrowdStage {
+struct CarStage : GameTestWorld {
     CollectorArea* car = nullptr;
     Text* score = nullptr;
-    CarStage() : CrowdStage(false) {
+    CarStage() {
+        Floor(false);
         car = &Car(0, {0, 0, 0});
         score = world.CreateObject("Score").AddComponent<Text>();
         car->linked_text = score;

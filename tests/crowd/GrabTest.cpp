@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 
 #include "platform/physics/ConfigurableJoint.h"
 
@@ -6,12 +6,13 @@ using namespace platform;
 
 namespace {
 
-struct HandStage : CrowdStage {
+struct HandStage : GameTestWorld {
     StickManController* stickman = nullptr;
     Puppet* puppet = nullptr;
     int grabs = 0, releases = 0;
 
     HandStage() {
+        Floor();
         stickman = &Stickman(0, {0, 0, 0});
         puppet = stickman->GetComponentInParent<Puppet>();
         SceneObject& spot = world.CreateObject("Spot");

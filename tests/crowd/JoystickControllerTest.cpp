@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/OnScreenStick.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,10 @@ namespace {
 
 // The player's leader on a screen whose lower half is the stick zone, the ring (radius 100
 // pixels on a 1080 x 1920 screen) resting at (540, 400).
-struct StickLeader {
-    World world;
+struct StickLeader : GameTestWorld {
     JoystickController* steer = nullptr;
     RigidBody* body = nullptr;
     SceneObject* model = nullptr;
-    const Vector2 centre{540, 400};
 
     StickLeader() {
         world.screen = {1080, 1920};
@@ -49,11 +48,12 @@ struct StickLeader {
         steer->joystick = stick;
         steer->rb = body;
         steer->model = &model->transform();
-        world.Tick(1 / 60.f);
+        Step();
     }
+    /// The finger at `offset` pixels from the ring's centre, then a tenth of a second.
     void Pointer(PointerPhase phase, Vector2 offset) {
-        world.Module<Input>().ScriptPointer(phase, centre + offset, world.time.unscaledTime);
-        world.Run(0.1f);
+        StickPointer(*steer->joystick, phase, offset);
+        Run(0.1f);
     }
 };
 

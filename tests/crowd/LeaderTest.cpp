@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 
 #include "platform/bt/BehaviourTree.h"
 #include "platform/bt/Variable.h"
@@ -8,12 +8,13 @@ using namespace platform;
 
 namespace {
 
-struct TeamStage : CrowdStage {
+struct TeamStage : GameTestWorld {
     CollectorArea* car = nullptr;
     PlayerSignController* leader = nullptr;
     BehaviourTree* tree = nullptr;
 
     explicit TeamStage(int placed, bool withTree = false) {
+        Floor();
         World::CreationBatch batch(world);
         car = &Car(1, {8, 0, 0});
         leader = &Leader(1, {0, 0, 0}, car);

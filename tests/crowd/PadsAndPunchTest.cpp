@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 #include "crowd/Punch.h"
 #include "crowd/TriggerArea.h"
 
@@ -9,27 +9,47 @@ using namespace platform;
 namespace {
 
 // A leader with `crowd` followers and a pad lying on the ground, its volume on.
-struct PadStage : CrowdStage {
+struct PadStage : GameTestWorld {
     PlayerSignController* leader = nullptr;
     TriggerArea* pad = nullptr;
+    BoxCollider* volume = nullptr;
 
-    PadStage(int crowd, OperationType type, int num, int total) : CrowdStage(false) {
+    PadStage(int crowd, OperationType type, int num, int total) {
+        Floor(false);
         leader = &Leader(0, {0, 0, 0}, nullptr);
-        auto& padObj = world.CreateObject("Pad");
-        padObj.transform().SetPosition({10, -0.5f, 0});
-        auto* box = padObj.AddComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = {3, 1, 3};
-        pad = padObj.AddComponent<TriggerArea>();
+        volume = &Box("Pad", {10, -0.5f, 0}, {3, 1, 3}, /*trigger=*/true);
+        pad = volume->sceneObject().AddComponent<TriggerArea>();
         pad->type = type;
         pad->num = num;
         pad->total = total;
         pad->randPos = {{10, 0, 0}, {-10, 0, 0}, {0, 0, 10}, {0, 0, -10}};
         Run(0.05f);
-        for (int i = 0; i < crowd; ++i) leader->AddOneFollower();
+        AddFollowers(*leader, crowd);
     }
     int Crowd() const { return static_cast<int>(leader->followers.size()); }
     void Touch() { pad->OnTriggerBegin(*leader->GetComponent<Collider>()); }
+    bool VolumeOn() const { return volume->enabled(); }
+    /// The spot the pad stands over: the index of the randPos entry under it, -1 for none.
+    int Spot() const {
+        const Vector3 p = pad->transform().position();
+        for (std::size_t i = 0; i < pad->randPos.size(); ++i)
+            if (std::abs(p.x - pad->randPos[i].x) < 1e-4f && std::abs(p.z - pad->randPos[i].z) < 1e-4f)
+                return static_cast<int>(i);
+        return -1;
+    }
+    /// The uses the pad has counted, read off how many more touches use it up once it is given a
+    /// limit. Leaves the pad used up and doing nothing: the last look at it in a test.
+    int UsesCounted() {
+        const int limit = 50;
+        pad->type = OperationType::None;
+        pad->total = limit;
+        int touches = 0;
+        while (VolumeOn() && touches < limit) {
+            Touch();
+            ++touches;
+        }
+        return limit - touches;
+    }
 };
 
 }  // namespace
@@ -56,7 +76,7 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
         PadStage s(c.crowd, c.type, c.num, -1);
         s.Touch();
         EXPECT_EQ(s.Crowd(), c.after) << c.what;
-        EXPECT_EQ(s.pad->usesForTest(), 1) << c.what;
+        EXPECT_EQ(s.UsesCounted(), 1) << c.what;
     }
 }
 
@@ -123,22 +143,22 @@ TEST(TriggerArea, UseLimitSwitchesTheVolumeOffSinksAndComesUpElsewhere) {
         PadStage s(0, OperationType::Add, 1, c.total);
         for (int i = 0; i < c.uses; ++i) s.Touch();
         EXPECT_EQ(s.Crowd(), c.acted) << "total " << c.total;
-        EXPECT_EQ(s.pad->volumeOnForTest(), c.volumeOn) << "total " << c.total;
+        EXPECT_EQ(s.VolumeOn(), c.volumeOn) << "total " << c.total;
     }
     PadStage s(0, OperationType::Add, 1, 1);
     s.pad->coolDuration = 2;
     s.Touch();
     s.Run(0.6f);
     EXPECT_NEAR(s.pad->transform().position().y, -3, 1e-3);  // sunk
-    const int spot = s.pad->spotForTest();
+    const int spot = s.Spot();
     s.Run(2.0f);  // cool-down over: rising at another spot, its volume still off
-    EXPECT_FALSE(s.pad->volumeOnForTest());
-    EXPECT_NE(s.pad->spotForTest(), spot);
-    EXPECT_NE(s.pad->spotForTest(), 3);  // the last spot is never drawn
+    EXPECT_FALSE(s.VolumeOn());
+    EXPECT_NE(s.Spot(), spot);
+    EXPECT_NE(s.Spot(), 3);  // the last spot is never drawn
     s.Run(1.1f);
     EXPECT_NEAR(s.pad->transform().position().y, -0.5f, 1e-3);
-    EXPECT_TRUE(s.pad->volumeOnForTest());
-    EXPECT_EQ(s.pad->usesForTest(), 0);
+    EXPECT_TRUE(s.VolumeOn());
+    EXPECT_EQ(s.UsesCounted(), 0);
 }
 
 TEST(TriggerArea, OnlyALeaderTaggedPlayerUsesItAndTooFewSpotsStillRise) {
@@ -146,7 +166,6 @@ TEST(TriggerArea, OnlyALeaderTaggedPlayerUsesItAndTooFewSpotsStillRise) {
     auto& other = s.world.CreateObject("Crate");
     other.AddComponent<BoxCollider>();
     s.pad->OnTriggerBegin(*other.GetComponent<Collider>());
-    EXPECT_EQ(s.pad->usesForTest(), 0);
 
     LogCapture log;
     s.pad->randPos = {{3, 0, 3}};
@@ -154,6 +173,7 @@ TEST(TriggerArea, OnlyALeaderTaggedPlayerUsesItAndTooFewSpotsStillRise) {
     s.Run(1.1f);
     EXPECT_NEAR(s.pad->transform().position().y, -0.5f, 1e-3);
     EXPECT_EQ(log.Count(LogLevel::Warning, "needs 3"), 1);
+    EXPECT_EQ(s.UsesCounted(), 0) << "the crate's touch was not counted";
 }
 
 TEST(TriggerArea, ALeaderRunningOverThePadGrowsItsCrowd) {
@@ -163,7 +183,8 @@ TEST(TriggerArea, ALeaderRunningOverThePadGrowsItsCrowd) {
 }
 
 TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
-    CrowdStage stage;
+    GameTestWorld stage;
+    stage.Floor();
     StickManController& rival = stage.Stickman(1, {0, 0, 0});
     StickManController& mate = stage.Stickman(0, {3, 0, 0});
     stage.Run(0.5f);

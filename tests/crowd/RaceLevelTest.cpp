@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 
 #include "game/GameLogicController.h"
 #include "platform/data/SceneLoader.h"
@@ -8,8 +8,9 @@ using namespace platform;
 // The test level runs a whole race by itself: both leaders walk their routes, stickmen grab goods
 // and carry them into their cars, and the countdown ends it with a result.
 TEST(RaceLevel, RunsFromStartToResultWithGoodsScoredThroughBothCars) {
-    World world(GameProject());
-    LogCapture log;
+    GameTestWorld w;
+    World& world = w.world;
+    const LogCapture& log = w.log;
     ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("crowd_test"));
     auto* logic = Tovrin::Game::GameLogicController::Instance().Get();
     ASSERT_NE(logic, nullptr);

@@ -5,7 +5,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/data/ProjectLoader.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,13 @@ using namespace platform;
 namespace {
 
 // A 40 x 40 m walkable ground with a rival leader (tree + agent) at its centre.
-struct SeekWorld {
-    World world;
+struct SeekWorld : GameTestWorld {
     NavMesh* mesh = nullptr;
     SceneObject* rival = nullptr;
     NavAgent* agent = nullptr;
     BehaviourTree* tree = nullptr;
 
     SeekWorld() {
-        // Tree files name layers of the game's project settings.
-        LoadGlobalProjectSettings();
-        world.project = ProjectSettings::Global();
         auto& ground = world.CreateObject("Ground");
         mesh = ground.AddComponent<NavMesh>();
         NavBuildBox floor;

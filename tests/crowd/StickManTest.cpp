@@ -1,4 +1,4 @@
-#include "CrowdStage.h"
+#include "tests/common/GameTestWorld.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/nav/NavAgent.h"
@@ -8,9 +8,9 @@ using namespace platform;
 
 namespace {
 
-struct OneStickman : CrowdStage {
+struct OneStickman : GameTestWorld {
     StickManController* s = nullptr;
-    SceneObject& spot = world.CreateObject("Spot");
+    SceneObject& spot = (Floor(), world.CreateObject("Spot"));  // the ground first
     int grabs = 0, releases = 0;
 
     explicit OneStickman(int team = 0) {

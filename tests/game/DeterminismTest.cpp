@@ -1,9 +1,8 @@
 #include "crowd/StickPilot.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,8 @@ std::uint64_t Fingerprint(const World& world) {
 }
 
 std::uint64_t PlayRace(std::uint64_t seed) {
-    World world(ProjectSettings::Global());
+    GameTestWorld w;
+    World& world = w.world;
     world.random.SetSeed(seed);
     EXPECT_TRUE(world.Module<SceneLoader>().LoadScene("race1"));
     StickPilot::EngageAll(world);
@@ -49,8 +49,6 @@ std::uint64_t PlayRace(std::uint64_t seed) {
 // A seed and a list of frame times replay a race exactly: the same seed twice gives the same
 // placement of every object, bodies, agents and tweens included.
 TEST(Determinism, TheSameSeedReplaysARaceExactly) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
     const std::uint64_t a = PlayRace(5);
     const std::uint64_t b = PlayRace(5);
     EXPECT_EQ(a, b);

@@ -1,6 +1,7 @@
 #pragma once
-// A race frame built in code: the logic controller and the UI with their menus, a countdown, two
-// leaders and two cars whose totals a test sets, a joystick and a main camera on a rig.
+// A race frame built in code on the test world: the logic controller and the UI with their menus,
+// a countdown, two leaders and two cars whose totals a test sets, a joystick and a main camera on a
+// rig. The controller's results are recorded as "running", "success" and "fail".
 
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
@@ -13,12 +14,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/view/Camera.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <string>
 #include <vector>
 
-struct FrameFixture {
-    platform::World world;
+struct FrameFixture : GameTestWorld {
     Tovrin::Game::GameLogicController* logic = nullptr;
     Tovrin::Game::GameUIController* ui = nullptr;
     Timer* timer = nullptr;
@@ -31,7 +32,6 @@ struct FrameFixture {
     platform::SceneObject* cheer = nullptr;
     platform::SceneObject* successBadge = nullptr;
     platform::SceneObject* failBadge = nullptr;
-    std::vector<std::string> events;
 
     explicit FrameFixture(int seconds = 3, bool autoStart = false) {
         using namespace platform;
@@ -117,11 +117,15 @@ struct FrameFixture {
         logic->AICar = rivalCar;
         logic->cheerUpItems.emplace_back(cheer);
 
-        logic->OnGameSuccess.Subscribe(this, [this] { events.push_back("success"); });
-        logic->OnGameFail.Subscribe(this, [this] { events.push_back("fail"); });
-        logic->OnGameRunning.Subscribe(this, [this] { events.push_back("running"); });
+        Record(logic->OnGameSuccess, "success");
+        Record(logic->OnGameFail, "fail");
+        Record(logic->OnGameRunning, "running");
     }
 
-    /// Frames of 1/60 s until `seconds` of game time have passed.
-    void Run(float seconds) { world.Run(seconds, 1.0f / 60.0f); }
+    /// Whether the countdown gathers time: it does over the next frame (one frame is run).
+    bool TimerCounting() {
+        const float before = timer->GetCurrentTimer();
+        Step();
+        return timer->GetCurrentTimer() != before;
+    }
 };

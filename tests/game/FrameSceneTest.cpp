@@ -2,10 +2,9 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Text.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,9 @@ using namespace Tovrin::Game;
 // The shipped race-frame scene: it starts by itself, counts down five seconds and shows the
 // result menu with both scores.
 TEST(FrameScene, CountsDownToTheResultMenuWithBothScores) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
-    World world;
-    LogCapture log;
+    GameTestWorld w;
+    World& world = w.world;
+    const LogCapture& log = w.log;
     ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("frame"));
     world.Run(1.0f);
     auto ui = GameUIController::Instance();

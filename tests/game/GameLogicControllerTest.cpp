@@ -1,4 +1,6 @@
 #include "FrameFixture.h"
+#include "game/data/TextureSet.h"
+#include "platform/data/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ TEST(GameLogicController, StartGameDefersTheRaceStartToTheTweenStep) {
     EXPECT_TRUE(f.events.empty());
     f.world.Tick(1 / 60.f);
     EXPECT_TRUE(f.timer->sceneObject().activeSelf());
-    EXPECT_FALSE(f.timer->isPausedForTest());
+    EXPECT_TRUE(f.TimerCounting());
     EXPECT_TRUE(f.joystick->activeSelf());
     EXPECT_EQ(f.logic->statu(), GAME_STATU::Running);
     EXPECT_EQ(f.ui->statu(), GAME_STATU::Running);
@@ -118,7 +120,10 @@ TEST(GameLogicController, StartUpLoadsTheTextureSetAndInitialisesTheRace) {
     FrameFixture f;
     f.cheer->SetActive(true);
     f.Run(0.05f);
-    EXPECT_NE(f.logic->textureSetForTest(), nullptr);
+    // Start-up loaded the texture set and keeps it: the cache, the controller and this look share it.
+    const auto textureSet = Resources::Load<TextureSet>("Data/FemaleConf2");
+    EXPECT_NE(textureSet, nullptr);
+    EXPECT_GE(textureSet.use_count(), 3);
     EXPECT_FALSE(f.cheer->activeSelf());
     EXPECT_EQ(f.logic->statu(), GAME_STATU::PreRunning);
 }

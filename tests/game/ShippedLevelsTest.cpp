@@ -4,10 +4,9 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Text.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,10 @@ using namespace Tovrin::Game;
 // Each shipped level played from its start to its result with the player's side on autopilot
 // (steering through the on-screen stick) and the rival under its tree.
 TEST(ShippedLevels, AnAutoplayedRaceOnEachLevelScoresForBothTeamsAndShowsTheResult) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
     for (const std::string level : {"race1", "race2", "race3"}) {
-        World world;
-        LogCapture log;
+        GameTestWorld w;
+        World& world = w.world;
+        const LogCapture& log = w.log;
         ASSERT_TRUE(world.Module<SceneLoader>().LoadScene(level)) << level;
         ASSERT_EQ(StickPilot::EngageAll(world), 1) << level;
         auto logic = GameLogicController::Instance();

@@ -1,4 +1,5 @@
 #include "game/Singleton.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ struct Director : Tovrin::Standard::Singleton<Director> {
 }  // namespace
 
 TEST(Singleton, SecondCopyRemovesItsOwnObjectAndTheFirstStaysInCharge) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     EXPECT_FALSE(Director::Instance());
     auto& first = world.CreateObject("First");
     auto* a = first.AddComponent<Director>();
@@ -32,7 +34,8 @@ TEST(Singleton, SecondCopyRemovesItsOwnObjectAndTheFirstStaysInCharge) {
 }
 
 TEST(Singleton, DestroyedInstanceLeavesTheSlotEmptyForTheNextOne) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     auto& first = world.CreateObject("First");
     first.AddComponent<Director>();
     world.Destroy(first);
@@ -43,7 +46,8 @@ TEST(Singleton, DestroyedInstanceLeavesTheSlotEmptyForTheNextOne) {
 }
 
 TEST(Singleton, ComponentsOfASceneAllClaimTheirSlotBeforeAnyStarts) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     {
         World::CreationBatch batch(world);
         world.CreateObject("A").AddComponent<Director>();

@@ -2,13 +2,15 @@
 #include "game/ZipUtil.h"
 #include "platform/core/World.h"
 #include "platform/sdk/PublisherSdk.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 TEST(Quenbolt, StartsThePublisherSdkOnceForEachOneCreatedBeforeTheFirstFrame) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     {
         World::CreationBatch batch(world);
         world.CreateObject("Boot").AddComponent<Quenbolt>();
@@ -23,7 +25,8 @@ TEST(Quenbolt, StartsThePublisherSdkOnceForEachOneCreatedBeforeTheFirstFrame) {
 }
 
 TEST(EfkTest, ShopCartEfkShakesXAndZAndReturnsToTheStartScale) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     auto& cart = world.CreateObject("Cart");
     auto* efk = cart.AddComponent<EfkTest>();
     world.Tick(0.02f);

@@ -4,20 +4,21 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace platform;
 
 namespace {
 
-struct TimerWorld {
-    World world;
+struct TimerWorld : GameTestWorld {
     Timer* timer = nullptr;
     Image* dial = nullptr;
     Image* bar = nullptr;
     Text* text = nullptr;
-    std::vector<std::string> events;
 
     explicit TimerWorld(int seconds = 8) {
         auto& canvas = world.CreateObject("Canvas");
@@ -33,16 +34,13 @@ struct TimerWorld {
         timer->bindText = text;
         timer->OnDoneCount.Subscribe(this, [this] { events.push_back("done@" + Now()); });
         timer->OnPreDoneCount.Subscribe(this, [this] { events.push_back("predone@" + Now()); });
+        // The count a second's event stands for: one below the count still on show, which is
+        // brought up to date right after the event.
         timer->OnPerSecCount.Subscribe(this, [this] {
-            events.push_back("sec" + std::to_string(timer->curTimeCounterForTest()));
+            events.push_back("sec" + std::to_string(std::atoi(text->text.c_str()) - 1));
         });
     }
     std::string Now() const { return std::to_string(static_cast<int>(world.time.time * 10 + 0.5)); }
-    int Count(const std::string& prefix) const {
-        int n = 0;
-        for (auto& e : events) n += e.rfind(prefix, 0) == 0;
-        return n;
-    }
 };
 
 }  // namespace
@@ -51,8 +49,8 @@ TEST(Timer, EightSecondsThenTwoMoreRaiseOnDoneCountAtTenSeconds) {
     TimerWorld w(8);
     w.timer->Init();
     EXPECT_EQ(w.text->text, "8");
-    EXPECT_TRUE(w.timer->isPausedForTest());
     w.world.Run(0.5f);  // a paused timer gathers nothing
+    EXPECT_FLOAT_EQ(w.timer->GetCurrentTimer(), 0);
     w.timer->StartCount();
     w.world.Run(9.99f, 0.01f);
     EXPECT_EQ(w.Count("done"), 0);
@@ -112,7 +110,7 @@ TEST(Timer, StopCountEndsAtTheNextWholeSecondAndPauseOnlyRecords) {
     w.timer->StartCount();
     w.world.Run(2.5f, 0.01f);
     w.timer->PauseCount();
-    EXPECT_EQ(w.timer->timerRecordForTest(), std::vector<float>{6});
+    EXPECT_EQ(w.text->text, "6");  // the count the pause records
     w.timer->PlayCount();
     w.timer->StopCount();
     w.world.Run(0.49f, 0.01f);
@@ -146,8 +144,9 @@ TEST(Timer, ACountdownShorterThanASecondShowsAnEmptyBarAndStillEnds) {
 }
 
 TEST(Timer, MissingBoardsAreReportedOnceAndTheCountdownGoesOn) {
-    World world;
-    LogCapture log;
+    GameTestWorld w;
+    World& world = w.world;
+    const LogCapture& log = w.log;
     auto* timer = world.CreateObject("Timer").AddComponent<Timer>();
     timer->totalSecond = 2;
     int done = 0;
@@ -161,7 +160,8 @@ TEST(Timer, MissingBoardsAreReportedOnceAndTheCountdownGoesOn) {
 }
 
 TEST(Activable, DoorsOpenOverOneSecond) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     auto& slideObj = world.CreateObject("Slide");
     auto* slide = slideObj.AddComponent<Activable>();
     slide->type = ActivableType::Door_Slide;

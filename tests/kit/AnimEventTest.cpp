@@ -4,6 +4,7 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@ using Tovrin::Tool::AnimEvent;
 namespace {
 
 // A character whose animator has a trigger "Go" leading to the state "Gone".
-struct Relay {
-    World world;
+struct Relay : GameTestWorld {
     SceneObject* character = nullptr;
     Animator* animator = nullptr;
     AnimEvent* relay = nullptr;
@@ -118,7 +118,8 @@ TEST(AnimEvent, PropsAreBoundToAPointAndDroppedAsFreeBodies) {
 }
 
 TEST(AnimEvent, TheAttackClipSwitchesThePunchOnAndOff) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     auto& fighter = world.CreateObject("Fighter");
     auto* animator = fighter.AddComponent<Animator>();
     animator->SetController(AnimatorController::Load("anim/Stickman"));

@@ -11,7 +11,7 @@ using namespace platform;
 // A stickman as level data writes it: the puppet's settings, its target by reference and the
 // animator's controller by resource path.
 TEST(StickmanScene, PuppetAndAnimatorComeUpFromLevelData) {
-    AnimatorController::SetAssetRoot(CROWD_ASSETS_DIR);
+    Resources::SetRoot(CROWD_ASSETS_DIR);
     ProjectSettings project;
     project.layers[9] = "Stickman";
     project.layers[11] = "Hand";

@@ -145,12 +145,33 @@ std::string Expected(const ValueType& type) {
             return "expected the resource path of " + Article(type.name) + " " + type.name + " (or null)";
         case ValueKind::List: return "expected a list";
         case ValueKind::Struct: return "expected an object with the fields of " + type.name;
+        case ValueKind::Shared:
+        case ValueKind::LayerMask: return "expected a field that only behaviour trees set (" + type.name + ")";
     }
     return "expected a value";
 }
 
 bool Mismatch(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader) {
     return reader.Fail(pointer, Expected(type) + ", got " + Describe(j));
+}
+
+/// A vector, rotation or colour that ReadFloats would not take: a member too large for a float
+/// is named where it stands, anything else is a plain mismatch.
+bool RefuseFloats(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader) {
+    const auto tooLarge = [](const Json& v) {
+        return v.is_number() && (!std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > FLT_MAX);
+    };
+    if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i)
+            if (tooLarge(j[i]))
+                return reader.Fail(Child(pointer, i), "expected a number within the range of a float, got " + Describe(j[i]));
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (tooLarge(it.value()))
+                return reader.Fail(Child(pointer, it.key()),
+                                   "expected a number within the range of a float, got " + Describe(it.value()));
+    }
+    return Mismatch(type, j, pointer, reader);
 }
 
 /// Reads a number list of exactly `n` entries, or an object with the named members.
@@ -255,7 +276,8 @@ bool CompileFloat(const ValueType& type, const Json& j, const std::string& point
     const double v = j.get<double>();
     const int width = ScalarWidth(type);
     if (!std::isfinite(v) || (width == 4 && std::fabs(v) > FLT_MAX))
-        return reader.Fail(pointer, "expected a finite number, got " + Describe(j));
+        return reader.Fail(pointer, std::string(width == 4 ? "expected a number within the range of a float"
+                                                           : "expected a finite number") + ", got " + Describe(j));
     if (width == 4) {
         out = WriteAs(static_cast<float>(v));
     } else if (width == 8) {
@@ -391,15 +413,15 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
             out = WriteAs(j.get<std::string>());
             return true;
         case ValueKind::Vector2:
-            if (!ReadFloats(j, xyzw, 2, 2, f, n)) return Mismatch(type, j, pointer, reader);
+            if (!ReadFloats(j, xyzw, 2, 2, f, n)) return RefuseFloats(type, j, pointer, reader);
             out = WriteAs(Vector2(f[0], f[1]));
             return true;
         case ValueKind::Vector3:
-            if (!ReadFloats(j, xyzw, 3, 3, f, n)) return Mismatch(type, j, pointer, reader);
+            if (!ReadFloats(j, xyzw, 3, 3, f, n)) return RefuseFloats(type, j, pointer, reader);
             out = WriteAs(Vector3(f[0], f[1], f[2]));
             return true;
         case ValueKind::Quaternion: {
-            if (!ReadFloats(j, xyzw, 3, 4, f, n)) return Mismatch(type, j, pointer, reader);
+            if (!ReadFloats(j, xyzw, 3, 4, f, n)) return RefuseFloats(type, j, pointer, reader);
             Quaternion q;
             if (n == 3) {
                 q = math::Euler(Vector3(f[0], f[1], f[2]));
@@ -418,7 +440,7 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
             if (j.is_string()) {
                 if (!ReadHexColour(j.get_ref<const std::string&>(), c)) return Mismatch(type, j, pointer, reader);
             } else {
-                if (!ReadFloats(j, rgba, 3, 4, f, n)) return Mismatch(type, j, pointer, reader);
+                if (!ReadFloats(j, rgba, 3, 4, f, n)) return RefuseFloats(type, j, pointer, reader);
                 c = Color(f[0], f[1], f[2], f[3]);
             }
             out = WriteAs(c);
@@ -429,6 +451,8 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
         case ValueKind::Asset: return CompileAsset(type, j, pointer, reader, out);
         case ValueKind::List: return CompileList(type, j, pointer, reader, out);
         case ValueKind::Struct: return CompileStruct(type, j, pointer, reader, out);
+        case ValueKind::Shared:
+        case ValueKind::LayerMask: return reader.Fail(pointer, Expected(type));
     }
     return Mismatch(type, j, pointer, reader);
 }
