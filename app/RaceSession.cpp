@@ -11,8 +11,8 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Button.h"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 using namespace platform;
 using Tovrin::Game::GameLogicController;
@@ -44,7 +44,8 @@ bool RaceSession::PlayOne(RaceOutcome& out) {
     auto& scenes = world_.Module<SceneLoader>();
     const int index = scenes.activeSceneBuildIndex();
     const auto& order = world_.project.buildScenes;
-    out.level = index >= 0 && index < static_cast<int>(order.size()) ? order[index] : "scene " + std::to_string(index);
+    out.level = index >= 0 && index < static_cast<int>(order.size()) ? order[index]
+                                                                     : "scene " + std::to_string(index);
     auto logic = GameLogicController::Instance();
     auto ui = GameUIController::Instance();
     if (!logic || !ui) {

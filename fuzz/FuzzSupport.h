@@ -44,9 +44,9 @@ inline const std::filesystem::path& UseScratchAssets() {
         if (!platform::LoadGlobalProjectSettings()) std::abort();
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("crowd_fuzz_assets_" + std::to_string(getpid())),
-                                        ec);
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("crowd_fuzz_assets_" + std::to_string(getpid())),
+                ec);
         });
         return dir;
     }();

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         mb.push_back(static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0));
         const bool mark = i == 1 || i == 10 || i % (races / 10) == 0;
         if (mark) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::printf("race %5d  resident %7.1f MB  (%s, %d : %d)  %.0f s\n", i, mb.back(), r.level.c_str(),
                         r.playerTotal, r.rivalTotal, seconds);
             std::fflush(stdout);

@@ -103,6 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x37da2c6510aa017eull}, Golden{"race2", 1, 0x4276ad326c8c4457ull},
+                         testing::Values(Golden{"race1", 1, 0x37da2c6510aa017eull},
+                                         Golden{"race2", 1, 0x4276ad326c8c4457ull},
                                          Golden{"race3", 1, 0x7083e7fcea155526ull}),
-                         [](const testing::TestParamInfo<Golden>& info) { return std::string(info.param.level); });
+                         [](const testing::TestParamInfo<Golden>& info) {
+                             return std::string(info.param.level);
+                         });

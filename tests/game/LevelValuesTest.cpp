@@ -29,7 +29,8 @@ TEST(LevelValues, OutOfRangeValuesAreReportedOnceByObjectComponentAndField) {
         {R"({"name": "Flat", "scale": [1, 0, 1], "components": [{"type": "BoxCollider"}]})",
          "Flat: BoxCollider: the object's scale (1, 0, 1) has an axis of 0 or below; the shape is flat"},
         {R"({"name": "Mirror", "scale": [-1, 1, 1], "components": [{"type": "SphereCollider"}]})",
-         "Mirror: SphereCollider: the object's scale (-1, 1, 1) has an axis of 0 or below; the shape is mirrored"},
+         "Mirror: SphereCollider: the object's scale (-1, 1, 1) has an axis of 0 or below; the shape is "
+         "mirrored"},
         {R"({"name": "Clock", "components": [{"type": "Timer", "totalSecond": -5}]})",
          "Clock: Timer: totalSecond is -5, below 1"},
         {R"({"name": "Pad", "components": [{"$type": "TriggerArea", "type": "divide", "num": 0}]})",
