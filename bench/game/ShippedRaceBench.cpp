@@ -1,7 +1,10 @@
 // The autoplayed race on the biggest shipped level with both crowds grown to N stickmen per team
 // (through the leaders' AddOneFollower, the call math pads make), no drawing: median and worst
-// milliseconds per frame, and in the same run the bare cost of Bullet stepping the same bodies
-// and of the navigation crowd updating the same agents, with the ratio of the frame to that.
+// milliseconds per frame, and in the same run the fair bare baseline (../crowd/BareBaseline.h:
+// Bullet with only what the game has in it, the same crowd update, a plain grid for the same
+// sensing), each timed alone, with the ratio of the frame to it. A table is printed at the end.
+
+#include "../crowd/BareBaseline.h"
 
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -18,12 +21,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 using namespace platform;
 
 namespace {
+
+struct Row {
+    int perTeam;
+    double median, worst, bare;
+};
+std::vector<Row> rows;
 
 double NowMs() {
     using namespace std::chrono;
@@ -56,28 +66,33 @@ void BM_ShippedRace(benchmark::State& state) {
         frameMs.push_back(NowMs() - t0);
         if (w.time.fixedTime != steps) bulletMs += physics.lastStepProfile().simulateMs;
     }
-    Navigation& nav = w.Module<Navigation>();
-    double navMs = 0;
-    const int navRuns = 30;
-    for (int i = 0; i < navRuns; ++i) {
-        const double t0 = NowMs();
-        nav.Frame(1.0f / 60);
-        navMs += NowMs() - t0;
-    }
+    const bench::BareFrame bare = bench::MeasureBare(w, 30);
     std::sort(frameMs.begin(), frameMs.end());
-    double total = 0;
-    for (double f : frameMs) total += f;
     const double frames = static_cast<double>(frameMs.size());
-    const double bare = bulletMs / frames + navMs / navRuns;
-    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    const double median = frameMs[frameMs.size() / 2];
+    state.counters["median_ms"] = median;
     state.counters["worst_ms"] = frameMs.back();
-    state.counters["bullet_ms"] = bulletMs / frames;
-    state.counters["detour_ms"] = navMs / navRuns;
-    state.counters["median_per_bare"] = frameMs[frameMs.size() / 2] / std::max(1e-6, bare);
+    state.counters["game_bullet_ms"] = bulletMs / frames;
+    state.counters["bare_bullet_ms"] = bare.bulletMs;
+    state.counters["bare_detour_ms"] = bare.crowdMs;
+    state.counters["bare_sensing_ms"] = bare.sensingMs;
+    state.counters["median_per_bare"] = median / std::max(1e-6, bare.total());
     state.counters["stickmen"] = 2.0 * perTeam;
+    rows.push_back({perTeam, median, frameMs.back(), bare.total()});
 }
 
 }  // namespace
 
-BENCHMARK(BM_ShippedRace)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(180);
-BENCHMARK_MAIN();
+BENCHMARK(BM_ShippedRace)->Arg(50)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(180);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n| per team | median ms | worst ms | bare ms | median / bare |\n|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %d | %.2f | %.2f | %.2f | %.2f |\n", r.perTeam, r.median, r.worst, r.bare,
+                    r.median / std::max(1e-6, r.bare));
+    return 0;
+}

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 using namespace platform;
@@ -75,6 +77,31 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
     }
     int onPath = 0;
     for (const Follower& f : crowd) onPath += f.agent->hasPath() && !f.agent->pathPending();
+    // Piling: pairs of stickmen standing more than a fifth inside each other (closer than 0.48 m
+    // for radius 0.3), counted over a grid of 1 m cells.
+    std::unordered_map<std::uint64_t, std::vector<Vector3>> cells;
+    auto key = [](int x, int z) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+    };
+    for (const Follower& f : crowd) {
+        const Vector3 p = f.agent->transform().position();
+        cells[key(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.z)))].push_back(p);
+    }
+    int overlaps = 0;
+    for (const Follower& f : crowd) {
+        const Vector3 p = f.agent->transform().position();
+        const int cx = static_cast<int>(std::floor(p.x)), cz = static_cast<int>(std::floor(p.z));
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            for (int z = cz - 1; z <= cz + 1; ++z) {
+                auto it = cells.find(key(x, z));
+                if (it == cells.end()) continue;
+                for (const Vector3& q : it->second) {
+                    const float dx = p.x - q.x, dz = p.z - q.z, d2 = dx * dx + dz * dz;
+                    if (d2 > 0 && d2 < 0.48f * 0.48f) ++overlaps;
+                }
+            }
+    }
+    state.counters["overlap_pairs"] = overlaps / 2;
     state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(state.iterations());
     state.counters["on_path_pct"] = 100.0 * onPath / n;
 }

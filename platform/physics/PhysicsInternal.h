@@ -3,20 +3,37 @@
 // module's .cpp files include it (it brings in Bullet).
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/RigidBody.h"
 
+#include "platform/physics/TriggerGrid.h"
+
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::physics_detail {
 
 struct BodyState;
+struct ColliderState;
+struct Simulation;
+
+// A collider's ignore pairs: its partners' creation serials, and its simulation record while it
+// has one (so the hot paths read the list without a look-up).
+struct IgnoreEntry {
+    std::vector<std::uint32_t> partners;
+    ColliderState* state = nullptr;
+};
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -30,6 +47,8 @@ enum OwnerKind : int { kOwnerCollider = 1, kOwnerBody = 2 };
 struct ColliderState {
     Collider* collider = nullptr;
     Ref<Collider> ref;
+    Transform* xf = nullptr;       // the collider's transform and object, looked up once
+    SceneObject* owner = nullptr;
     std::uint32_t serial = 0;
     bool removed = false;          // out of the simulation; kept until its last contacts are reported
     std::uint64_t removedEpoch = 0;
@@ -49,6 +68,7 @@ struct ColliderState {
     Vector3 center{0};
     Vector3 scale{1};
     ColliderShape local;
+    IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
 
     // Bullet: the shape in the object's scale; a static solid collider or a controller has its own
     // object in the world; a trigger's object stays outside it (rays only).
@@ -64,11 +84,6 @@ struct ColliderState {
     // World shape for triggers and queries.
     std::uint32_t shapeVersion = 0;
     ColliderShape world;
-    std::uint32_t stamp = 0;
-    int cellMin[3] = {0, 0, 0};
-    int cellMax[3] = {0, 0, 0};
-    bool large = false;
-    int prevTriggerPairs = 0;
 
     std::uint32_t layerBit() const { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 };
@@ -76,6 +91,7 @@ struct ColliderState {
 struct BodyState {
     RigidBody* body = nullptr;
     Ref<RigidBody> ref;
+    Transform* xf = nullptr;  // the body's transform, looked up once
     std::uint32_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -84,6 +100,7 @@ struct BodyState {
     std::vector<ColliderState*> attachedAll;
     btTransform offset = btTransform::getIdentity();  // object pose * offset = body pose
     bool inWorld = false;
+    bool outside = false;   // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
 
@@ -100,6 +117,7 @@ struct BodyState {
     Transform* parentSeen = nullptr;
     int depth = 0;
     Vector3 stepStartVelocity{0};
+    Vector3 lastPosition{0};  // an outside body's, for its velocity
 };
 
 struct JointState {
@@ -109,6 +127,10 @@ struct JointState {
     const btRigidBody* builtA = nullptr;
     const btRigidBody* builtB = nullptr;
     std::uint64_t signature = 0;
+    // A joint of an outside body: what it holds rides on it at this place in its object's axes.
+    BodyState* carrier = nullptr;
+    BodyState* carried = nullptr;
+    btTransform carriedLocal = btTransform::getIdentity();
 };
 
 // The one door from the module's code to the components' simulation state.
@@ -120,5 +142,227 @@ struct Access {
     static Vector3& PendingAngularVelocity(RigidBody& b) { return b.pendingAngularVelocity_; }
     static bool& Grounded(CharacterController& c) { return c.grounded_; }
 };
+
+class LayerFilter : public btOverlapFilterCallback {
+public:
+    explicit LayerFilter(Simulation& s) : sim(s) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    Simulation& sim;
+};
+
+struct Simulation {
+    explicit Simulation(World& w)
+        : owner(w), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), filter(*this) {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static colliders that move are re-placed one by one; the rest keep their bounds.
+        world.setForceUpdateAllAabbs(false);
+        // Moving bounds are stretched ahead along their motion by half their size, so a running
+        // stickman's hands and torso are re-sorted against their neighbours every few steps
+        // instead of every step.
+        broadphase.m_prediction = 1;
+    }
+    ~Simulation() {
+        for (auto& j : joints)
+            if (j->constraint) world.removeConstraint(j->constraint.get());
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+            world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+
+    World& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    LayerFilter filter;
+    btEmptyShape emptyShape;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;  // in the simulation
+    std::vector<std::unique_ptr<ColliderState>> graveyard;  // out of it, last contacts pending
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<BodyState*> bodyOrder;  // parents before children, for the pose write-back
+    std::vector<std::unique_ptr<JointState>> joints;
+    // Ignore pairs, as each collider's short list of partners by creation serial: a ragdoll's parts
+    // all ignore one another, so in a crowd nearly every pair the trigger grid meets asks. An
+    // entry goes when its last pair is restored or its collider is freed.
+    std::unordered_map<std::uint32_t, IgnoreEntry> ignores;
+    std::size_t ignoredPairs = 0;
+    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0;
+    bool structureDirty = true;
+    bool orderDirty = true;
+    std::uint32_t nextSerial = 1;
+    std::uint32_t nextBodySerial = 1;
+    std::uint64_t epoch = 0;
+    bool dispatching = false;
+
+    struct Pair {
+        std::uint64_t key;
+        ColliderState* a;  // the lower serial
+        ColliderState* b;
+        int manifold;
+    };
+    std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids, sortScratch;
+
+    // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.
+    TriggerGrid grid;
+    float cellSize = 2;  // the grid's cells for the next build
+
+    // ---- helpers ----
+    std::uint32_t MaskOfLayer(int layer) const {
+        return layer >= 0 && layer < 32 ? owner.project.collisionMask[layer] : 0u;
+    }
+    bool LayersCollide(const ColliderState& a, const ColliderState& b) const {
+        return owner.project.LayersCollide(a.layer, b.layer);
+    }
+    static bool Lists(const IgnoreEntry& e, std::uint32_t partner) {
+        return std::find(e.partners.begin(), e.partners.end(), partner) != e.partners.end();
+    }
+    bool IgnoredSerials(std::uint32_t a, std::uint32_t b) const {
+        const auto it = ignores.find(a);
+        return it != ignores.end() && Lists(it->second, b);
+    }
+    bool Ignored(const ColliderState& a, const ColliderState& b) const {
+        return a.ignore && b.ignore && Lists(*a.ignore, b.serial);
+    }
+    /// Points the collider's record at its ignore entry (or at none) and the entry back at it.
+    void LinkIgnores(ColliderState& c) {
+        const auto it = ignores.find(c.serial);
+        c.ignore = it == ignores.end() ? nullptr : &it->second;
+        if (c.ignore) c.ignore->state = &c;
+    }
+    void UnlinkIgnores(ColliderState& c) {
+        if (c.ignore) c.ignore->state = nullptr;
+        c.ignore = nullptr;
+    }
+    /// Takes `partner` out of `serial`'s list; the entry goes with its last partner.
+    void DropPartner(std::uint32_t serial, std::uint32_t partner) {
+        const auto it = ignores.find(serial);
+        if (it == ignores.end()) return;
+        std::erase(it->second.partners, partner);
+        if (!it->second.partners.empty()) return;
+        if (it->second.state) it->second.state->ignore = nullptr;
+        ignores.erase(it);
+    }
+    /// Adds or takes out the pair; false when it already was (or was not) ignored. The callers
+    /// link the colliders' records afterwards.
+    bool SetIgnored(std::uint32_t a, std::uint32_t b, bool ignore) {
+        if (IgnoredSerials(a, b) == ignore) return false;
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            if (ignore) ignores[from].partners.push_back(to);
+            else DropPartner(from, to);
+            if (a == b) break;
+        }
+        ignoredPairs += ignore ? 1 : -1;
+        return true;
+    }
+    /// Every pair of a collider that is freed: nothing can name it again.
+    void ReleaseIgnores(std::uint32_t serial) {
+        const auto it = ignores.find(serial);
+        if (it == ignores.end()) return;
+        const std::vector<std::uint32_t> partners = std::move(it->second.partners);
+        if (it->second.state) it->second.state->ignore = nullptr;
+        ignores.erase(it);
+        for (std::uint32_t p : partners)
+            if (p != serial) DropPartner(p, serial);
+        ignoredPairs -= partners.size();
+    }
+
+    ColliderState* ColliderOf(const btCollisionObject* o, int childIndex) const {
+        if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderState*>(o->getUserPointer());
+        if (o->getUserIndex() != kOwnerBody) return nullptr;
+        auto* b = static_cast<BodyState*>(o->getUserPointer());
+        if (b->solids.empty()) return nullptr;
+        if (b->compound && childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
+            return b->solids[childIndex];
+        return b->solids.front();
+    }
+    void FilterBits(const btCollisionObject* o, std::uint32_t& bits, std::uint32_t& mask) const {
+        if (o->getUserIndex() == kOwnerCollider) {
+            auto* c = static_cast<ColliderState*>(o->getUserPointer());
+            bits = c->layerBit(), mask = MaskOfLayer(c->layer);
+        } else if (o->getUserIndex() == kOwnerBody) {
+            auto* b = static_cast<BodyState*>(o->getUserPointer());
+            bits = b->layerBits, mask = b->collideMask;
+        } else {
+            bits = mask = 0;
+        }
+    }
+    // Colliders of a Bullet object, for ignore pairs.
+    void CollidersOf(const btCollisionObject* o, ColliderState* out[], int& n, int cap) const {
+        n = 0;
+        if (o->getUserIndex() == kOwnerCollider) {
+            out[n++] = static_cast<ColliderState*>(o->getUserPointer());
+        } else if (o->getUserIndex() == kOwnerBody) {
+            for (ColliderState* c : static_cast<BodyState*>(o->getUserPointer())->solids)
+                if (n < cap) out[n++] = c;
+        }
+    }
+    // A pair is ignored when every collider pair across the two objects is.
+    bool ObjectsIgnored(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (ignoredPairs == 0) return false;
+        ColliderState* ca[8];
+        ColliderState* cb[8];
+        int na = 0, nb = 0;
+        CollidersOf(a, ca, na, 8);
+        CollidersOf(b, cb, nb, 8);
+        if (na == 0 || nb == 0) return false;
+        for (int i = 0; i < na; ++i)
+            for (int j = 0; j < nb; ++j)
+                if (!Ignored(*ca[i], *cb[j])) return false;
+        return true;
+    }
+    bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const {
+        std::uint32_t bitsA, maskA, bitsB, maskB;
+        FilterBits(a, bitsA, maskA);
+        FilterBits(b, bitsB, maskB);
+        if (!(bitsA & maskB) || !(bitsB & maskA)) return false;
+        return !ObjectsIgnored(a, b);
+    }
+
+    btCollisionObject* BulletObjectOf(ColliderState& c) const {
+        if (c.body) return c.body->rb.get();
+        return c.inBullet ? c.object.get() : nullptr;
+    }
+};
+
+inline bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Static and kinematic things never push each other; sorting them out here spares the narrowphase.
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return sim.ObjectsCollide(a, b);
+}
+
+// ---- shared between the module's files ----
+
+// Where an object sits, without scale.
+inline btTransform ObjectPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+
+inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+// Keeping Bullet in step (BulletSync.cpp).
+/// Takes a collider out of its body's shape and out of Bullet's world.
+void DetachCollider(Simulation& s, ColliderState& st);
+/// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags).
+void ReadEdits(Simulation& s);
+void BuildJoint(Simulation& s, JointState& js);
+/// Compound children that moved within their body (of every body in Bullet's world, or of one).
+void SyncCompoundChildren(Simulation& s);
+void SyncChildren(Simulation& s, BodyState& b);
+/// Moved transforms and settings into Bullet.
+void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt);
+/// Into Bullet's world or out of it, as the body's settings say; layers and gravity anew.
+void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity);
+/// Dynamic bodies write their pose back, parents first.
+void WriteBackPoses(Simulation& s);
+/// What outside bodies' joints hold, put back on them after the step.
+void PlaceCarried(Simulation& s);
+
+// Contacts (Contacts.cpp).
+/// The collider's shape in the world, recomputed when its transform moved.
+void UpdateWorldShape(ColliderState& c);
 
 }  // namespace platform::physics_detail

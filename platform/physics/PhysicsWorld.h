@@ -44,6 +44,19 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
+/// What the simulation holds now (a debug inspector's figures).
+struct PhysicsCounts {
+    std::size_t colliders = 0;     ///< in the simulation
+    std::size_t bodies = 0;
+    std::size_t bodiesInBullet = 0;  ///< rigid bodies in Bullet's world (not kept out of it)
+    std::size_t bulletPairs = 0;     ///< pairs Bullet's broadphase kept after the layer filter
+    std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
+    std::size_t ignoredPairs = 0;
+    std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began
+    std::uint64_t bodyBuilds = 0;   ///< rigid bodies (re)built since the world began
+    std::uint64_t childMoves = 0;   ///< colliders re-placed within their compound body since then
+};
+
 /// How the last physics step spent its time (filled only when a profiling clock is set).
 struct PhysicsStepProfile {
     double syncMs = 0;      ///< reading settings and moved transforms
@@ -56,8 +69,10 @@ struct PhysicsStepProfile {
 
 class PhysicsWorld : public WorldModule {
 public:
-    /// The most solver passes a step runs, whatever the bodies ask for.
+    /// The most solver passes a joint runs, whatever its bodies ask for.
     static constexpr int kMaxSolverIterations = 30;
+    /// Solver passes for contacts each step; joints run their bodies' own count.
+    static constexpr int kWorldSolverIterations = 6;
 
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -98,6 +113,7 @@ public:
     /// When set (benchmarks, a debug overlay), each step is timed with it; milliseconds.
     std::function<double()> profileClock;
     const PhysicsStepProfile& lastStepProfile() const { return profile_; }
+    PhysicsCounts counts() const;
 
     // Used by the physics components.
     void AddCollider(Collider& c);
@@ -109,6 +125,9 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
     /// Builds what was added or changed since the last step, so a query or a move sees it.
     void Flush();
+    /// Applies a body's settings now rather than at the next step (a kinematic body let go, so
+    /// the velocity and forces given to it next land on a dynamic body).
+    void SyncBody(RigidBody& b);
     /// Sweeps the controller's capsule by `delta`, sliding; used by CharacterController.
     Vector3 SweepController(CharacterController& controller, const Vector3& delta, int& contacts);
     physics_detail::Simulation& simulation() { return *sim_; }

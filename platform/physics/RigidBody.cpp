@@ -15,11 +15,16 @@ btRigidBody* Live(const physics_detail::BodyState* s) { return s && s->rb ? s->r
 }  // namespace
 
 Vector3 RigidBody::velocity() const {
+    if (state_ && state_->outside) return state_->stepStartVelocity;  // as its transform moved
     if (btRigidBody* rb = Live(state_)) return FromBt(rb->getLinearVelocity());
     return pendingVelocity_;
 }
 
 void RigidBody::SetVelocity(const Vector3& v) {
+    if (state_ && state_->outside) {  // what its mover says it moves with, until its next move is seen
+        state_->stepStartVelocity = v;
+        return;
+    }
     if (btRigidBody* rb = Live(state_)) {
         if (isKinematic) return;
         rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
@@ -94,11 +99,13 @@ void RigidBody::MovePosition(const Vector3& p) { transform().SetPosition(p); }
 void RigidBody::MoveRotation(const Quaternion& q) { transform().SetRotation(q); }
 
 Vector3 RigidBody::position() const {
+    if (state_ && state_->outside) return transform().position();  // its transform leads
     if (btRigidBody* rb = Live(state_)) return FromBt((rb->getWorldTransform() * state_->offset.inverse()).getOrigin());
     return transform().position();
 }
 
 Quaternion RigidBody::rotation() const {
+    if (state_ && state_->outside) return transform().rotation();
     if (btRigidBody* rb = Live(state_))
         return glm::normalize(FromBt((rb->getWorldTransform() * state_->offset.inverse()).getRotation()));
     return transform().rotation();
@@ -137,6 +144,7 @@ PLATFORM_COMPONENT(RigidBody) {
     type.Field("angularDrag", &RigidBody::angularDrag);
     type.Field("useGravity", &RigidBody::useGravity);
     type.Field("isKinematic", &RigidBody::isKinematic);
+    type.Field("gridOnly", &RigidBody::gridOnly);
     type.Field("interpolation", &RigidBody::interpolation);
     type.Field("constraints", &RigidBody::constraints);
     type.Field("solverIterations", &RigidBody::solverIterations);

@@ -55,10 +55,17 @@ public:
     bool useGravity = true;
     /// Moved only by its transform, MovePosition and MoveRotation; pushes dynamic bodies.
     bool isKinematic = false;
+    /// With isKinematic: kept out of Bullet's world, so it pushes nothing and costs the solver
+    /// nothing. Its colliders still sense and are sensed through the module's grid, still begin
+    /// collisions with dynamic bodies they overlap (a hand touching a good), and what its joints
+    /// hold rides on it as welded. Rays see it; the character controller's sweep does not.
+    bool gridOnly = false;
+    // (Such a body reports the velocity its transform moved with over the last step, or the one
+    // last given to SetVelocity since.)
     BodyInterpolation interpolation = BodyInterpolation::None;
     FreezeAxes constraints = FreezeAxes::None;
-    /// Solver passes wanted for this body; the world runs the largest wanted, at most
-    /// PhysicsWorld::kMaxSolverIterations. [>= 1]
+    /// Solver passes for this body's joints (a joint runs the larger of its two bodies', at most
+    /// PhysicsWorld::kMaxSolverIterations); contacts run the world's own count. [>= 1]
     int solverIterations = 6;
 
     /// Units per second.

@@ -29,6 +29,7 @@ PLATFORM_COMPONENT(Puppet) {
     type.Field("getUpTime", &Puppet::getUpTime);
     type.Field("fallSpin", &Puppet::fallSpin);
     type.Field("solverIterations", &Puppet::solverIterations);
+    type.Field("standsInWorld", &Puppet::standsInWorld);
     type.Field("bodyLayer", &Puppet::bodyLayer);
     type.Field("handLayer", &Puppet::handLayer);
 }
@@ -123,6 +124,8 @@ void Puppet::OnCreate() {
     leftHand_ = MakePart("HandL", true, centre + r * Vector3(-handOffset.x, handOffset.y, handOffset.z));
     holdPosition_ = centre;
     Forward(solverIterations);
+    for (RigidBody* b : {torso_.Get(), rightHand_.Get(), leftHand_.Get()}) b->gridOnly = true;
+    SetTorsoPlaced(!standsInWorld);
     // The hands sit close to the chest: the body's own parts never push one another, whatever the
     // project's layers say.
     std::vector<Collider*> parts;
@@ -159,10 +162,26 @@ Vector3 Puppet::TargetTorsoPosition() const {
     return target->position() + math::Up() * (std::max(2 * radius, height) * 0.5f);
 }
 
+void Puppet::SetTorsoPlaced(bool placed) {
+    RigidBody* body = torso_.Get();
+    if (!body || body->isKinematic == placed) return;
+    if (placed) {  // it carries on as it moved
+        pinVelocity_ = body->velocity();
+        pinSpin_ = body->angularVelocity();
+    }
+    body->isKinematic = placed;
+    world().Module<PhysicsWorld>().SyncBody(*body);
+    if (!placed) {
+        body->SetVelocity(pinVelocity_);
+        body->SetAngularVelocity(pinSpin_);
+    }
+}
+
 void Puppet::SetState(PuppetState s) {
     const PuppetState old = state_;
     state_ = s;
     stateTime_ = 0;
+    SetTorsoPlaced(s == PuppetState::Standing && !standsInWorld);
     // A hit while getting up keeps it down without a second report.
     if (s == PuppetState::Unpinned && old == PuppetState::Standing) OnLoseBalance.Raise();
     if (s == PuppetState::Standing && old != PuppetState::Standing) OnRegainBalance.Raise();
@@ -174,7 +193,7 @@ void Puppet::Hit(float unpin, const Vector3& force, const Vector3& point) {
     const Vector3 push = Finite(force) ? force : Vector3(0);
     const Vector3 lever = (Finite(point) ? point : body->position()) - body->position();
     if (Finite(unpin, 0) >= knockOutUnpin) {
-        SetState(PuppetState::Unpinned);
+        SetState(PuppetState::Unpinned);  // the torso enters the world, moving as it was
         pinWeight_ = 0;
         // A hit without force of its own (a punch registered at the chest) must still topple the
         // body: spin it over about a level axis, away from the hit's side when there is one.
@@ -189,10 +208,30 @@ void Puppet::Hit(float unpin, const Vector3& force, const Vector3& point) {
             body->SetAngularVelocity(axis * fallSpin);
         }
     }
-    if (math::SqrMagnitude(push) > 0) {
+    if (math::SqrMagnitude(push) > 0 && body->isKinematic) {
+        pinVelocity_ += push / std::max(0.01f, body->mass);  // a placed body takes the push on its pin
+        body->SetVelocity(pinVelocity_);
+    } else if (math::SqrMagnitude(push) > 0) {
         body->AddForce(push, ForceKind::Impulse);
         body->AddTorque(glm::cross(lever, push), ForceKind::Impulse);
     }
+}
+
+// A placed torso moves as the pin would move a free body: its velocity closes the same share of
+// the gap each step, then carries it (no gravity: it stands on its target).
+void Puppet::PinPlaced(RigidBody& body, float share, float dt) {
+    const Vector3 p = body.position();
+    const Vector3 want = math::ClampMagnitude((TargetTorsoPosition() - p) * pinSpring, maxPinSpeed);
+    pinVelocity_ = glm::mix(pinVelocity_, want, share);
+    const Quaternion q = body.rotation();
+    const Quaternion heading = target ? Heading(target->rotation()) : Heading(q);
+    const Vector3 spin = math::ClampMagnitude(TurnBetween(q, heading) * rotationSpring, kMaxPinSpin);
+    pinSpin_ = glm::mix(pinSpin_, spin, share);
+    const float turn = math::Magnitude(pinSpin_) * dt;
+    const Quaternion turned =
+        turn > 1e-7f ? glm::normalize(glm::angleAxis(turn, pinSpin_ / math::Magnitude(pinSpin_)) * q) : q;
+    body.transform().SetPositionAndRotation(p + pinVelocity_ * dt, turned);  // one move, not two
+    body.SetVelocity(pinVelocity_);
 }
 
 void Puppet::PlaceHands() {
@@ -200,14 +239,9 @@ void Puppet::PlaceHands() {
     if (!body) return;
     const Vector3 p = body->position();
     const Quaternion q = body->rotation();
-    if (RigidBody* h = rightHand_.Get()) {
-        h->MovePosition(p + q * handOffset);
-        h->MoveRotation(q);
-    }
-    if (RigidBody* h = leftHand_.Get()) {
-        h->MovePosition(p + q * Vector3(-handOffset.x, handOffset.y, handOffset.z));
-        h->MoveRotation(q);
-    }
+    if (RigidBody* h = rightHand_.Get()) h->transform().SetPositionAndRotation(p + q * handOffset, q);
+    if (RigidBody* h = leftHand_.Get())
+        h->transform().SetPositionAndRotation(p + q * Vector3(-handOffset.x, handOffset.y, handOffset.z), q);
 }
 
 void Puppet::OnPhysicsStep() {
@@ -246,7 +280,9 @@ void Puppet::OnPhysicsStep() {
         Log::Warning("{}: field 'target': no animated target; the body holds its place", DebugName());
     }
 
-    if (pinWeight_ > 0) {
+    if (pinWeight_ > 0 && body->isKinematic) {
+        PinPlaced(*body, pinWeight_ * (1 - std::pow(1 - kPinShare, dt / kReferenceStep)), dt);
+    } else if (pinWeight_ > 0) {
         const float share = pinWeight_ * (1 - std::pow(1 - kPinShare, dt / kReferenceStep));
         const Vector3 p = body->position();
         Vector3 want = (TargetTorsoPosition() - p) * pinSpring;

@@ -4,10 +4,13 @@
 // The body is a torso capsule (with a head sphere on top) and two hand spheres, each with its
 // collider, rigid body and hit receiver, children of the puppet's object (named "Torso" with its
 // child "Head", "HandL", "HandR"; parts a template already holds are used as they are, missing ones
-// are built). While standing, the torso is pinned
-// upright onto its animated target, the object the navigation agent moves; the hands ride along at
-// their offsets. A hit with a large unpin lets the body go limp and fall; after knockOutTime it
-// gets up by itself over getUpTime and stands again.
+// are built). While standing, the torso is pinned upright onto its animated target, the object the
+// navigation agent moves, and the hands ride along at their offsets: all three are kinematic and
+// kept out of the rigid-body world (they sense, are sensed and touch goods through the physics
+// module's grid; a good a hand welds rides on it). A hit with a large unpin lets the body go limp:
+// the torso (with its head) enters the rigid-body world as one dynamic body and falls; after
+// knockOutTime it gets up by itself over getUpTime, pinned again, and leaves the world when it
+// stands.
 //
 // Layout: put the puppet's object where nothing moves it (the body's parts move under physics) and
 // let the navigation agent move the target. The body is built when the puppet is created, so its
@@ -61,6 +64,9 @@ public:
     float fallSpin = 5;
     /// Solver passes its bodies ask for; holding a good multiplies it. [>= 1]
     int solverIterations = 6;
+    /// Standing as a pinned dynamic body in the rigid-body world (pushing and pushed) instead of
+    /// placed on its target outside it.
+    bool standsInWorld = false;
     /// Project layers of the torso and of the hands.
     std::string bodyLayer = "Stickman";
     std::string handLayer = "Hand";
@@ -93,6 +99,9 @@ private:
     void Forward(int iterations);
     void SetState(PuppetState s);
     Vector3 TargetTorsoPosition() const;
+    /// Kinematic and out of the world while standing; dynamic in it otherwise.
+    void SetTorsoPlaced(bool placed);
+    void PinPlaced(RigidBody& body, float share, float dt);
 
     Ref<RigidBody> torso_, leftHand_, rightHand_;
     Ref<Collider> chest_;
@@ -101,6 +110,8 @@ private:
     float stateTime_ = 0;
     int appliedIterations_ = -1;
     Vector3 holdPosition_{0};
+    Vector3 pinVelocity_{0};  // a placed torso's motion, kept the way a pinned body's would be
+    Vector3 pinSpin_{0};
     bool warnedTarget_ = false;
 };
 

@@ -45,7 +45,13 @@ std::vector<Canvas*> UiSystem::WorldCanvases() const {
 
 void UiSystem::Layout() {
     for (Canvas* c : ScreenCanvases()) c->Layout();
-    for (Canvas* c : WorldCanvases()) c->Layout();
+    // An empty world canvas (a stickman's face before it shows one, on every stickman of a
+    // crowd) has nothing to lay out: it is passed over before anything is looked up.
+    for (const auto& ref : canvases_) {
+        Canvas* c = ref.Get();
+        if (!c || c->transform().children().empty()) continue;
+        if (c->isActiveAndEnabled() && c->renderMode == CanvasMode::WorldSpace && c->isRootCanvas()) c->Layout();
+    }
 }
 
 // No layout pass here: every query an element answers lays out its own chain of parents first,

@@ -115,3 +115,30 @@ TEST(SolidContact, SwitchedOffColliderLetsBodiesThrough) {
     t.Steps(30);
     EXPECT_LT(good.transform().position().y, -0.5f);
 }
+
+TEST(SolidContact, AnIgnorePairOutlivesSwitchingOffAndGoesWithTheFreedCollider) {
+    PhysicsTestWorld t;
+    BoxCollider& floor = t.Ground();
+    RigidBody& good = t.DynamicBox("Good", Vector3(0, 0.5f, 0), Vector3(1, 1, 1));
+    Collider& goodCollider = *good.sceneObject().GetComponent<Collider>();
+    t.physics().IgnoreCollision(goodCollider, floor);
+    EXPECT_EQ(t.physics().counts().ignoreLists, 2u);
+    floor.SetEnabled(false);
+    floor.SetEnabled(true);
+    t.Steps(20);
+    EXPECT_LT(good.transform().position().y, 0.0f) << "still ignored after the floor came back";
+
+    t.world.Destroy(good.sceneObject());
+    t.Steps(2);
+    EXPECT_EQ(t.physics().counts().ignoreLists, 0u) << "the floor's list went with its only partner";
+    EXPECT_EQ(t.physics().counts().ignoredPairs, 0u);
+    RigidBody& next = t.DynamicBox("Next", Vector3(0, 0.5f, 0), Vector3(1, 1, 1));
+    t.Steps(20);
+    EXPECT_NEAR(next.transform().position().y, 0.5f, 0.05f) << "the floor ignores nothing now";
+
+    // Restoring the last pair frees the lists too.
+    Collider& nextCollider = *next.sceneObject().GetComponent<Collider>();
+    t.physics().IgnoreCollision(nextCollider, floor);
+    t.physics().IgnoreCollision(nextCollider, floor, false);
+    EXPECT_EQ(t.physics().counts().ignoreLists, 0u);
+}

@@ -101,3 +101,26 @@ TEST(ConfigurableJoint, GrabbingFromAContactMomentWeldsTheGoodToTheHand) {
     EXPECT_EQ(grab->grabs, 1);
     EXPECT_LT(good.transform().position().y, -1) << "its collider is off: it drops through the ground";
 }
+
+TEST(ConfigurableJoint, AJointRunsItsBodiesSolverPassesWithoutTheWorldsContacts) {
+    // A light hand hung from the world holds a heavy good: with few passes the welds stretch.
+    auto sag = [](int passes) {
+        PhysicsTestWorld t;
+        RigidBody& hand = t.DynamicBall("Hand", Vector3(0, 3, 0), 0.1f);
+        hand.mass = 0.1f;
+        hand.solverIterations = passes;
+        auto* hang = hand.sceneObject().AddComponent<ConfigurableJoint>();
+        hang->LockAll();
+        RigidBody& good = t.DynamicBox("Good", Vector3(-0.35f, 3, 0), Vector3(0.2f, 0.2f, 0.2f));
+        good.mass = 3;
+        auto* weld = hand.sceneObject().AddComponent<ConfigurableJoint>();
+        weld->connectedBody = &good;
+        weld->anchor = Vector3(-0.35f, 0, 0);
+        weld->LockAll();
+        t.Steps(30);
+        return 3 - good.transform().position().y;
+    };
+    const float few = sag(6), many = sag(30);
+    EXPECT_GT(few, 0.0f);
+    EXPECT_LT(many, few * 0.7f) << "6 passes sag " << few << ", 30 passes sag " << many;
+}

@@ -149,3 +149,31 @@ TEST(RigidBody, ChildCollidersMakeOneCompoundBody) {
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Cart hit Ground", "Cart hit Ground", "WheelL hit Ground",
                                                   "WheelR hit Ground"}));
 }
+
+TEST(RigidBody, ATumblingBodyKeepsItsShapesUntilAChildReallyChanges) {
+    PhysicsTestWorld t;
+    SceneObject& root = t.world.CreateObject("Torso");
+    root.transform().SetPosition(Vector3(0, 5, 0));
+    root.AddComponent<CapsuleCollider>();
+    SceneObject& head = t.world.CreateObject("Head", &root.transform());
+    head.transform().SetLocalPosition(Vector3(0, 0.75f, 0));
+    auto* headBall = head.AddComponent<SphereCollider>();
+    headBall->radius = 0.15f;
+    RigidBody& body = *root.AddComponent<RigidBody>();
+    body.useGravity = false;
+    body.SetAngularVelocity(Vector3(3, 7, 5));  // its world scale is read back through every turn
+    t.Steps(2);
+    const PhysicsCounts built = t.physics().counts();
+    t.Steps(100);
+    EXPECT_EQ(t.physics().counts().shapeBuilds, built.shapeBuilds);
+    EXPECT_EQ(t.physics().counts().bodyBuilds, built.bodyBuilds);
+    EXPECT_EQ(t.physics().counts().childMoves, built.childMoves);
+    // Real changes still reach the body.
+    head.transform().SetLocalPosition(Vector3(0, 0.8f, 0));
+    t.Steps(1);
+    EXPECT_EQ(t.physics().counts().childMoves, built.childMoves + 1);
+    head.transform().SetLocalScale(Vector3(2));
+    t.Steps(1);
+    EXPECT_GT(t.physics().counts().shapeBuilds, built.shapeBuilds);
+    EXPECT_GT(t.physics().counts().bodyBuilds, built.bodyBuilds);
+}

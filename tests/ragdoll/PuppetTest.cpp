@@ -245,3 +245,92 @@ TEST(Puppet, HandsTouchGoodsAndCarryAWeldedOne) {
     EXPECT_NEAR(stage.TorsoPosition().x, 1.5f, 0.3f);
     EXPECT_LT(glm::length(good.transform().position() - p.rightHand()->position() - offset), 0.15f);
 }
+
+TEST(Puppet, IgnorePairsOfItsPartsGoWithThePuppet) {
+    Stage stage;
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    stage.world.Tick(0.02f);
+    const PhysicsCounts one = physics.counts();
+    EXPECT_GE(one.ignoredPairs, 3u) << "a puppet's parts ignore one another";
+    for (int round = 0; round < 40; ++round) {
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 5; ++i) {
+            World::CreationBatch batch(stage.world);
+            SceneObject& root = stage.world.CreateObject("Stickman");
+            root.transform().SetPosition({2.0f * i, 0, 3});
+            root.AddComponent<Puppet>()->target = Ref<Transform>(stage.target.transform());
+            made.push_back(&root);
+        }
+        stage.world.Tick(0.02f);
+        EXPECT_GT(physics.counts().ignoredPairs, one.ignoredPairs);
+        for (SceneObject* o : made) stage.world.Destroy(*o);
+        stage.world.Tick(0.02f);
+        const PhysicsCounts now = physics.counts();
+        ASSERT_EQ(now.ignoreLists, one.ignoreLists) << "round " << round;
+        ASSERT_EQ(now.ignoredPairs, one.ignoredPairs) << "round " << round;
+        ASSERT_EQ(now.colliders, one.colliders) << "round " << round;
+    }
+}
+
+TEST(Puppet, StandsOutsideTheRigidBodyWorldAndFallsIntoItAsOneBody) {
+    Stage stage;
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    Puppet& p = *stage.puppet;
+    stage.world.Run(0.3f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 0u) << "a standing stickman is no body in Bullet";
+    EXPECT_EQ(physics.counts().bodies, 3u);
+
+    p.Hit(10000, Vector3(0), stage.TorsoPosition());
+    stage.world.Tick(0.02f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 1u) << "torso and head as one body; the hands stay out";
+    EXPECT_EQ(p.chest()->attachedRigidbody(), p.torso());
+    EXPECT_EQ(p.torso()->transform().Find("Head")->sceneObject().GetComponent<Collider>()->attachedRigidbody(),
+              p.torso());
+
+    stage.world.Run(p.knockOutTime + 0.2f);
+    EXPECT_EQ(p.state(), PuppetState::GettingUp);
+    EXPECT_EQ(physics.counts().bodiesInBullet, 1u) << "getting up, still pinned in the world";
+    stage.world.Run(p.getUpTime + 0.1f);
+    ASSERT_TRUE(p.isStanding());
+    EXPECT_EQ(physics.counts().bodiesInBullet, 0u) << "left the world when it stood";
+}
+
+TEST(Puppet, AFallenBodyPushesAFreeGoodAndAStandingOneWalksThroughIt) {
+    auto goodMoved = [](bool knockOver) {
+        Stage stage;
+        SceneObject& good = stage.world.CreateObject("Good");
+        good.transform().SetPosition({0.7f, 0.2f, 0});
+        good.AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+        good.AddComponent<RigidBody>()->mass = 0.2f;
+        stage.world.Run(0.5f);
+        const Vector3 before = good.transform().position();
+        if (knockOver) stage.puppet->Hit(10000, {2, 0, 0}, stage.TorsoPosition() + Vector3(0, 0.4f, 0));
+        else stage.target.transform().SetPosition({1.4f, 0, 0});  // walks right through where the good lies
+        stage.world.Run(1.0f);
+        return math::Distance(good.transform().position(), before);
+    };
+    EXPECT_GT(goodMoved(true), 0.1f) << "the falling torso knocks the good away";
+    EXPECT_LT(goodMoved(false), 0.01f) << "a standing stickman pushes nothing";
+}
+
+TEST(Puppet, TeamMatesLyingInAHeapAreNeverAPairInBullet) {
+    Stage stage;  // its puppet stands; eight team mates fall onto one spot beside it
+    stage.world.Module<PhysicsWorld>().IgnoreLayerCollision(9, 9);  // as the game's project has it
+    std::vector<Puppet*> heap;
+    for (int i = 0; i < 8; ++i) {
+        World::CreationBatch batch(stage.world);
+        SceneObject& root = stage.world.CreateObject("Stickman");
+        auto* p = root.AddComponent<Puppet>();
+        p->target = Ref<Transform>(stage.target.transform());
+        heap.push_back(p);
+    }
+    stage.world.Run(0.3f);
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    EXPECT_EQ(physics.counts().bulletPairs, 0u) << "nine stickmen standing in one another: nothing for Bullet";
+    for (Puppet* p : heap) p->Hit(10000, Vector3(0), p->torso()->position());
+    stage.world.Run(0.5f);
+    EXPECT_EQ(physics.counts().bodiesInBullet, heap.size());
+    // Each fallen torso meets the ground; torso and torso never pass the layer filter.
+    EXPECT_LE(physics.counts().bulletPairs, heap.size());
+    EXPECT_GE(physics.counts().bulletPairs, 1u);
+}

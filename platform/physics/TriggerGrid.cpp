@@ -1,0 +1,93 @@
+#include "platform/physics/TriggerGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::physics_detail {
+
+void TriggerGrid::Begin(float cellSize) {
+    cellSize_ = std::max(0.05f, cellSize);
+    proxies_.clear();
+    cells_.clear();
+    valid_ = false;
+}
+
+// Cells are columns over the ground: crowds stand on it, so hashing height as well would put
+// nearly everything that stands on the floor into two cells (below and above y = 0) and make
+// every query look through both. Height is sorted out by the bounds test.
+void TriggerGrid::CellRange(const Vector3& mn, const Vector3& mx, int lo[3], int hi[3]) const {
+    for (int i = 0; i < 3; i += 2) {
+        lo[i] = static_cast<int>(std::floor(std::max(-1e6f, mn[i]) / cellSize_));
+        hi[i] = static_cast<int>(std::floor(std::min(1e6f, mx[i]) / cellSize_));
+    }
+    lo[1] = hi[1] = 0;
+}
+
+void TriggerGrid::Add(const Proxy& p) {
+    Cells c;
+    CellRange(p.mn, p.mx, c.mn, c.mx);
+    c.large = TriggerGridCellCount(c.mn, c.mx) > kLargeCells;
+    proxies_.push_back(p);
+    cells_.push_back(c);
+}
+
+void TriggerGrid::Fill(Bucket& g, const std::vector<std::uint32_t>& members) {
+    g.large.clear();
+    g.layerBits = 0;
+    std::size_t entries = 0;
+    for (std::uint32_t i : members) {
+        g.layerBits |= proxies_[i].layerBit;
+        if (cells_[i].large) g.large.push_back(i);
+        else entries += static_cast<std::size_t>(TriggerGridCellCount(cells_[i].mn, cells_[i].mx));
+    }
+    std::uint32_t buckets = 64;
+    while (buckets < entries * 2) buckets <<= 1;
+    g.mask = buckets - 1;
+    g.start.assign(buckets + 1, 0);
+    auto each = [&](const Cells& c, auto&& f) {
+        for (int x = c.mn[0]; x <= c.mx[0]; ++x)
+            for (int y = c.mn[1]; y <= c.mx[1]; ++y)
+                for (int z = c.mn[2]; z <= c.mx[2]; ++z) f(TriggerGridCellHash(x, y, z) & g.mask);
+    };
+    for (std::uint32_t i : members)
+        if (!cells_[i].large) each(cells_[i], [&](std::uint32_t h) { ++g.start[h + 1]; });
+    for (std::uint32_t i = 0; i < buckets; ++i) g.start[i + 1] += g.start[i];
+    g.items.assign(entries, 0);
+    g.bits.assign(entries, 0);
+    std::vector<std::uint32_t> fill(g.start.begin(), g.start.end() - 1);
+    for (std::uint32_t i : members) {
+        if (cells_[i].large) continue;
+        const std::uint32_t bit = proxies_[i].layerBit;
+        each(cells_[i], [&](std::uint32_t h) {
+            g.bits[fill[h]] = bit;
+            g.items[fill[h]++] = i;
+        });
+    }
+}
+
+void TriggerGrid::Finish() {
+    stamps_.assign(proxies_.size(), 0);
+    stamp_ = 0;
+    for (auto& m : members_) m.clear();
+    pushableMembers_.clear();
+    bool probes = false;
+    for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.trigger) members_[32].push_back(i);
+        else if (p.layerBit) members_[std::countr_zero(p.layerBit)].push_back(i);
+        if (p.pushable && !p.trigger) pushableMembers_.push_back(i);
+        probes = probes || p.probe;
+    }
+    if (!probes) pushableMembers_.clear();  // nothing looks for them
+    solidLayers_ = 0;
+    for (int layer = 0; layer < 32; ++layer) {
+        if (members_[layer].empty()) continue;
+        solidLayers_ |= 1u << layer;
+        Fill(solid_[layer], members_[layer]);
+    }
+    Fill(triggers_, members_[32]);
+    Fill(pushables_, pushableMembers_);
+    valid_ = true;
+}
+
+}  // namespace platform::physics_detail
