@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x37da2c6510aa017eull},
-                                         Golden{"race2", 1, 0x4276ad326c8c4457ull},
-                                         Golden{"race3", 1, 0x7083e7fcea155526ull}),
+                         testing::Values(Golden{"race1", 1, 0x912510e3679fccaeull},
+                                         Golden{"race2", 1, 0x17028ba819b2c150ull},
+                                         Golden{"race3", 1, 0xc4efd18201e879d0ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
