@@ -5,12 +5,17 @@
 #include "app/HeadlessRun.h"
 #include "app/RaceSession.h"
 
+#include "controllers/DeckArena.h"
+#include "controllers/DeckPilot.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
+#include "formation/RunnerPilot.h"
+#include "game/RunnerFrame.h"
 #include "game/GameUIController.h"
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -57,6 +62,7 @@ struct Options {
     bool autoplay = false;
     int races = 0;
     std::string screenshot, summary;
+    std::string untilCue;
 };
 
 // Counts the warnings and errors of the run for the summary, without keeping the lines: a long
@@ -124,6 +130,40 @@ RaceResult raceResult;
 // Each race of a --races session: its level, totals and the resident memory after it.
 nlohmann::json sessionRaces = nlohmann::json::array();
 
+// What the lipstick runner's run came to.
+nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
+    return {{"collected", runner.collected()},
+            {"lostToLips", runner.lostToLips()},
+            {"lostToObstacles", runner.lostToObstacles()},
+            {"placedInGrid", runner.placed()},
+            {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
+}
+
+// What a deck-arena round did, per carrier, and who won.
+bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    if (!arena) return false;
+    nlohmann::json carriers = nlohmann::json::array();
+    const auto& tallies = arena->tallies();
+    auto name = [&](std::size_t i) {
+        return i < arena->carrierNames.size() ? arena->carrierNames[i] : "carrier " + std::to_string(i);
+    };
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const Tovrin::CarrierTally& t = tallies[i];
+        carriers.push_back({{"name", name(i)}, {"collected", t.collected}, {"deliveries", t.deliveries},
+                            {"delivered", t.delivered}, {"knockBacks", t.knockBacks}, {"handOvers", t.handOvers},
+                            {"drowned", t.drowned}});
+        if (print)
+            std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
+                        name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
+    }
+    const std::string winner = !arena->finished() ? "undecided" : arena->winner() < 0 ? "draw" : name(arena->winner());
+    if (print) std::printf("arena: winner: %s\n", winner.c_str());
+    out = {{"carriers", carriers}, {"winner", winner}, {"finished", arena->finished()},
+           {"timeLeft", arena->timeLeft()}};
+    return true;
+}
+
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten) {
     log.Tally();
     nlohmann::json s;
@@ -152,6 +192,9 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     } else if (raceResult.Describe(race, false)) {
         s["race"] = race;
     }
+    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
+    nlohmann::json arena;
+    if (DescribeArena(world, arena, false)) s["arena"] = arena;
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
@@ -162,10 +205,18 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
-// The game plays itself: every pilot takes its leader's stick, and the race starts.
+// The game plays itself: every pilot takes its leader's stick (or its carrier's pointer), and the
+// race or the arena's round starts.
 void StartAutoplay(World& world) {
-    if (StickPilot::EngageAll(world) == 0) Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
-    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->StartGame();
+    // The runner is steered by its own pilot, a finger dragging through the input module.
+    if (RunnerPilot::EngageAll(world) > 0) return;
+    if (StickPilot::EngageAll(world) + Tovrin::DeckPilot::EngageAll(world) == 0)
+        Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
+    if (auto* arena = Tovrin::DeckArena::Find(world)) {
+        arena->StartRound();
+    } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
+        ui->StartGame();
+    }
 }
 
 int RunHeadless(const Options& o, World& world, RunLog& log) {
@@ -180,7 +231,11 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
                      "its main menu for {} s (add --autoplay to race)",
                      o.seconds);
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const bool untilResult = !o.secondsGiven && raceStarts;
+    const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    const bool untilResult = !o.secondsGiven && (runner || arena || raceStarts);
+    const bool raceWatched = untilResult && !runner && !arena && logic;
+    double arenaDoneAt = -1;
     const std::int64_t frames = crowdrace::FramesFor(untilResult ? 300.0 : o.seconds);
     bool shotWritten = false;
     bool failed = false;
@@ -189,12 +244,26 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
     crowdrace::PlayFrames(world, frames - 1, [&] {
         raceResult.Sample();
         log.Tally();
-        if (!untilResult) return true;
-        if (!Tovrin::Game::GameLogicController::Instance()) {
+        if (untilResult && runner) {
+            // The runner's result shows once the controller has taken the last lipsticks.
+            if (runner->decided() && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5)
+                return false;
+            return !(runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5);
+        }
+        if (raceWatched && !Tovrin::Game::GameLogicController::Instance()) {
             Log::Error("crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the run stops");
             return false;
         }
-        return !(raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5);
+        if (untilResult && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5) return false;
+        // A moment after the cue is first heard, so the picture shows what it tells of.
+        if (!o.untilCue.empty()) {
+            const auto& heard = world.Module<Audio>().played();
+            const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
+            if (it != heard.end() && world.time.time >= it->time + 0.15) return false;
+        }
+        if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
+            arenaDoneAt = world.time.time;
+        return !(untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5);
     });
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
@@ -214,7 +283,16 @@ int RunHeadless(const Options& o, World& world, RunLog& log) {
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
     nlohmann::json race;
-    raceResult.Describe(race, true);
+    if (runner) {
+        const nlohmann::json r = DescribeRunner(*runner);
+        std::printf("runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s\n",
+                    r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+                    r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+    } else {
+        raceResult.Describe(race, true);
+        nlohmann::json arenaTally;
+        DescribeArena(world, arenaTally, true);
+    }
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten)) failed = true;
@@ -300,6 +378,14 @@ int RunWindow(const Options& o, World& world, RunLog& log) {
     input.WindowResized(window->width(), window->height());
     auto& render = world.Module<RenderModule>();
     render.AttachBackend(window);
+    // Sound and vibration where the machine has them; the game plays on silently otherwise.
+    auto& audio = world.Module<Audio>();
+    if (auto speaker = MakeSdlAudioBackend(&error)) {
+        audio.AttachBackend(std::move(speaker));
+    } else {
+        Log::Warning("crowdrace: no sound: {}", error);
+    }
+    if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
     std::vector<WindowEvent> events;
     auto last = std::chrono::steady_clock::now();
@@ -423,7 +509,7 @@ int main(int argc, char** argv) {
         },
         "0..2^64-1");
     cli.add_option("--seed", seedText, "Seed of the world's randomness (default 1)")->check(seedValue);
-    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself through the on-screen stick");
+    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {
@@ -450,6 +536,18 @@ int main(int argc, char** argv) {
         ->needs("--headless")
         ->excludes("--screenshot")
         ->excludes("--seconds");
+    // A cue is a sound of assets/sounds; a name that is none would never end the run early.
+    const CLI::Validator cueName(
+        [](std::string& name) -> std::string {
+            std::string why;
+            if (name.find('/') != std::string::npos || Resources::FileOf("sounds/" + name, ".wav", why).empty())
+                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, pad_shrink, "
+                       "punch, win, lose), got '" + name + "'";
+            return {};
+        },
+        "CUE");
+    cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
+        ->check(cueName);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,6 +1,8 @@
 #include "crowd/CollectorArea.h"
 
 #include "crowd/Goods.h"
+#include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -18,6 +20,10 @@ PLATFORM_COMPONENT(CollectorArea) {
     type.Field("collectPos", &CollectorArea::collectPos);
     type.Field("collector", &CollectorArea::collector);
     type.Field("linked_text", &CollectorArea::linked_text);
+    type.Field("boardText", &CollectorArea::boardText);
+    type.Field("popMerge", &CollectorArea::popMerge);
+    type.Field("popSpread", &CollectorArea::popSpread);
+    type.Field("popStart", &CollectorArea::popStart);
     type.Field("HUD_prefeb", &CollectorArea::HUD_prefeb);
     type.Field("canvas", &CollectorArea::canvas);
     type.Method("PopoutAllScoreItem", &CollectorArea::PopoutAllScoreItem);
@@ -73,11 +79,30 @@ void CollectorArea::OneItemAddCollector(Transform& item) {
 void CollectorArea::Scored(Transform& item, int points) {
     total += points;
     if (Present(*this, linked_text, "linked_text")) linked_text->text = std::to_string(total);
-    if (HUD_prefeb && Present(*this, canvas, "canvas")) {
+    if (boardText) boardText->text = std::to_string(total);
+    if (sceneObject().tag == TeamTags::CollectorTag(TeamTags::kPlayerTeam)) {
+        auto& audio = world().Module<Audio>();
+        audio.Play("score");
+        audio.Vibrate(0.04f, 0.4f);
+    }
+    const double now = world().time.time;
+    if (lastPop && now - lastPopTime < popMerge) {
+        // Goods coming in close together show as one growing "+value".
+        lastPopPoints += points;
+        lastPop->text = "+" + std::to_string(lastPopPoints);
+    } else if (HUD_prefeb && Present(*this, canvas, "canvas")) {
         if (SceneObject* label = world().Instantiate(*HUD_prefeb, canvas.Get())) {
-            if (Text* t = label->GetComponent<Text>()) t->text = "+" + std::to_string(points);
-            label->transform().SetLocalPosition(Vector3(0));
+            Text* t = label->GetComponent<Text>();
+            if (t) t->text = "+" + std::to_string(points);
+            // Labels that follow one another start a step to the side of the last one; the one
+            // before has risen by then.
+            static constexpr float kSlots[] = {0, 1, -1, 0.5f, -0.5f};
+            popSlot = (popSlot + 1) % 5;
+            label->transform().SetLocalPosition(Vector3(kSlots[popSlot] * popSpread, popStart, 0));
             label->transform().SetLocalRotation(math::Identity());
+            lastPop.Reset(t);
+            lastPopTime = now;
+            lastPopPoints = points;
         }
     } else if (!HUD_prefeb) {
         ReportMissing(*this, "HUD_prefeb");
@@ -110,4 +135,5 @@ void CollectorArea::StartPopout() { StartRoutine(PopoutAllScoreItem(), "PopoutAl
 
 void CollectorArea::InitText() {
     if (Present(*this, linked_text, "linked_text")) linked_text->text = "0";
+    if (boardText) boardText->text = "0";
 }

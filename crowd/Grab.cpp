@@ -1,6 +1,8 @@
 #include "crowd/Grab.h"
 
+#include "crowd/StickManController.h"
 #include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -46,6 +48,10 @@ void Grab::OnCollisionBegin(const Collision& collision) {
     good.tag = std::string(TeamTags::kGrabbed);
     good.layer = world().project.NameToLayer(TeamTags::kGrabbedItemLayer);
     if (good.layer < 0) good.layer = grabLayer;
+    // The player hears their own stickmen take goods (the hands hang beside the torso that
+    // knows the team).
+    auto* owner = puppet ? puppet->sceneObject().GetComponentInChildren<StickManController>() : nullptr;
+    if (owner && owner->queueIndex == TeamTags::kPlayerTeam) world().Module<Audio>().Play("grab");
 
     joint.Reset(sceneObject().AddComponent<ConfigurableJoint>());
     joint->connectedBody = Ref<RigidBody>(goodBody);

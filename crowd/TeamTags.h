@@ -7,6 +7,9 @@
 
 namespace TeamTags {
 
+/// The team the player steers; the rival is team 1.
+inline constexpr int kPlayerTeam = 0;
+
 inline constexpr std::string_view kPuppet = "Puppet";
 inline constexpr std::string_view kCollector = "Collector";
 /// A good lying free for any hand of either team.

@@ -1,6 +1,8 @@
 #include "crowd/TriggerArea.h"
 
 #include "crowd/PlayerSignController.h"
+#include "crowd/TeamTags.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -101,7 +103,12 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
         case OperationType::Popout:
         case OperationType::None: break;
     }
-    leader->AddFollowers(add);
+    // A pad never takes the last stickman: a leader left alone could grab nothing and would sit
+    // out the rest of the race; with one left, the next plus or times pad brings a crowd back.
+    remove = std::min(remove, std::max<std::int64_t>(0, n - 1));
+    const int added = leader->AddFollowers(add);
     for (std::int64_t i = 0; i < remove; ++i) leader->RemoveOneFollower();
+    if (leader->queueIndex == TeamTags::kPlayerTeam && (added > 0 || remove > 0))
+        world().Module<Audio>().Play(added > 0 ? "pad_grow" : "pad_shrink");
     if (limited && current >= total) Sink();
 }

@@ -2,11 +2,13 @@
 
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
+#include "formation/GroupManager.h"
 #include "game/GameUIController.h"
 #include "game/LevelParameter.h"
 #include "game/Timer.h"
 #include "game/data/TextureSet.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
 #include "platform/bt/BehaviourTree.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
@@ -44,6 +46,22 @@ PLATFORM_COMPONENT(GameLogicController) {
     type.Field("isGuideShow", &GameLogicController::isGuideShow);
     type.Field("isFirstInit", &GameLogicController::isFirstInit);
     type.Field("lenLimit", &GameLogicController::lenLimit);
+    type.Field("startDirector", &GameLogicController::startDirector);
+    type.Field("endDirector", &GameLogicController::endDirector);
+    type.Field("holdTimer", &GameLogicController::holdTimer);
+    type.Field("isHolding", &GameLogicController::isHolding);
+    type.Field("path", &GameLogicController::path);
+    type.Field("pathPoint", &GameLogicController::pathPoint);
+    type.Field("total", &GameLogicController::total);
+    type.Field("offset", &GameLogicController::offset);
+    type.Field("tipAnim", &GameLogicController::tipAnim);
+    type.Field("cameraLock", &GameLogicController::cameraLock);
+    type.Field("mouseOrigin", &GameLogicController::mouseOrigin);
+    type.Field("mouseDirect", &GameLogicController::mouseDirect);
+    type.Field("mouseCache", &GameLogicController::mouseCache);
+    type.Field("directCache", &GameLogicController::directCache);
+    type.Field("groupMgr", &GameLogicController::groupMgr);
+    type.Method("TimeScaleFade", &GameLogicController::TimeScaleFade);
     type.Method("InitGame", &GameLogicController::InitGame);
     type.Method("InitData", &GameLogicController::InitData);
     type.Method("StartGame", &GameLogicController::StartGame);
@@ -96,6 +114,9 @@ void GameLogicController::InitData() {
     }
     CheerUpItems().clear();
     if (Present(*this, timer, "timer")) {
+        // The surviving countdown takes the level's own length; the one that came with the
+        // level's frame removed itself with it.
+        if (param->totalSecond > 0) timer->totalSecond = param->totalSecond;
         timer->ResetCount();
         timer->Init();
     }
@@ -145,6 +166,7 @@ void GameLogicController::RaceStart() {
     for (auto& door : DoorList())
         if (door) door->SetEnabled(true);
     statu_ = GAME_STATU::Running;
+    world().Module<Audio>().Play("start");
     OnGameRunning.Raise();
 }
 
@@ -200,6 +222,7 @@ void GameLogicController::FinalComparison() {
     if (loser) loser->SetFailPos();
     if (winner) winner->AllShowHappyFace();
     if (loser) loser->AllShowSadFace();
+    world().Module<Audio>().Play(playerTotal > rivalTotal ? "win" : "lose");
     if (playerTotal > rivalTotal) {
         GameSuccess();
     } else {

@@ -7,6 +7,7 @@
 #include "game/Singleton.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +19,11 @@ class TextureSet;
 namespace platform {
 class Animator;
 class ObjectTemplate;
+class Transform;
 }  // namespace platform
+namespace Tovrin::Group {
+class GroupManager;
+}
 
 namespace Tovrin::Game {
 
@@ -51,6 +56,24 @@ public:
     bool isGuideShow = true;
     bool isFirstInit = true;
     float lenLimit = 5;
+    // More editor slots and scratch values nothing reads: the intro and outro players, the hold
+    // gesture, the guide path, the tip animation, the camera's lock and the pointer's cached rays.
+    platform::Ref<platform::SceneObject> startDirector;
+    platform::Ref<platform::SceneObject> endDirector;
+    float holdTimer = 0;
+    bool isHolding = false;
+    std::vector<platform::Ref<platform::Transform>> path;
+    std::vector<platform::Vector2> pathPoint;
+    int total = 0;
+    platform::Vector3 offset{0};
+    platform::Ref<platform::Animator> tipAnim;
+    /// The object that carries the main camera's transform lock.
+    platform::Ref<platform::SceneObject> cameraLock;
+    platform::Vector3 mouseOrigin{0};
+    platform::Vector3 mouseDirect{0};
+    platform::Vector3 mouseCache{0};
+    platform::Vector3 directCache{0};
+    platform::Ref<Tovrin::Group::GroupManager> groupMgr;
 
     GameStatuHandler OnGameSuccessPre;
     GameStatuHandler OnGameSuccess;
@@ -86,6 +109,32 @@ public:
     /// switched off is reported once, so no race waits for ever in silence.
     void OnFrame() override;
 
+    // Utilities beside the race, open to callers, controls and animation events.
+    /// Empties the formation row by row at the end of a run (each lipstick turns 240° about z
+    /// and joins the controller, 0.1 s apart; 0.75 s between rows), then declares the win.
+    platform::Routine LipstickUsed(platform::Ref<Tovrin::Group::GroupManager> groupMgr);
+    /// Segment AB against segment CD: 1 when they cross (ends included), -1 when only the lines
+    /// cross (both write the crossing into `intersection`), 0 for parallel or degenerate ones.
+    int GetIntersection(platform::Vector2 a, platform::Vector2 b, platform::Vector2 c, platform::Vector2 d,
+                        platform::Vector2& intersection);
+    /// Turns `curDirect` by `angle` degrees clockwise, sine and cosine rounded to whole numbers
+    /// (true rotations for multiples of 90° only).
+    platform::Vector2 RotateVector2ByAngle(float angle, platform::Vector2 curDirect);
+    /// The world point under the pointer (depth 0 in front of the main camera).
+    platform::Vector3 GetMouseInScene();
+    /// Arms a fade of the game's time scale to `value` over `duration` seconds; a duration of 0
+    /// freezes the game at once.
+    void FadeTimeScale(float value, float duration);
+    /// Advances an armed fade by this frame's scaled time (call once a frame).
+    void TimeScaleFade();
+    /// A copy of `effect` under `pos` (local `offset` and `scale`), gone after `delay` seconds.
+    void ActiveEffect(platform::Transform& pos, const std::shared_ptr<platform::ObjectTemplate>& effect, float delay,
+                      platform::Vector3 offset, platform::Vector3 scale);
+    /// A copy of `effect` at the world point `pos` + `offset`, gone after `delay` seconds.
+    void ActiveEffect(platform::Vector3 pos, const std::shared_ptr<platform::ObjectTemplate>& effect, float delay,
+                      platform::Vector3 offset, platform::Vector3 scale);
+    bool isTimeFading() const { return isTimeFade; }
+
     GAME_STATU statu() const { return statu_; }
     /// The cheer-up list now in use (the level parameter's own once InitData has run).
     std::vector<platform::Ref<platform::SceneObject>>& CheerUpItems();
@@ -110,6 +159,12 @@ private:
     platform::Ref<LevelParameter> sharedLists;
     // The timer CheckGameStatu is subscribed to, so a re-initialised race ends once.
     platform::Ref<Timer> subscribedTimer;
+    // The time-scale fade.
+    float originScale = 1;
+    float targetScale = -1;
+    float duration = -1;
+    bool isTimeFade = false;
+    float fadeTimer = 0;
 };
 
 }  // namespace Tovrin::Game

@@ -1,6 +1,7 @@
 #include "game/GameUIController.h"
 
 #include "game/GameLogicController.h"
+#include "game/LevelParameter.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
@@ -32,8 +33,10 @@ PLATFORM_COMPONENT(GameUIController) {
     type.Field("accountPScore", &GameUIController::accountPScore);
     type.Field("accountAIScore", &GameUIController::accountAIScore);
     type.Field("nextSceneName", &GameUIController::nextSceneName);
+    type.Field("levelName", &GameUIController::levelName);
     type.Method("StartGame", &GameUIController::StartGame);
     type.Method("InitGame", &GameUIController::InitGame);
+    type.Method("InitLevel", &GameUIController::InitLevel);
     type.Method("InitAccount", &GameUIController::InitAccount);
     type.Method("InitAccountFail", &GameUIController::InitAccountFail);
     type.Method("AccountGame", &GameUIController::AccountGame);
@@ -91,6 +94,15 @@ void GameUIController::InitGame() {
 
 void GameUIController::InitData(std::shared_ptr<Texture> tipboard) {
     if (Present(*this, levelBoard, "levelBoard")) levelBoard->sprite = tipboard ? tipboard->resourcePath : "";
+}
+
+void GameUIController::InitLevel() {
+    SceneObject* found = world().Find("LevelParameter");
+    LevelParameter* param = found ? found->GetComponent<LevelParameter>() : nullptr;
+    if (!param) return;  // the controller's InitData has logged it
+    if (!param->levelName.empty() && Present(*this, levelName, "levelName"))
+        levelName->text = param->levelName;
+    if (param->tipboard) InitData(param->tipboard);
 }
 
 void GameUIController::InitAccount() { ShowResult(true); }
@@ -168,6 +180,7 @@ Routine GameUIController::LoadScene(int buildID) {
         logic->InitGame();
     }
     InitGame();
+    InitLevel();
 }
 
 void GameUIController::ReLoadSelf() {

@@ -49,6 +49,8 @@ public:
     platform::Ref<platform::Text> accountPScore;
     platform::Ref<platform::Text> accountAIScore;
     std::string nextSceneName;
+    /// The main menu's level name, which each level arriving as a scene replaces.
+    platform::Ref<platform::Text> levelName;
 
     UIStatuHandler OnScaleStoped;
     /// One-shot: the transition's colour covers the screen (emptied after each raise).
@@ -62,6 +64,9 @@ public:
     void InitGame();
     /// Shows the level's tip picture.
     void InitData(std::shared_ptr<platform::Texture> tipboard);
+    /// Shows the name and tip picture of the level under the "LevelParameter" object, where it
+    /// names them.
+    void InitLevel();
     /// The win screen.
     void InitAccount();
     /// The loss screen.

@@ -5,6 +5,7 @@
 #include "game/Timer.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
+#include "platform/data/Texture.h"
 
 using namespace Tovrin::Game;
 
@@ -20,5 +21,8 @@ PLATFORM_COMPONENT(LevelParameter) {
     type.Field("AIplayer", &LevelParameter::AIplayer);
     type.Field("AICar", &LevelParameter::AICar);
     type.Field("quitType", &LevelParameter::quitType);
+    type.Field("levelName", &LevelParameter::levelName);
+    type.Field("tipboard", &LevelParameter::tipboard);
+    type.Field("totalSecond", &LevelParameter::totalSecond);
     type.Method("SelfDestory", &LevelParameter::SelfDestory);
 }

@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class Timer;
@@ -11,7 +13,8 @@ class PlayerSignController;
 class CollectorArea;
 namespace platform {
 class Animator;
-}
+class Texture;
+}  // namespace platform
 
 namespace Tovrin::Game {
 
@@ -29,6 +32,15 @@ public:
     platform::Ref<PlayerSignController> AIplayer;
     platform::Ref<CollectorArea> AICar;
     QuitType quitType = QuitType::SelfDestory;
+
+    // The level's own face on the race frame, carried over to the surviving menus and countdown
+    // when the level arrives as a whole scene (the frame that comes with it removes itself).
+    /// The level's name on the main menu; empty keeps what the menu shows.
+    std::string levelName;
+    /// The level's tip picture on the main menu; none keeps what the board shows.
+    std::shared_ptr<platform::Texture> tipboard;
+    /// Seconds of the level's countdown. [>= 1; 0 keeps the countdown's own length]
+    int totalSecond = 0;
 
     /// Called when the level is kept in the scene after the next one arrives; the base does nothing.
     virtual void SelfDestory() {}

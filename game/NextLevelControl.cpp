@@ -5,17 +5,22 @@
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
 
+#include <algorithm>
+
 using namespace platform;
 using Tovrin::Game::NextLevelControl;
 
-PLATFORM_COMPONENT(NextLevelControl) { type.Method("Go", &NextLevelControl::Go); }
+PLATFORM_COMPONENT(NextLevelControl) {
+    type.Field("levelCount", &NextLevelControl::levelCount);
+    type.Method("Go", &NextLevelControl::Go);
+}
 
 void NextLevelControl::Go() {
     if (load && !load->isDone()) return;
     auto ui = GameUIController::Instance();
     if (!Present(*this, ui, "GameUIController")) return;
     auto& scenes = world().Module<SceneLoader>();
-    const int count = scenes.sceneCount();
+    const int count = levelCount > 0 ? std::min(levelCount, scenes.sceneCount()) : scenes.sceneCount();
     if (count == 0) {
         Log::Error("{}: the build order holds no scene", DebugName());
         return;

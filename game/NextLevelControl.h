@@ -19,6 +19,10 @@ public:
     /// cannot be loaded is logged at every press, and the result screen stays.
     void Go();
 
+    /// How many scenes at the start of the build order are race levels; the cycle wraps after the
+    /// last of them, so the other modes further on are reached from the menu only. 0: every scene.
+    int levelCount = 0;
+
 private:
     std::shared_ptr<const platform::SceneLoad> load;
 };

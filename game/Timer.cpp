@@ -1,7 +1,7 @@
 #include "game/Timer.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
-
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/tween/Tweens.h"
@@ -112,6 +112,7 @@ void Timer::TimeTick() {
     curTimeCounter -= 1;
     OnPerSecCount.Raise();
     curTimeCounter = std::clamp(curTimeCounter, 0, 100);
+    if (curTimeCounter > 0 && curTimeCounter <= 5) world().Module<Audio>().Play("tick");
     ShowCount();
 
     if (Present(*this, totalBoard, "totalBoard")) {

@@ -127,6 +127,7 @@ void Font::Layout(const ScreenText& text, std::vector<ScreenQuad>& out) const {
             q.max = {start + (pen + g.xoff2) * k, text.position.y - g.yoff * k};
             q.uv = {g.x0 * inv, g.y1 * inv, g.x1 * inv, g.y0 * inv};
             q.color = text.color;
+            q.depth = text.depth;
             out.push_back(q);
         }
         pen += g.xadvance;

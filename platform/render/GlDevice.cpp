@@ -102,7 +102,7 @@ void main() { outColor = vColor; }
 
 // Screen quads in pixels from the bottom-left corner; texts sample the glyph atlas as coverage.
 const char* kScreenVs = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
@@ -113,7 +113,7 @@ out vec4 vColor;
 out vec2 vLocal;
 out vec3 vRadial;
 void main() {
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPos.xy / uScreen * 2.0 - 1.0, aPos.z, 1.0);
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
@@ -186,7 +186,7 @@ unsigned Link(const char* vs, const char* fs, std::string* error) {
     return p;
 }
 
-constexpr int kScreenFloats = 13;
+constexpr int kScreenFloats = 14;
 
 struct Vertex {
     Vector3 position;
@@ -425,7 +425,7 @@ bool GlDevice::Init(std::string* error) {
     glGenBuffers(1, &screenVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
     const GLsizei stride = kScreenFloats * sizeof(float);
-    const int sizes[] = {2, 2, 4, 2, 3};  // position, uv, colour, place in the quad, radial fill
+    const int sizes[] = {3, 2, 4, 2, 3};  // position and depth, uv, colour, place in the quad, radial fill
     for (int a = 0, offset = 0; a < 5; offset += sizes[a], ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
@@ -563,8 +563,11 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glUseProgram(shapeProgram_);
     drawBatches(true);
 
-    // The screen overlay goes on top of the world, each run over the ones before it.
-    glDisable(GL_DEPTH_TEST);
+    // The screen overlay goes on top of the world, each run over the ones before it; world labels
+    // are tested against the level's depth (nothing writes depth here), the rest sit on the near
+    // plane and always pass.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     for (const ScreenBatch& b : list.screenBatches()) {
         if (!b.isText()) {
             DrawScreen(b.quads, SpriteTexture(b.texture, b.source), false, width, height, stats);
@@ -592,9 +595,9 @@ void GlDevice::DrawScreen(const std::vector<ScreenQuad>& quads, unsigned texture
         const Color& c = q.color;
         auto vertex = [&](bool right, bool top) {
             scratch_.insert(scratch_.end(),
-                            {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y, right ? q.uv.z : q.uv.x,
-                             top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a, right ? 1.0f : 0.0f,
-                             top ? 1.0f : 0.0f, fill, origin, clockwise});
+                            {right ? q.max.x : q.min.x, top ? q.max.y : q.min.y, q.depth,
+                             right ? q.uv.z : q.uv.x, top ? q.uv.w : q.uv.y, c.r, c.g, c.b, c.a,
+                             right ? 1.0f : 0.0f, top ? 1.0f : 0.0f, fill, origin, clockwise});
         };
         vertex(false, false), vertex(true, false), vertex(true, true);
         vertex(false, false), vertex(true, true), vertex(false, true);

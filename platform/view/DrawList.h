@@ -64,6 +64,9 @@ struct ScreenQuad {
     /// Where the radial fill starts: 0 bottom, 1 right, 2 top, 3 left; and its turning sense.
     int radialOrigin = 0;
     bool radialClockwise = true;
+    /// A world label's depth in clip space, tested against the level drawn before it (a label
+    /// under the ground is hidden); -1, the near plane, draws over everything. [-1, 1]
+    float depth = -1;
 };
 
 /// A line of text on the screen. `position` is the baseline's anchor in pixels.
@@ -75,6 +78,8 @@ struct ScreenText {
     Color color = Color::White();
     /// 0 left, 0.5 centred, 1 right of `position`.
     float align = 0;
+    /// As ScreenQuad::depth. [-1, 1]
+    float depth = -1;
 };
 
 /// A run of the screen overlay drawn with one call: quads of one texture (empty: plain colour), or

@@ -98,6 +98,19 @@ TEST(Crowdrace, SameSeedSameRun) {
     EXPECT_GT(ja["demo"]["courier"]["position"][2].get<double>(), 1.0);
 }
 
+// A headless race can end right after a sound cue, for a picture of that moment.
+TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
+    const auto summary = Scratch("cue.json");
+    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue start --summary " + summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in);
+    // The race starts at the first frames; the run ends 0.15 s later, long before its result.
+    EXPECT_GT(s["seconds"].get<double>(), 0.15);
+    EXPECT_LT(s["seconds"].get<double>(), 0.5);
+    EXPECT_EQ(s["race"]["winner"], "undecided");
+}
+
 TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
     struct Case {
         const char* args;
@@ -118,6 +131,8 @@ TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
         {"--headless --screenshot /nonexistent-folder/shot.png", "/nonexistent-folder"},
         {"--headless --summary /nonexistent-folder/deeper/s.json", "/nonexistent-folder/deeper"},
         {"--headless --summary /tmp", "folder"},
+        {"--headless --until-cue hum", "hum"},
+        {"--headless --until-cue ../scenes/race1", "race1"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
@@ -270,4 +285,58 @@ TEST(Crowdrace, RacesInARowAreAHeadlessRunOfTheirOwn) {
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("races"), std::string::npos) << args << "\n" << r.output;
     }
+}
+
+TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {
+    const auto shot = Scratch("runner.png");
+    const auto summary = Scratch("runner.json");
+    const Result r = RunGame("--headless --scene runner1 --autoplay --screenshot " + shot.string() + " --summary " +
+                             summary.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    ASSERT_TRUE(s.contains("runner")) << s.dump();
+    const auto& runner = s["runner"];
+    EXPECT_EQ(runner["placedInGrid"], 40);
+    EXPECT_EQ(runner["result"], "win");
+    EXPECT_GE(runner["collected"].get<int>(), 40);
+    EXPECT_GE(runner["lostToLips"].get<int>(), 0);
+    EXPECT_GE(runner["lostToObstacles"].get<int>(), 0);
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; i += 7) colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 50u) << "the grid's render looks flat";
+}
+
+TEST(Crowdrace, DeckArenaAutoplayPlaysAWholeRoundWithEveryCarrier) {
+    const auto shot = Scratch("arena.png");
+    const auto summary = Scratch("arena.json");
+    const Result r = RunGame("--headless --scene deck_arena --autoplay --summary " + summary.string() +
+                             " --screenshot " + shot.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded()) << "summary is not JSON";
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    EXPECT_GE(s["seconds"].get<double>(), 60.0) << "the round runs to its end";
+    const auto& arena = s["arena"];
+    ASSERT_TRUE(arena["finished"].get<bool>()) << r.output;
+    ASSERT_EQ(arena["carriers"].size(), 3u);
+    int exchanges = 0, best = -1;
+    std::string leader;
+    bool tie = false;
+    for (const auto& c : arena["carriers"]) {
+        EXPECT_GT(c["collected"].get<int>(), 0) << c["name"] << " never collected: " << r.output;
+        exchanges += c["deliveries"].get<int>() + c["handOvers"].get<int>();
+        const int delivered = c["delivered"].get<int>();
+        if (delivered > best) best = delivered, leader = c["name"], tie = false;
+        else if (delivered == best) tie = true;
+    }
+    EXPECT_GT(exchanges, 0) << "no delivery and no hand-over in a whole round";
+    EXPECT_EQ(arena["winner"], tie ? "draw" : leader);
+    EXPECT_EQ(s["screenshot"]["written"], true);
 }

@@ -1,5 +1,6 @@
 #include "tests/common/GameTestWorld.h"
 
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -47,7 +48,8 @@ TEST(CollectorArea, TwoGoodsHandedInOneFrameScoreOneSpacingApart) {
     stage.Run(0.2f);  // the second started 0.2 s after the first and takes 0.3 s
     EXPECT_EQ(stage.car->total, 80);
     EXPECT_EQ(stage.score->text, "80");
-    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+30", "+50"}));
+    EXPECT_EQ(stage.car->boardText->text, "80") << "the board over the car shows the total too";
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+80"})) << "goods 0.2 s apart share one label";
 
     // Long after the spacing ran out, a new good starts at once.
     stage.Run(1.0f);
@@ -68,6 +70,40 @@ TEST(CollectorArea, HalfScoresRoundDownAndOnlyTheFirstThreeCountAtTheDecision) {
     stage.Run(0.5f);
     EXPECT_EQ(stage.car->total, 200);
     EXPECT_EQ(stage.score->text, "200");
-    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+50", "+0", "+50", "+50", "+50"}));
+    // Every 0.2 s a good; a label takes in what comes within 0.35 s of its birth.
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+50", "+100", "+50"}));
     EXPECT_EQ(stage.car->halfScoreCount(), 0);
+}
+
+// A stream of goods into the car: the "+value" labels rising from it never cover one another,
+// and each fades out before it goes.
+TEST(CollectorArea, ScoreLabelsRiseApartAndFade) {
+    CarStage stage;
+    for (int k = 0; k < 12; ++k) stage.car->AddItem(stage.Handed(10 + k));
+    int most = 0;
+    bool faded = false;
+    for (int frame = 0; frame < 60 * 5; ++frame) {
+        stage.world.Tick(1.0f / 60.0f);
+        std::vector<Rect> rects;
+        for (Transform* t : stage.car->canvas->children()) {
+            auto* text = t->sceneObject().GetComponent<Text>();
+            auto* rect = t->sceneObject().GetComponent<RectTransform>();
+            if (!text || !rect) continue;
+            const Vector3 at = t->localPosition();
+            const Vector2 size = rect->sizeDelta * Vector2(t->localScale());
+            rects.push_back({at.x - size.x / 2, at.y - size.y / 2, size.x, size.y});
+            faded = faded || text->color.a < 0.5f;
+        }
+        most = std::max(most, static_cast<int>(rects.size()));
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const Rect &a = rects[i], &b = rects[j];
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                ASSERT_TRUE(apart) << "labels " << i << " and " << j << " overlap at frame " << frame;
+            }
+    }
+    EXPECT_EQ(stage.car->total, 10 * 12 + 66);
+    EXPECT_GE(most, 2) << "several labels were in the air at once";
+    EXPECT_TRUE(faded);
 }

@@ -1,6 +1,7 @@
 #include "tests/common/GameTestWorld.h"
 #include "crowd/Punch.h"
 #include "crowd/TriggerArea.h"
+#include "platform/audio/Audio.h"
 
 #include <limits>
 
@@ -59,24 +60,30 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
         const char* what;
         OperationType type;
         int num, crowd, after;
+        const char* cue;  // what the player hears, if anything
     };
     const Case cases[] = {
-        {"add 3", OperationType::Add, 3, 2, 5},
-        {"subtract 2", OperationType::Subtract, 2, 5, 3},
-        {"subtract more than the crowd", OperationType::Subtract, 9, 2, 0},
-        {"x2 on 5 adds 5", OperationType::Multiply, 2, 5, 10},
-        {"x1 changes nothing", OperationType::Multiply, 1, 4, 4},
-        {"x0 changes nothing", OperationType::Multiply, 0, 4, 4},
-        {"/2 on 7 removes 4", OperationType::divide, 2, 7, 3},
-        {"/1 changes nothing", OperationType::divide, 1, 6, 6},
-        {"/0 changes nothing instead of dividing by zero", OperationType::divide, 0, 6, 6},
-        {"popout", OperationType::Popout, 3, 2, 2},
+        {"add 3", OperationType::Add, 3, 2, 5, "pad_grow"},
+        {"subtract 2", OperationType::Subtract, 2, 5, 3, "pad_shrink"},
+        {"subtract more than the crowd leaves the last one", OperationType::Subtract, 9, 2, 1, "pad_shrink"},
+        {"subtract from a crowd of one takes nobody", OperationType::Subtract, 3, 1, 1, nullptr},
+        {"/9 on 5 leaves the last one", OperationType::divide, 9, 5, 1, "pad_shrink"},
+        {"x2 on 5 adds 5", OperationType::Multiply, 2, 5, 10, "pad_grow"},
+        {"x1 changes nothing", OperationType::Multiply, 1, 4, 4, nullptr},
+        {"x0 changes nothing", OperationType::Multiply, 0, 4, 4, nullptr},
+        {"/2 on 7 removes 4", OperationType::divide, 2, 7, 3, "pad_shrink"},
+        {"/1 changes nothing", OperationType::divide, 1, 6, 6, nullptr},
+        {"/0 changes nothing instead of dividing by zero", OperationType::divide, 0, 6, 6, nullptr},
+        {"popout", OperationType::Popout, 3, 2, 2, nullptr},
     };
     for (const Case& c : cases) {
         PadStage s(c.crowd, c.type, c.num, -1);
         s.Touch();
         EXPECT_EQ(s.Crowd(), c.after) << c.what;
         EXPECT_EQ(s.UsesCounted(), 1) << c.what;
+        const auto& heard = s.world.Module<Audio>().played();
+        ASSERT_EQ(heard.size(), c.cue ? 1u : 0u) << c.what;
+        if (c.cue) EXPECT_EQ(heard[0].name, c.cue) << c.what;
     }
 }
 
@@ -94,9 +101,9 @@ TEST(TriggerArea, HugeOperandsSaturateAtTheCrowdLimitWithOneLine) {
         {"add int min", OperationType::Add, kMin, 2, 2},
         {"x int max on 5", OperationType::Multiply, kMax, 5, 12},
         {"x int min on 5", OperationType::Multiply, kMin, 5, 5},
-        {"subtract int max", OperationType::Subtract, kMax, 5, 0},
+        {"subtract int max leaves the last one", OperationType::Subtract, kMax, 5, 1},
         {"subtract int min", OperationType::Subtract, kMin, 5, 5},
-        {"/ int max on 5", OperationType::divide, kMax, 5, 0},
+        {"/ int max on 5 leaves the last one", OperationType::divide, kMax, 5, 1},
     };
     for (const Case& c : cases) {
         PadStage s(c.crowd, c.type, c.num, -1);
@@ -191,6 +198,7 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     auto& fistObj = stage.world.CreateObject("Fist");
     auto* fist = fistObj.AddComponent<Punch>();
     fist->queueIndex = 0;
+    fist->hitEfk = GameTestWorld::Template("templates/HitBurst");
 
     auto solidOf = [](StickManController& s) -> Collider& {
         for (Collider* c : s.sceneObject().GetComponents<Collider>())
@@ -210,11 +218,22 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     fist->OnTriggerBegin(*crate.AddComponent<BoxCollider>());
     EXPECT_TRUE(fist->enabled());
     EXPECT_FALSE(rival.isLoseBalance);
+    auto& audio = stage.world.Module<Audio>();
+    EXPECT_EQ(audio.PlayedCount("punch"), 0) << "a miss makes no sound";
 
+    const float standingHeight = rival.transform().position().y;
+    EXPECT_EQ(stage.world.Find("HitBurst"), nullptr) << "a miss shows nothing";
     fist->OnTriggerBegin(solidOf(rival));
     EXPECT_FALSE(fist->enabled()) << "one swing hits once";
+    stage.world.Tick(1.0f / 60.0f);
+    EXPECT_NE(stage.world.Find("HitBurst"), nullptr) << "the hit flashes";
+    EXPECT_EQ(audio.PlayedCount("punch"), 1) << "the hit is heard";
+    EXPECT_EQ(audio.vibrations().size(), 1u) << "the player's own punch is felt";
     auto* puppet = rival.sceneObject().GetComponentInParent<Puppet>();
     ASSERT_NE(puppet, nullptr);
+    stage.Run(0.15f);
+    EXPECT_GT(rival.transform().position().y, standingHeight + 0.2f) << "the knocked stickman is thrown up";
     stage.Run(0.2f);
     EXPECT_FALSE(puppet->isStanding());
+    EXPECT_EQ(stage.world.Find("HitBurst"), nullptr) << "the flash is gone";
 }

@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x912510e3679fccaeull},
-                                         Golden{"race2", 1, 0x17028ba819b2c150ull},
-                                         Golden{"race3", 1, 0xc4efd18201e879d0ull}),
+                         testing::Values(Golden{"race1", 1, 0x4a6b2880696137afull},
+                                         Golden{"race2", 1, 0x0ea9057c11d00ac0ull},
+                                         Golden{"race3", 1, 0x2f8f625bd10b52f4ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });

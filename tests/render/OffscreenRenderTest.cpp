@@ -284,6 +284,47 @@ TEST_F(OffscreenRender, WorldCanvasLabelShowsWhereItHangs) {
     EXPECT_LT(beside.r, 200);
 }
 
+// A pad's label lies flat just over its plate; when the pad sinks under the ground the label
+// goes with it and the ground covers it, and a label behind a wall is covered by the wall.
+TEST_F(OffscreenRender, WorldLabelsAreHiddenByWhatStandsBetweenThemAndTheCamera) {
+    struct Case {
+        const char* what;
+        float height;  // of the pad
+        bool wall;     // a wall between the label and the camera
+        bool shown;
+    };
+    const Case cases[] = {
+        {"on a pad on the ground", 0, false, true},
+        {"on a pad sunk under the ground", -2, false, false},
+        {"behind a wall", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer* plate =
+            Add("Plate", PrimitiveType::Box, {0, c.height + 0.05f, 0}, Color(0.5f, 0.2f, 0.8f));
+        plate->sceneObject().transform().SetLocalScale({1.5f, 0.1f, 1.5f});
+        if (c.wall) {
+            MeshRenderer* wall = Add("Wall", PrimitiveType::Box, {0, 1, -2}, Color(0.6f, 0.6f, 0.6f));
+            wall->sceneObject().transform().SetLocalScale({4, 2, 0.3f});
+        }
+        auto& canvasObject = world.CreateObject("Pad Label");
+        canvasObject.transform().SetPosition({0, c.height + 0.12f, 0});
+        canvasObject.transform().SetRotation(math::Euler({90, 0, 0}));
+        canvasObject.transform().SetLocalScale(Vector3(0.01f));
+        canvasObject.AddComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+        auto& badge = world.CreateObject("Badge", &canvasObject.transform());
+        badge.AddComponent<RectTransform>()->sizeDelta = {100, 100};
+        badge.AddComponent<Image>()->color = Color::Yellow();
+        world.Tick(1 / 60.f);
+        Render();
+        const Rgb at = At({0, c.height + 0.12f, 0});
+        const bool yellow = at.r > 200 && at.g > 200 && at.b < 60;
+        EXPECT_EQ(yellow, c.shown) << c.what << ": " << at.r << "," << at.g << "," << at.b;
+        for (SceneObject* o : {&canvasObject, &plate->sceneObject()}) world.Destroy(*o);
+        if (SceneObject* wall = world.Find("Wall")) world.Destroy(*wall);
+        world.Tick(1 / 60.f);
+    }
+}
+
 TEST_F(OffscreenRender, ATrailRibbonShowsBehindWhatLeftIt) {
     auto& thrown = world.CreateObject("Thrown good");
     thrown.transform().SetPosition({-3, 1, 0});

@@ -9,6 +9,10 @@
 #include "platform/view/Camera.h"
 #include "platform/view/MeshRenderer.h"
 #include "platform/view/StickFigure.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +214,33 @@ TEST(RenderModule, ARendererAttachedAfterTheSceneDrawsWhatTheViewHolds) {
     EXPECT_EQ(backend->shapes, 1);
     EXPECT_NEAR(backend->lastView.lightDirection.y, -1, 1e-6);
     EXPECT_EQ(backend->lastView.ambient, 1);
+}
+
+// Faces of two teams mixed in a crowd, each a world label with its team's picture and a number:
+// the overlay's runs stay one per picture and one for the texts, however many there are.
+TEST(RenderModule, WorldLabelsOfACrowdShareARunPerPicture) {
+    auto runs = [](int labels) {
+        Scene scene;
+        scene.world.screen = {540, 960};
+        Camera* cam = Camera::main(scene.world);
+        cam->transform().SetPosition({0, 5, -10});
+        cam->transform().LookAt({0, 0, 0});
+        for (int i = 0; i < labels; ++i) {
+            auto& canvas = scene.world.CreateObject("Face");
+            // Teams interleaved in depth, as two crowds mixed in a fight are.
+            canvas.transform().SetPosition({float(i % 5) - 2, 1, float(i) * 0.3f});
+            canvas.transform().SetLocalScale(Vector3(0.01f));
+            canvas.AddComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+            auto& face = scene.world.CreateObject("Picture", &canvas.transform());
+            face.AddComponent<RectTransform>()->sizeDelta = {50, 50};
+            face.AddComponent<Image>()->sprite = i % 2 ? "faces/happy.png" : "faces/sad.png";
+            auto& number = scene.world.CreateObject("Number", &canvas.transform());
+            number.AddComponent<RectTransform>()->sizeDelta = {50, 50};
+            number.AddComponent<Text>()->text = std::to_string(i);
+        }
+        scene.world.Tick(1 / 60.f);
+        return scene.Gathered().screenBatches().size();
+    };
+    EXPECT_EQ(runs(2), 3u);
+    EXPECT_EQ(runs(40), 3u);
 }

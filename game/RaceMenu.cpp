@@ -1,0 +1,65 @@
+#include "game/RaceMenu.h"
+
+#include "game/GameUIController.h"
+#include "platform/core/Missing.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/data/SceneLoader.h"
+
+using namespace platform;
+using Tovrin::Game::RaceMenu;
+
+PLATFORM_COMPONENT(RaceMenu) {
+    type.Field("pausePanel", &RaceMenu::pausePanel);
+    type.Field("pauseButton", &RaceMenu::pauseButton);
+    type.Method("Pause", &RaceMenu::Pause);
+    type.Method("Resume", &RaceMenu::Resume);
+    type.Method("BackToMenu", &RaceMenu::BackToMenu);
+    type.Method("Restart", &RaceMenu::Restart);
+}
+
+void RaceMenu::ShowPaused(bool on) {
+    isPaused = on;
+    if (Present(*this, pausePanel, "pausePanel")) pausePanel->SetActive(on);
+    if (pauseButton) pauseButton->SetActive(!on);
+}
+
+void RaceMenu::Pause() {
+    if (isPaused || reloading) return;
+    world().time.timeScale = 0;
+    ShowPaused(true);
+}
+
+void RaceMenu::Resume() {
+    if (!isPaused) return;
+    world().time.timeScale = 1;
+    ShowPaused(false);
+}
+
+void RaceMenu::BackToMenu() {
+    if (reloading) return;
+    StartRoutine(ReloadLevel(false), "ReloadLevel");
+}
+
+void RaceMenu::Restart() {
+    if (reloading) return;
+    StartRoutine(ReloadLevel(true), "ReloadLevel");
+}
+
+void RaceMenu::OnDestroyed() {
+    // A paused race must not leave the world frozen behind it.
+    if (isPaused) world().time.timeScale = 1;
+}
+
+Routine RaceMenu::ReloadLevel(bool startAtOnce) {
+    auto ui = GameUIController::Instance();
+    if (!Present(*this, ui, "GameUIController")) co_return;
+    reloading = true;
+    world().time.timeScale = 1;
+    ShowPaused(false);
+    // The UI's own load hands the fresh level's actors, name and countdown to the controller and
+    // brings the main menu back.
+    co_await ui->LoadScene(world().Module<SceneLoader>().activeSceneBuildIndex());
+    reloading = false;
+    if (startAtOnce && ui) ui->StartGame();
+}

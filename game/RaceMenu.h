@@ -1,0 +1,39 @@
+#pragma once
+// The race's own controls: the pause button of the in-game screen (the race freezes; resume, or
+// go back to the level's main menu) and "Play again" on the result screen (the level again from
+// its start line, straight into the race).
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+
+namespace Tovrin::Game {
+
+class RaceMenu : public platform::Component {
+public:
+    /// Shown while the race is paused (Resume and Menu buttons).
+    platform::Ref<platform::SceneObject> pausePanel;
+    /// The pause button, hidden while paused.
+    platform::Ref<platform::SceneObject> pauseButton;
+
+    /// Freezes the race: scaled time stops, so the countdown, both crowds and every tween wait.
+    void Pause();
+    /// The race goes on where it stopped.
+    void Resume();
+    /// Leaves the paused race for the level's main menu (the level loads again, untouched).
+    void BackToMenu();
+    /// Plays the level again from its start, without the main menu.
+    void Restart();
+
+    bool paused() const { return isPaused; }
+
+    void OnDestroyed() override;
+
+private:
+    platform::Routine ReloadLevel(bool startAtOnce);
+    void ShowPaused(bool on);
+
+    bool isPaused = false;
+    bool reloading = false;
+};
+
+}  // namespace Tovrin::Game

@@ -1,0 +1,74 @@
+#pragma once
+// The runner level's frame: its on-screen count, the steering hint, the result when the walk has
+// ended (a full grid wins: the controller then takes the formation's last lipsticks row by row and
+// declares the win; a grid left short loses), the camera's last look at the grid, and the way
+// back to the main menu or into the run again. The race's menus, when they came along from the
+// main menu, are put away while the runner plays.
+
+#include "platform/core/Component.h"
+
+#include <string>
+
+namespace platform {
+class Text;
+}
+namespace Tovrin::Group {
+class GroupManager;
+}
+namespace Tovrin::Path {
+class PathWalkController;
+}
+class Collector;
+
+namespace Tovrin::Game {
+
+class RunnerFrame : public platform::Component {
+public:
+    platform::Ref<Tovrin::Path::PathWalkController> walker;
+    platform::Ref<Tovrin::Group::GroupManager> group;
+    platform::Ref<Collector> collector;
+    /// The lipstick count at the top of the screen.
+    platform::Ref<platform::Text> countText;
+    /// "Drag to steer", hidden once the run is under way.
+    platform::Ref<platform::SceneObject> hint;
+    /// The result panel, its title and its detail line.
+    platform::Ref<platform::SceneObject> resultPanel;
+    platform::Ref<platform::Text> resultTitle;
+    platform::Ref<platform::Text> resultDetail;
+    /// The scene of the build order that holds the main menu.
+    int menuBuildIndex = 0;
+
+    /// Seconds from the end of the walk to the result panel.
+    static constexpr float kResultDelay = 2.0f;
+
+    /// Back to the main menu.
+    void BackToMenu();
+    /// The run once more.
+    void PlayAgain();
+
+    void OnStart() override;
+    void OnFrame() override;
+
+    bool decided() const { return decided_; }
+    bool won() const { return won_; }
+    double decidedAt() const { return decidedAt_; }
+    int collected() const;
+    int lostToLips() const;
+    int lostToObstacles() const;
+    int placed() const;
+
+private:
+    void PutRaceMenusAway();
+    void ControllerDeclaredWin();
+    void Decide();
+    void ShowResult(bool won);
+    void LookAtGrid();
+    void LoadBuildIndex(int index, bool throughUi);
+
+    bool decided_ = false;
+    bool won_ = false;
+    bool shown_ = false;
+    double decidedAt_ = -1;
+};
+
+}  // namespace Tovrin::Game

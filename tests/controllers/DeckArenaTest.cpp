@@ -1,0 +1,125 @@
+// The shipped deck arena (assets/scenes/deck_arena.json), as the player meets it.
+#include "DeckStage.h"
+
+#include "controllers/DeckArena.h"
+#include "platform/core/Asset.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+using Tovrin::BaseController;
+using Tovrin::DeckArena;
+
+namespace {
+
+struct Arena {
+    DeckStage s{false};
+    DeckArena* arena = nullptr;
+    Arena() {
+        s.world.screen = {540, 960};
+        EXPECT_TRUE(s.world.Module<SceneLoader>().LoadScene("deck_arena"));
+        arena = DeckArena::Find(s.world);
+        EXPECT_NE(arena, nullptr);
+        s.Run(0.1f);
+    }
+    BaseController& carrier(int i) { return *arena->carriers.at(i); }
+    /// Hangs `n` wood pieces of the game's template on carrier `i`.
+    void Give(int i, int n) {
+        for (int k = 0; k < n; ++k) {
+            SceneObject* w = s.world.Instantiate(*Resources::Load<ObjectTemplate>("templates/Wood"),
+                                                 Vector3(0, 0.2f, -12.5f + 0.1f * k), math::Identity());
+            carrier(i).OnTriggerBegin(*w->GetComponent<Collider>());
+        }
+    }
+};
+
+}  // namespace
+
+TEST(DeckArena, ReachedFromTheRaceMenuAndBack) {
+    DeckStage s(false);
+    s.world.screen = {540, 960};
+    auto& scenes = s.world.Module<SceneLoader>();
+    ASSERT_TRUE(scenes.LoadScene(0));
+    s.Run(0.1f);
+    SceneObject* entry = s.world.Find("ArenaButton");
+    ASSERT_NE(entry, nullptr) << "the main menu offers the arena";
+    entry->GetComponent<Button>()->Click();
+    s.Run(0.1f);
+    ASSERT_NE(DeckArena::Find(s.world), nullptr);
+    for (Transform* root : s.world.roots())
+        EXPECT_FALSE(root->sceneObject().survivesSceneLoads())
+            << root->sceneObject().name << " of the race stayed";
+    SceneObject* start = s.world.Find("StartMenu");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->activeInHierarchy());
+
+    DeckArena::Find(s.world)->BackToMenu();
+    s.Run(0.1f);
+    EXPECT_EQ(DeckArena::Find(s.world), nullptr);
+    SceneObject* menu = s.world.Find("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->activeInHierarchy());
+    EXPECT_EQ(s.world.caughtErrors(), 0);
+}
+
+TEST(DeckArena, NothingMovesBeforePlayAndTheRoundEndsOnItsClock) {
+    Arena a;
+    EXPECT_FALSE(a.arena->running());
+    EXPECT_FALSE(a.carrier(0).keyboard) << "no steering on the start menu";
+    EXPECT_FALSE(a.carrier(1).GetComponent<BehaviourTree>()->enabled());
+    a.arena->StartRound();
+    a.s.Run(1.0f);
+    EXPECT_TRUE(a.carrier(0).keyboard);
+    EXPECT_TRUE(a.carrier(1).GetComponent<BehaviourTree>()->enabled());
+    EXPECT_NEAR(a.arena->timeLeft(), a.arena->roundSeconds - 1, 0.05f);
+    a.s.Run(a.arena->roundSeconds);
+    EXPECT_TRUE(a.arena->finished());
+    EXPECT_TRUE(a.arena->resultMenu->activeInHierarchy());
+    EXPECT_FALSE(a.arena->resultTitle->text.empty());
+    EXPECT_FALSE(a.carrier(0).keyboard);
+
+    a.arena->PlayAgain();
+    a.s.Run(0.1f);
+    DeckArena* again = DeckArena::Find(a.s.world);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->finished());
+    EXPECT_TRUE(again->startMenu->activeInHierarchy());
+}
+
+TEST(DeckArena, WaterTakesTheDeckAndSendsTheCarrierBack) {
+    Arena a;
+    a.arena->StartRound();
+    BaseController& you = a.carrier(0);
+    const Vector3 start = you.transform().position();
+    a.Give(0, 2);
+    a.s.Run(0.4f);
+    ASSERT_EQ(you.GetDeckCount(), 2);
+    you.transform().SetPosition(a.s.world.Find("Pool")->transform().position());
+    a.s.Run(0.2f);
+    EXPECT_EQ(you.GetDeckCount(), 0);
+    EXPECT_EQ(a.arena->tallies()[0].drowned, 1);
+    a.s.Run(1.0f);
+    EXPECT_LT(math::Distance(you.transform().position(), start), 0.5f);
+}
+
+TEST(DeckArena, AFallenCarriersWoodGoesToTheOneThatBumpedIt) {
+    Arena a;
+    a.arena->StartRound();
+    BaseController& you = a.carrier(0);
+    BaseController& red = a.carrier(1);
+    red.transform().SetPosition(you.transform().position() + Vector3(1.2f, 0, 0));
+    a.Give(0, 4);
+    a.Give(1, 2);
+    a.s.Run(0.4f);
+    Collision bump;
+    bump.collider = you.GetComponent<Collider>();
+    bump.rigidBody = you.GetComponent<RigidBody>();
+    red.OnCollisionBegin(bump);
+    a.s.Run(1.5f);
+    EXPECT_EQ(a.arena->tallies()[1].knockBacks, 1);
+    EXPECT_EQ(a.arena->tallies()[1].handOvers, 1);
+    EXPECT_EQ(red.GetDeckCount(), 0);
+    EXPECT_EQ(you.GetDeckCount(), 6) << "one piece for each piece lost";
+    EXPECT_EQ(a.s.world.caughtErrors(), 0);
+}

@@ -1,0 +1,101 @@
+#include "ShippedRace.h"
+#include "crowd/CollectorArea.h"
+#include "crowd/PlayerSignController.h"
+#include "crowd/StickPilot.h"
+#include "game/GameLogicController.h"
+#include "game/GameUIController.h"
+#include "game/Timer.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace Tovrin::Game;
+using shipped::kFrame;
+using shipped::ShippedRace;
+
+namespace {
+
+bool Shown(World& world, const char* name) {
+    SceneObject* o = world.Find(name);
+    return o && o->activeInHierarchy();
+}
+
+std::string Countdown() {
+    return GameLogicController::Instance()->timer->bindText->text;
+}
+
+}  // namespace
+
+TEST(RaceMenu, PauseFreezesTheRaceAndResumeGoesOnWhereItStopped) {
+    ShippedRace race;
+    race.Tap("StartButton");
+    race.world.Run(1.5f);
+    race.Tap("PauseButton");
+    EXPECT_TRUE(Shown(race.world, "PausePanel"));
+    EXPECT_FALSE(Shown(race.world, "PauseButton"));
+    const std::string count = Countdown();
+    Transform& rival = GameLogicController::Instance()->AIplayer->transform();
+    race.world.Run(6.0f);  // the first level's rival would have left the line by now
+    const Vector3 rivalAt = rival.position();
+    race.world.Run(2.0f);
+    EXPECT_EQ(Countdown(), count) << "the countdown waits";
+    EXPECT_EQ(rival.position(), rivalAt) << "the rival waits";
+    race.Tap("ResumeButton");
+    EXPECT_FALSE(Shown(race.world, "PausePanel"));
+    EXPECT_FLOAT_EQ(race.world.time.timeScale, 1);
+    race.world.Run(1.2f);
+    EXPECT_NE(Countdown(), count) << "the countdown goes on";
+}
+
+TEST(RaceMenu, MenuFromThePauseBringsTheLevelBackToItsStart) {
+    ShippedRace race;
+    auto logic = GameLogicController::Instance();
+    const Vector3 start = logic->player->transform().position();
+    race.Tap("StartButton");
+    // A finger drags the stick up for two seconds and lifts.
+    race.world.Module<Input>().ScriptDrag({270, 200}, {270, 330}, race.world.time.unscaledTime, 2.0f);
+    race.world.Run(2.5f);
+    EXPECT_GT(math::Magnitude(logic->player->transform().position() - start), 1.0f);
+    race.Tap("PauseButton");
+    race.world.Run(0.3f);
+    race.Tap("PauseMenuButton");
+    race.world.Run(0.2f);
+    EXPECT_FLOAT_EQ(race.world.time.timeScale, 1);
+    EXPECT_TRUE(Shown(race.world, "MainMenu"));
+    EXPECT_FALSE(Shown(race.world, "PausePanel"));
+    EXPECT_FALSE(Shown(race.world, "GameMenu"));
+    EXPECT_EQ(logic->statu(), GAME_STATU::PreRunning);
+    EXPECT_LT(math::Magnitude(logic->player->transform().position() - start), 0.1f) << "a fresh level";
+    EXPECT_EQ(logic->timer->totalSecond, 40);
+}
+
+// "Play again" on the result screen starts the same level at once; the first race's drag hint
+// shows until the first drag and never comes back.
+TEST(RaceMenu, PlayAgainStartsTheLevelOverAndTheDragHintIsShownOnlyUntilTheFirstDrag) {
+    ShippedRace race;
+    auto logic = GameLogicController::Instance();
+    race.Tap("StartButton");
+    race.world.Run(0.1f);
+    EXPECT_TRUE(Shown(race.world, "DragHint"));
+    race.world.Run(1.0f);
+    EXPECT_TRUE(Shown(race.world, "DragHint")) << "it waits for the player";
+    ASSERT_EQ(StickPilot::EngageAll(race.world), 1);  // the pilot drags the stick as a finger would
+    race.world.Run(0.5f);
+    EXPECT_FALSE(Shown(race.world, "DragHint"));
+    bool decided = false;
+    logic->OnGameSuccess.Subscribe(&decided, [&] { decided = true; });
+    logic->OnGameFail.Subscribe(&decided, [&] { decided = true; });
+    for (int f = 0; f < 60 * 60 && !decided; ++f) race.world.Tick(kFrame);
+    ASSERT_TRUE(decided);
+    race.world.Run(0.1f);
+    race.Tap("AgainButton");
+    race.world.Run(0.3f);
+    EXPECT_FALSE(Shown(race.world, "MainMenu")) << "straight into the race";
+    EXPECT_FALSE(Shown(race.world, "AccountMenu"));
+    EXPECT_TRUE(Shown(race.world, "GameMenu"));
+    EXPECT_EQ(logic->statu(), GAME_STATU::Running);
+    EXPECT_EQ(logic->playerCar->total, 0);
+    EXPECT_EQ(GameUIController::Instance()->playerScore->text, "0");
+    EXPECT_FALSE(Shown(race.world, "DragHint")) << "the player has dragged before";
+}
