@@ -5,6 +5,7 @@
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -82,6 +83,9 @@ bool RaceSession::PlayOne(RaceOutcome& out) {
         return false;
     }
     out.frames += PlayFrames(world_, 1);  // the new level's first frame: its menus are up
+    // Headless, the sound module records every cue it would have played; a session of races
+    // has no use for the last race's, and keeping them would grow without end.
+    if (auto* audio = world_.FindModule<Audio>()) audio->ClearRecord();
     return true;
 }
 
