@@ -16,6 +16,7 @@
 #include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
@@ -61,6 +62,7 @@ struct Options {
     bool secondsGiven = false;
     bool autoplay = false;
     int races = 0;
+    bool debugDraw = false;
     std::string screenshot, summary;
     std::string untilCue;
 };
@@ -536,6 +538,7 @@ int main(int argc, char** argv) {
         ->needs("--headless")
         ->excludes("--screenshot")
         ->excludes("--seconds");
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
     // A cue is a sound of assets/sounds; a name that is none would never end the run early.
     const CLI::Validator cueName(
         [](std::string& name) -> std::string {
@@ -574,6 +577,7 @@ int main(int argc, char** argv) {
     if (!LoadGlobalProjectSettings()) return kRuntimeFailure;
     World world;
     world.random.SetSeed(o.seed);
+    Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());

@@ -57,6 +57,8 @@ PLATFORM_COMPONENT(BaseController) {
     type.Method("SetAIenabled", &BaseController::SetAIenabled);
     type.Method("ShowEmoji", &BaseController::ShowEmoji);
     type.Method("HideEmoji", &BaseController::HideEmoji);
+    type.Event("OnPutStep", &BaseController::OnPutStep);
+    type.Event("OnPutAll", &BaseController::OnPutAll);
 }
 
 namespace Tovrin {

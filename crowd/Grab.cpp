@@ -18,6 +18,8 @@ using namespace platform;
 PLATFORM_COMPONENT(Grab) {
     type.Field("puppet", &Grab::puppet);
     type.Field("grabLayer", &Grab::grabLayer);
+    type.Event("OnGrabItem", &Grab::OnGrabItem);
+    type.Event("OnReleaseItem", &Grab::OnReleaseItem);
 }
 
 namespace {

@@ -39,6 +39,8 @@ PLATFORM_COMPONENT(StickManController) {
     type.Method("Stop", &StickManController::Stop);
     type.Method("SetSuccessPos", &StickManController::SetSuccessPos);
     type.Method("SetFailPos", &StickManController::SetFailPos);
+    type.Event("OnGrabItem", &StickManController::OnGrabItem);
+    type.Event("OnReleaseItem", &StickManController::OnReleaseItem);
 }
 
 namespace {

@@ -32,6 +32,8 @@ PLATFORM_COMPONENT(GroupManager) {
     type.Field("total", &GroupManager::total);
     type.Method("AddItem", static_cast<void (GroupManager::*)()>(&GroupManager::AddItem));
     type.Method("UpdateTrailRender", &GroupManager::UpdateTrailRender);
+    type.Event("OnUpdateRowWidth", &GroupManager::OnUpdateRowWidth);
+    type.Event("OnGroupEmpty", &GroupManager::OnGroupEmpty);
 }
 
 namespace {

@@ -34,6 +34,10 @@ PLATFORM_COMPONENT(PathWalkController) {
     type.Method("WalkerPlay", &PathWalkController::WalkerPlay);
     type.Method("UpdateBounds",
                 static_cast<void (PathWalkController::*)()>(&PathWalkController::UpdateBounds));
+    type.Event("OnGetEnd", &PathWalkController::OnGetEnd);
+    type.Event("OnGetStepEnd", &PathWalkController::OnGetStepEnd);
+    type.Event("OnGetPoint", &PathWalkController::OnGetPoint);
+    type.Event("OnHandlerMove", &PathWalkController::OnHandlerMove);
 }
 
 void PathWalkController::OnCreate() { groupMgr.Reset(GetComponent<Tovrin::Group::GroupManager>()); }

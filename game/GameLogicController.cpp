@@ -71,6 +71,13 @@ PLATFORM_COMPONENT(GameLogicController) {
     type.Method("CheckGameSuccess", &GameLogicController::CheckGameSuccess);
     type.Method("GameStatuChange", &GameLogicController::GameStatuChange);
     type.Method("PassGuide", &GameLogicController::PassGuide);
+    type.Event("OnGameSuccessPre", &GameLogicController::OnGameSuccessPre);
+    type.Event("OnGameSuccess", &GameLogicController::OnGameSuccess);
+    type.Event("OnGameFail", &GameLogicController::OnGameFail);
+    type.Event("OnGameRunning", &GameLogicController::OnGameRunning);
+    type.Event("OnGameRunningPause", &GameLogicController::OnGameRunningPause);
+    type.Event("OnGameShowTipsAnim", &GameLogicController::OnGameShowTipsAnim);
+    type.Event("OnGameHideTipsAnim", &GameLogicController::OnGameHideTipsAnim);
 }
 
 std::vector<Ref<SceneObject>>& GameLogicController::CheerUpItems() {

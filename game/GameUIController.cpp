@@ -45,6 +45,9 @@ PLATFORM_COMPONENT(GameUIController) {
     type.Method("LoadNextLevel", &GameUIController::LoadNextLevel);
     type.Method("LoadLevelByIndex", &GameUIController::LoadLevelByIndex);
     type.Method("LoadScene", &GameUIController::LoadScene);
+    type.Event("OnScaleStoped", &GameUIController::OnScaleStoped);
+    type.Event("OnTransitionFilled", &GameUIController::OnTransitionFilled);
+    type.Event("OnTransitionComplete", &GameUIController::OnTransitionComplete);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "game/LevelParameter.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
 #include "platform/data/DataAsset.h"
@@ -55,6 +56,8 @@ void LevelManager::CalculateViewportToWorld() {
     originleftCenter = cam->ViewportPointToRay({0, 0.5f, 0});
     originTopCenter = cam->ViewportPointToRay({0.5f, 1, 0});
     originDownCenter = cam->ViewportPointToRay({0.5f, 0, 0});
+    for (const Ray* r : {&originCenter, &originRightCenter, &originleftCenter, &originTopCenter, &originDownCenter})
+        Debug::DrawLine(world(), r->origin, r->origin + r->direction * 10.0f, Color::Red(), 50);
 }
 
 void LevelManager::InitLevelData(int levelIndex) {

@@ -31,6 +31,12 @@ PLATFORM_COMPONENT(Timer) {
     type.Method("StopCount", &Timer::StopCount);
     type.Method("ResetCount", &Timer::ResetCount);
     type.Method("SelfDoneActive", &Timer::SelfDoneActive);
+    type.Event("OnDoneCount", &Timer::OnDoneCount);
+    type.Event("OnPreDoneCount", &Timer::OnPreDoneCount);
+    type.Event("OnStartCount", &Timer::OnStartCount);
+    type.Event("OnStopCount", &Timer::OnStopCount);
+    type.Event("OnPauseCount", &Timer::OnPauseCount);
+    type.Event("OnPerSecCount", &Timer::OnPerSecCount);
 }
 
 void Timer::ShowCount() {

@@ -35,6 +35,8 @@ PLATFORM_COMPONENT(AnimEvent) {
     type.Method("SetParentNullAndRigidbody", &AnimEvent::SetParentNullAndRigidbody);
     type.Method("EnablePunch", &AnimEvent::EnablePunch);
     type.Method("DisablePunch", &AnimEvent::DisablePunch);
+    type.Event("OnTriggerPoint", &AnimEvent::OnTriggerPoint);
+    type.Event("OnTriggerPointWithStr", &AnimEvent::OnTriggerPointWithStr);
 }
 
 void AnimEvent::OnCreate() { animator.Reset(GetComponent<Animator>()); }

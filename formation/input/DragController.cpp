@@ -15,6 +15,7 @@ PLATFORM_COMPONENT(DragController) {
     type.Field("direct_fliter", &DragController::direct_fliter);
     type.Method("EnableInput", &DragController::EnableInput);
     type.Method("DisableInput", &DragController::DisableInput);
+    type.Event("OnTriggerDrag", &DragController::OnTriggerDrag);
 }
 
 void DragController::InputCheck() {

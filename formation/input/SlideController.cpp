@@ -12,6 +12,7 @@ PLATFORM_COMPONENT(SlideController) {
     type.Method("InputCheck", &SlideController::InputCheck);
     type.Method("EnableInput", &SlideController::EnableInput);
     type.Method("DisableInput", &SlideController::DisableInput);
+    type.Event("OnTriggerSlide", &SlideController::OnTriggerSlide);
 }
 
 void SlideController::InputCheck() {

@@ -1,6 +1,7 @@
 #pragma once
 // Component: a piece of behaviour on a scene object, driven by the world's moments.
 
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
@@ -200,7 +201,52 @@ public:
         return *this;
     }
 
-    /// Inherit the fields and methods registered for a base class B.
+    /// An event that level data may bind to other components' methods. A value it carries (one
+    /// bool, int, float or text) may be passed on; other values (points, pairs) are not, so their
+    /// bindings call methods without an argument or with one fixed in the data.
+    template <class C, class... A>
+    TypeBuilder& Event(std::string name, platform::Event<A...> C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        constexpr bool passable = sizeof...(A) == 1 && ((std::is_same_v<std::decay_t<A>, bool> ||
+                                                         std::is_same_v<std::decay_t<A>, int> ||
+                                                         std::is_same_v<std::decay_t<A>, float> ||
+                                                         std::is_same_v<std::decay_t<A>, std::string>) && ...);
+        EventInfo e;
+        e.name = std::move(name);
+        if constexpr (passable) {
+            e.argKind = detail::ArgKindOf<A...>();
+        } else if constexpr (sizeof...(A) > 0) {
+            e.argKind = EventInfo::kUnpassed;
+        }
+        e.bind = [member](Component& owner, const EventBinding& binding) {
+            Component* target = binding.target.Get();
+            if (!target) return;
+            auto call = std::make_shared<const EventBinding>(binding);
+            (static_cast<T&>(owner).*member).Bind(*target, [call](A... value) {
+                // The event drops the binding once its target is gone; this keeps a call made
+                // while the target is being destroyed from reaching it.
+                Component* t = call->target.Get();
+                if (!t) return;
+                if constexpr (passable) {
+                    t->CallMethod(call->method,
+                                  call->passRaised ? MethodArg(std::decay_t<A>(value)...) : call->argument);
+                } else {
+                    ((void)value, ...);
+                    t->CallMethod(call->method, call->argument);
+                }
+            }, call);
+        };
+        e.bindings = [member](const Component& owner) {
+            std::vector<EventBinding> out;
+            for (const auto& call : (static_cast<const T&>(owner).*member).BoundCalls())
+                out.push_back(*call);
+            return out;
+        };
+        info_.events.push_back(std::move(e));
+        return *this;
+    }
+
+    /// Inherit the fields, methods and events registered for a base class B.
     template <class B>
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);

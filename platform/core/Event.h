@@ -10,15 +10,21 @@
 //    was reached is not called.
 //  - An entry whose object has been destroyed is skipped and dropped.
 //  - A callback that throws (a missing reference, for instance) is logged; the others still run.
+//  - Bindings made by level data (Bind) are raised after every subscriber of the code, in the
+//    order they were bound, whenever the code subscribes; Unsubscribe and Clear leave them alone,
+//    since the level's author set them, not the code that clears its own listeners.
 
 #include "platform/core/Object.h"
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace platform {
+
+struct EventBinding;
 
 /// Logs a failed event callback naming its target (defined in World.cpp).
 void ReportCallbackError(const Object* target, const char* where, const std::exception& error);
@@ -65,6 +71,28 @@ public:
     /// Plain function.
     void Subscribe(void (*fn)(Args...)) { Add(EventKey::Of(nullptr, fn), nullptr, nullptr, fn); }
     void Unsubscribe(void (*fn)(Args...)) { Remove(EventKey::Of(nullptr, fn)); }
+    /// A binding from level data: `fn` runs at each raise after the code's subscribers, while
+    /// `target` lives; once it is destroyed the binding is dropped without a word. `call` says
+    /// what it calls, so a copy of the owner can bind the same.
+    void Bind(const Object& target, std::function<void(Args...)> fn,
+              std::shared_ptr<const EventBinding> call = nullptr) {
+        Add(EventKey::Of(&target, 0), target.lifeToken(), &target, std::move(fn), true);
+        entries_.back()->call = std::move(call);
+    }
+    /// Bindings from level data still alive.
+    int BoundCount() const {
+        int n = 0;
+        for (const auto& e : entries_)
+            if (e->bound && !e->removed && (!e->life || e->life->alive)) ++n;
+        return n;
+    }
+    /// What the live bindings call, in order (those made without a description are left out).
+    std::vector<std::shared_ptr<const EventBinding>> BoundCalls() const {
+        std::vector<std::shared_ptr<const EventBinding>> out;
+        for (const auto& e : entries_)
+            if (e->bound && e->call && !e->removed && (!e->life || e->life->alive)) out.push_back(e->call);
+        return out;
+    }
 
     void Raise(Args... args) {
         if (entries_.empty()) return;
@@ -91,9 +119,11 @@ public:
         return n;
     }
     bool Empty() const { return Count() == 0; }
+    /// Drops the code's subscribers; bindings from level data stay.
     void Clear() {
-        for (auto& e : entries_) e->removed = true;
-        entries_.clear();
+        for (auto& e : entries_)
+            if (!e->bound) e->removed = true;
+        std::erase_if(entries_, [](const auto& e) { return e->removed; });
     }
 
 private:
@@ -103,6 +133,8 @@ private:
         const Object* owner = nullptr;
         std::function<void(Args...)> fn;
         bool removed = false;
+        bool bound = false;
+        std::shared_ptr<const EventBinding> call;
     };
 
     template <class T>
@@ -124,18 +156,23 @@ private:
     }
 
     void Add(EventKey key, std::shared_ptr<const LifeToken> life, const Object* owner,
-             std::function<void(Args...)> fn) {
+             std::function<void(Args...)> fn, bool bound = false) {
         auto e = std::make_shared<Entry>();
         e->owner = owner;
         e->key = key;
         e->life = std::move(life);
         e->fn = std::move(fn);
-        entries_.push_back(std::move(e));
+        e->bound = bound;
+        // The code's subscribers go before the bindings, which keep their own order at the end.
+        auto at = entries_.end();
+        if (!bound)
+            while (at != entries_.begin() && (*std::prev(at))->bound) --at;
+        entries_.insert(at, std::move(e));
     }
 
     void Remove(const EventKey& key) {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            if (!(*it)->removed && (*it)->key == key) {
+            if (!(*it)->removed && !(*it)->bound && (*it)->key == key) {
                 (*it)->removed = true;
                 entries_.erase(std::next(it).base());
                 return;

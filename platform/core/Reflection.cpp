@@ -64,6 +64,13 @@ const MethodInfo* TypeInfo::FindMethod(const std::string& methodName) const {
     return nullptr;
 }
 
+const EventInfo* TypeInfo::FindEvent(const std::string& eventName) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        for (const auto& e : t->events)
+            if (e.name == eventName) return &e;
+    return nullptr;
+}
+
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     std::vector<const FieldInfo*> out;
     if (const TypeInfo* b = Base()) out = b->AllFields();

@@ -106,6 +106,31 @@ struct MethodInfo {
     std::function<Routine(Component&, const MethodArg&)> makeRoutine;
 };
 
+/// A binding made by level data: at each raise of an event, `method` of `target` is called.
+struct EventBinding {
+    Ref<Component> target;
+    std::string method;
+    /// The argument fixed in the data; with `passRaised`, the event's own value instead.
+    MethodArg argument;
+    bool passRaised = false;
+};
+
+/// An event of a component that level data may bind to methods of other components.
+struct EventInfo {
+    std::string name;
+    /// An event whose value data cannot pass on (a point, a pair): its bindings give a fixed
+    /// argument or none.
+    static constexpr std::size_t kUnpassed = 5;
+    /// Index in MethodArg of the value the event carries (0: none), or kUnpassed.
+    std::size_t argKind = 0;
+    /// Adds a binding to the event of `owner`: raised after the code's subscribers, dropped once
+    /// its target is destroyed. The binding must have been checked (the method exists and takes
+    /// what it will be given).
+    std::function<void(Component& owner, const EventBinding& binding)> bind;
+    /// The bindings of the event of `owner` whose target still lives, in order.
+    std::function<std::vector<EventBinding>(const Component& owner)> bindings;
+};
+
 /// What the world knows of a component type.
 struct TypeInfo {
     std::string name;
@@ -114,6 +139,7 @@ struct TypeInfo {
     std::function<Component*(SceneObject&)> add;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<EventInfo> events;
     /// The registered base type whose fields and methods this type also has.
     std::type_index baseType{typeid(void)};
     bool registered = false;
@@ -123,6 +149,7 @@ struct TypeInfo {
 
     const FieldInfo* FindField(const std::string& fieldName) const;
     const MethodInfo* FindMethod(const std::string& methodName) const;
+    const EventInfo* FindEvent(const std::string& eventName) const;
     /// Own fields after the base type's.
     std::vector<const FieldInfo*> AllFields() const;
     const TypeInfo* Base() const;

@@ -67,6 +67,8 @@ public:
     void Run(float seconds, float step = 1.0f / 60.0f);
     /// True while Tick runs (work that frees objects waits for a safe step then).
     bool ticking() const { return ticking_; }
+    /// True while debug lines are kept and drawn (Debug::SetDrawing, the app's --debug-draw).
+    bool debugDrawing() const { return debugDrawing_; }
 
     // Objects.
     /// A new empty active object, a root or under `parent`; its creation moments run as
@@ -206,6 +208,9 @@ private:
     mutable std::vector<WorldModule*> moduleOrder_;
     bool tearingDown_ = false;
     bool ticking_ = false;
+    // Read by every debug line drawn, so that one left in game code costs a test of a flag.
+    bool debugDrawing_ = false;
+    friend class Debug;
 };
 
 // ---- templates -----------------------------------------------------------------------------

@@ -91,6 +91,18 @@ SceneObject* Clone(SceneObject& source, Transform* parent) {
                 f->type->copy(dest, f->address(from));
                 if (data::HoldsRefs(*f->type)) Remap(*f->type, dest, map);
             }
+            // Bindings into the copied tree call the copy; those leading out of it stay.
+            for (const TypeInfo* t = &from->typeInfo(); t; t = t->Base()) {
+                for (const EventInfo& e : t->events) {
+                    for (EventBinding b : e.bindings(*from)) {
+                        if (auto it = map.components.find(b.target.Get()); it != map.components.end()) {
+                            if (!it->second) continue;  // its component was left out of the copy
+                            b.target.Reset(it->second);
+                        }
+                        e.bind(*to, b);
+                    }
+                }
+            }
             if (!from->enabled()) to->SetEnabled(false);
         }
     }

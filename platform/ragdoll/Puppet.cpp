@@ -32,6 +32,8 @@ PLATFORM_COMPONENT(Puppet) {
     type.Field("standsInWorld", &Puppet::standsInWorld);
     type.Field("bodyLayer", &Puppet::bodyLayer);
     type.Field("handLayer", &Puppet::handLayer);
+    type.Event("OnLoseBalance", &Puppet::OnLoseBalance);
+    type.Event("OnRegainBalance", &Puppet::OnRegainBalance);
 }
 
 namespace {

@@ -563,6 +563,23 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
     glUseProgram(shapeProgram_);
     drawBatches(true);
 
+    // Debug lines: hidden by the solid level where it stands in front of them, a few pixels wide
+    // (as wide as the driver allows) so they read on a phone-sized picture.
+    if (!list.lineVertices().empty()) {
+        SetViewProj(trailProgram_, viewProj);
+        glBindVertexArray(trailVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+        const auto& lines = list.lineVertices();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(TrailVertex)), lines.data(),
+                     GL_STREAM_DRAW);
+        GLfloat range[2] = {1, 1};
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+        glLineWidth(std::clamp(static_cast<float>(height) / 320.0f, 1.0f, std::max(1.0f, range[1])));
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(list.lineVertices().size()));
+        glLineWidth(1);
+        ++stats.drawCalls;
+    }
+
     // The screen overlay goes on top of the world, each run over the ones before it; world labels
     // are tested against the level's depth (nothing writes depth here), the rest sit on the near
     // plane and always pass.

@@ -16,6 +16,7 @@ PLATFORM_COMPONENT(Button) {
     type.Field("argument", &Button::argument);
     type.Field("interactable", &Button::interactable);
     type.Method("Click", &Button::Click);
+    type.Event("onClick", &Button::onClick);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/view/Camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,15 +92,38 @@ Rect RectTransform::screenRect() {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-bool RectTransform::ContainsScreenPoint(Vector2 screen) {
+bool RectTransform::ContainsScreenPoint(Vector2 screen) { return HitByScreenPoint(screen, nullptr); }
+
+bool RectTransform::HitByScreenPoint(Vector2 screen, float* distance) {
     const Rect r = rect();
     // Through the element's own axes, so a turned or squashed element is hit where it shows;
     // an element scaled to nothing (mid-bounce) cannot be hit.
-    const Vector3 local = transform().InverseTransformPoint({screen.x, screen.y, 0});
-    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
     const Vector3 s = transform().lossyScale();
     if (s.x == 0 || s.y == 0) return false;
-    return r.Contains({local.x, local.y});
+    Vector3 local;
+    float along = 0;
+    const Canvas* root = rootCanvas();
+    if (root && root->renderMode == CanvasMode::WorldSpace) {
+        // A label hanging in the level is hit where the finger's ray through the main camera
+        // crosses its face, from either side.
+        const Camera* camera = Camera::main(world());
+        if (!camera) return false;
+        const Ray ray = camera->ScreenPointToRay({screen.x, screen.y, 0});
+        const Matrix4 toLocal = transform().worldToLocalMatrix();
+        const Vector3 o(toLocal * Vector4(ray.origin, 1));
+        const Vector3 d(toLocal * Vector4(ray.direction, 0));
+        if (!(std::fabs(d.z) > 1e-12f)) return false;  // seen edge on
+        // The local direction is the world's unit direction carried over, so the same parameter
+        // is a distance in world metres.
+        along = -o.z / d.z;
+        if (!(along >= 0) || !std::isfinite(along)) return false;
+        local = o + d * along;
+    } else {
+        local = transform().InverseTransformPoint({screen.x, screen.y, 0});
+    }
+    if (!std::isfinite(local.x) || !std::isfinite(local.y) || !r.Contains({local.x, local.y})) return false;
+    if (distance) *distance = along;
+    return true;
 }
 
 void RectTransform::MoveByScreenPixels(Vector2 delta) {

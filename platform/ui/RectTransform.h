@@ -41,8 +41,13 @@ public:
     std::array<Vector3, 4> GetWorldCorners();
     /// Screen pixels covered (the box round the corners) on a screen canvas.
     Rect screenRect();
-    /// Whether a screen point (pixels, y up) falls inside the element, turned and scaled as it is.
+    /// Whether a screen point (pixels, y up) falls inside the element, turned and scaled as it is;
+    /// on a world-space canvas, where the main camera's ray through the point crosses it (false
+    /// without a camera).
     bool ContainsScreenPoint(Vector2 screen);
+    /// ContainsScreenPoint, also giving how far along the camera's ray the element was hit (world
+    /// metres; 0 on a screen canvas).
+    bool HitByScreenPoint(Vector2 screen, float* distance);
     /// Moves the element by a distance in screen pixels.
     void MoveByScreenPixels(Vector2 delta);
     /// The outermost canvas above (or on) this element, nullptr when there is none.

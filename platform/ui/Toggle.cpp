@@ -15,6 +15,7 @@ PLATFORM_COMPONENT(Toggle) {
     type.Field("target", &Toggle::target);
     type.Field("method", &Toggle::method);
     type.Method("SetIsOn", &Toggle::SetIsOn);
+    type.Event("onValueChanged", &Toggle::onValueChanged);
 }
 
 void Toggle::OnCreate() {

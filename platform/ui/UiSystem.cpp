@@ -91,7 +91,28 @@ Component* UiSystem::Raycast(Vector2 screen) const {
             }
         }
     }
-    return nullptr;
+    // Below the screen's UI, the labels hanging in the level: the nearest along the finger's
+    // ray wins; on one face, the one drawn last.
+    Component* best = nullptr;
+    float bestDistance = 0;
+    for (Canvas* canvas : WorldCanvases()) {
+        objects.clear();
+        PreOrder(canvas->transform(), objects);
+        for (auto o = objects.rbegin(); o != objects.rend(); ++o) {
+            RectTransform* rt = (*o)->GetComponent<RectTransform>();
+            if (!rt) continue;
+            for (const auto& c : (*o)->components()) {
+                if (!TakesPointer(*c)) continue;
+                float distance = 0;
+                if (rt->HitByScreenPoint(screen, &distance) && (!best || distance < bestDistance - 1e-4f)) {
+                    best = c.get();
+                    bestDistance = distance;
+                }
+                break;
+            }
+        }
+    }
+    return best;
 }
 
 PointerReceiver* UiSystem::ReceiverOf(Component* hit, Component** owner) {

@@ -2,7 +2,8 @@
 // UiSystem: the world's UI. It lays out every canvas once per frame and hands the primary
 // pointer to the element it lands on: a press goes to the topmost element under it (later
 // canvases and later siblings are on top), and that element follows the drag and gets the
-// release, wherever the pointer is by then. World-space canvases show but take no pointer.
+// release, wherever the pointer is by then. Elements on world-space canvases take the pointer
+// too, hit where the main camera's ray through it crosses them, below every screen canvas.
 
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
@@ -40,7 +41,7 @@ public:
     /// Lays out every canvas now.
     void Layout();
     /// The topmost element a press at `screen` would land on (a graphic that takes the pointer
-    /// or a receiver), nullptr when none.
+    /// or a receiver): screen canvases first, then the nearest on a world canvas; nullptr when none.
     Component* Raycast(Vector2 screen) const;
     /// The element holding the pointer since its press, nullptr when none.
     Component* pressed() const { return pressed_.Get(); }

@@ -26,6 +26,11 @@ void DrawList::AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, cons
     trail_.push_back(c);
 }
 
+void DrawList::AddLine(const Vector3& from, const Vector3& to, const Color& color) {
+    lines_.push_back({from, color});
+    lines_.push_back({to, color});
+}
+
 void DrawList::AddScreenQuad(const ScreenQuad& quad, const std::string& texture, const Object* source) {
     // Consecutive quads with one texture share a draw; order across textures is kept for layering.
     if (screen_.empty() || screen_.back().isText() || screen_.back().texture != texture)
@@ -56,6 +61,7 @@ void DrawList::Clear() {
     }
     shadows_.clear();
     trail_.clear();
+    lines_.clear();
     screen_.clear();
 }
 

@@ -102,6 +102,8 @@ public:
     void AddShadow(const Vector3& groundPoint, float radius, float strength = 0.5f);
     /// Two triangles per segment of a trail ribbon, world space.
     void AddTrailTriangle(const TrailVertex& a, const TrailVertex& b, const TrailVertex& c);
+    /// A debug line, world space, drawn over the level's solid shapes where they do not hide it.
+    void AddLine(const Vector3& from, const Vector3& to, const Color& color);
     /// A quad of the overlay showing the picture at resource path `texture` (empty: plain colour).
     void AddScreenQuad(const ScreenQuad& quad, const std::string& texture = "",
                        const Object* source = nullptr);
@@ -111,6 +113,8 @@ public:
     const std::vector<ShapeBatch>& batches() const { return batches_; }
     const std::vector<BlobShadow>& shadows() const { return shadows_; }
     const std::vector<TrailVertex>& trailTriangles() const { return trail_; }
+    /// Debug lines as pairs of ends.
+    const std::vector<TrailVertex>& lineVertices() const { return lines_; }
     /// The screen overlay, bottom first.
     const std::vector<ScreenBatch>& screenBatches() const { return screen_; }
     /// Lines of text in the overlay.
@@ -129,6 +133,7 @@ private:
     std::map<BatchKey, std::size_t> batchIndex_;
     std::vector<BlobShadow> shadows_;
     std::vector<TrailVertex> trail_;
+    std::vector<TrailVertex> lines_;
     std::vector<ScreenBatch> screen_;
 };
 

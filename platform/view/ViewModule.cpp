@@ -1,5 +1,6 @@
 #include "platform/view/ViewModule.h"
 
+#include "platform/core/Debug.h"
 #include "platform/core/Log.h"
 #include "platform/view/Camera.h"
 #include "platform/view/MeshRenderer.h"
@@ -132,6 +133,8 @@ void ViewModule::Gather(DrawList& list, const Camera* camera) {
         const double now = world_.time.time;
         for (const TrailRenderer* t : trails_.items)
             if (t->isActiveAndEnabled()) t->AddTo(list, eye, now);
+        if (const Debug* debug = world_.FindModule<Debug>(); debug && Debug::IsDrawing(world_))
+            for (const DebugLine& l : debug->lines()) list.AddLine(l.from, l.to, l.color);
     }
     for (auto& g : GlobalGatherers()) g(world_, camera, list);
     for (auto& [id, g] : gatherers_) g(world_, camera, list);

@@ -84,3 +84,31 @@ TEST(Event, DestroyedSubscriberIsSkippedAndAThrowingOneIsLogged) {
     EXPECT_EQ(after, 2);
     EXPECT_EQ(e.Count(), 2);
 }
+
+TEST(Event, DataBindingsComeAfterTheCodesSubscribersAndOutliveClearButNotTheirTarget) {
+    World world;
+    Event<int> e;
+    std::vector<std::string> out;
+    Listener a{&out, "a"}, b{&out, "b"};
+    auto& first = world.CreateObject("first");
+    auto& second = world.CreateObject("second");
+    e.Bind(first, [&](int v) { out.push_back("bound1-" + std::to_string(v)); });
+    e.Subscribe(&a, &Listener::HearValue);
+    e.Bind(second, [&](int v) { out.push_back("bound2-" + std::to_string(v)); });
+    e.Subscribe(&b, &Listener::HearValue);  // subscribed after the bindings, still raised before them
+    e.Raise(7);
+    EXPECT_EQ(out, (std::vector<std::string>{"a7", "b7", "bound1-7", "bound2-7"}));
+
+    out.clear();
+    e.Clear();  // the code lets its listeners go; the level's bindings stay
+    e.Raise(1);
+    EXPECT_EQ(out, (std::vector<std::string>{"bound1-1", "bound2-1"}));
+    EXPECT_EQ(e.BoundCount(), 2);
+
+    out.clear();
+    world.DestroyNow(first);
+    e.Raise(2);
+    EXPECT_EQ(out, (std::vector<std::string>{"bound2-2"}));
+    EXPECT_EQ(e.BoundCount(), 1);
+    EXPECT_EQ(e.Count(), 1);
+}

@@ -157,3 +157,33 @@ TEST(NavMeshPuppet, SpreadsAroundAStillTargetStopsThereAndIgnoresItAfterStopping
     stage.Run(1);
     EXPECT_LT(math::Distance(stage.Where(), stopped), 0.05f);
 }
+
+// The stickman template binds its puppet's loss and regain of balance to SetIsLoseBalance, so a
+// rival knocked over for real is left alone while it lies, and attacked again once it stands.
+TEST(StickMan, ARivalThatReallyFellIsLeftAloneUntilItStandsAgain) {
+    GameTestWorld stage;
+    stage.Floor();
+    StickManController& rival = stage.Stickman(1, {0, 0, 0});
+    Puppet* rivalBody = rival.GetComponentInParent<Puppet>();
+    stage.Run(0.5f);
+    ASSERT_FALSE(rival.isLoseBalance);
+    rival.GetHit({0, 2, 0});
+    ASSERT_TRUE(stage.RunUntil([&] { return rivalBody->state() == PuppetState::Unpinned; }, 0.5f));
+    EXPECT_TRUE(rival.isLoseBalance);
+    stage.Run(0.3f);
+
+    // A stickman of the other team arrives beside the body lying on the ground.
+    const Vector3 lying = rivalBody->torso()->position();
+    StickManController& attacker = stage.Stickman(0, {lying.x + 0.6f, 0, lying.z});
+    Animator* anim = attacker.GetComponentInParent<Animator>();
+    int attacksWhileDown = 0;
+    while (!rivalBody->isStanding() && stage.world.time.time < 6) {
+        stage.world.Tick(1.0f / 60.0f);
+        attacksWhileDown += !rivalBody->isStanding() && anim->GetInteger("ActionIndex") == 1;
+    }
+    ASSERT_TRUE(rivalBody->isStanding());
+    EXPECT_FALSE(rival.isLoseBalance);
+    EXPECT_EQ(attacksWhileDown, 0);
+    ASSERT_TRUE(stage.RunUntil([&] { return anim->GetInteger("ActionIndex") == 1; }, 1))
+        << "a rival standing again is attacked again";
+}

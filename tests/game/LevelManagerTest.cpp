@@ -1,6 +1,7 @@
 #include "FrameFixture.h"
 #include "game/LevelManager.h"
 #include "game/LevelParameter.h"
+#include "platform/core/Debug.h"
 #include "platform/data/Resources.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,30 @@ TEST(LevelManager, StartUpHandsTheCameraRaysToTheController) {
     const Ray& r = w.logic->originCenterRay();
     const Vector3 forward = w.camera->transform().forward();
     EXPECT_NEAR(glm::dot(r.direction, forward), 1, 1e-4);
+}
+
+TEST(LevelManager, ViewRaysAreDrawnRedTenMetresLongForFiftySecondsWhenDebugDrawingIsOn) {
+    LevelWorld w;
+    w.levels->CalculateViewportToWorld();
+    EXPECT_EQ(w.world.FindModule<Debug>(), nullptr);  // drawing off: nothing kept
+
+    Debug::SetDrawing(w.world, true);
+    w.camera->transform().SetPosition({1, 5, -7});
+    w.levels->CalculateViewportToWorld();
+    const auto& lines = w.world.Module<Debug>().lines();
+    ASSERT_EQ(lines.size(), 5u);
+    const Ray& centre = w.levels->centerRay();
+    EXPECT_EQ(lines[0].from, centre.origin);
+    EXPECT_NEAR(glm::distance(lines[0].to, centre.origin + centre.direction * 10.0f), 0, 1e-4);
+    const Vector3 right = w.camera->ViewportPointToRay({1, 0.5f, 0}).direction;
+    EXPECT_NEAR(glm::dot(math::Normalized(lines[1].to - lines[1].from), right), 1, 1e-4);
+    for (const DebugLine& l : lines) {
+        EXPECT_NEAR(glm::distance(l.from, l.to), 10, 1e-3);
+        EXPECT_EQ(l.color.r, 1);
+        EXPECT_EQ(l.color.g, 0);
+    }
+    w.world.Run(49.9f, 0.1f);
+    EXPECT_EQ(lines.size(), 5u);
+    w.world.Run(0.3f, 0.1f);
+    EXPECT_TRUE(lines.empty());
 }

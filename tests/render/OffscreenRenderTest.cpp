@@ -2,6 +2,7 @@
 // broken renderer or driver never passes quietly.
 #include "platform/render/RenderModule.h"
 
+#include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/Texture.h"
 #include "platform/render/Font.h"
@@ -341,4 +342,42 @@ TEST_F(OffscreenRender, ATrailRibbonShowsBehindWhatLeftIt) {
     EXPECT_GT(mid.r, 200);
     EXPECT_LT(mid.g, 40);
     EXPECT_LT(At({0, 1.8f, 0}).r, 150);  // the ribbon is only as wide as set
+}
+
+TEST_F(OffscreenRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
+    const Color magenta{1, 0, 1, 1};
+    // Pixels along the line near its middle that came out magenta.
+    auto magentaAlongTheLine = [&] {
+        int hits = 0;
+        for (float x = -0.5f; x <= 0.5f; x += 0.1f) {
+            const Vector3 s = camera->WorldToScreenPoint({x, 0.2f, 0});
+            for (int dy = -1; dy <= 1; ++dy) {
+                const Rgb p = Pixel(int(s.x), int(s.y) + dy);
+                if (p.r > 200 && p.b > 200 && p.g < 60) {
+                    ++hits;
+                    break;
+                }
+            }
+        }
+        return hits;
+    };
+    Debug::DrawLine(world, {-2, 0.2f, 0}, {2, 0.2f, 0}, magenta, 10);  // off: not even kept
+    Render();
+    EXPECT_EQ(magentaAlongTheLine(), 0);
+
+    Debug::SetDrawing(world, true);
+    Debug::DrawLine(world, {-2, 0.2f, 0}, {2, 0.2f, 0}, magenta, 10);
+    world.Tick(1 / 60.f);
+    Render();
+    EXPECT_GE(magentaAlongTheLine(), 9);
+    // The solid level still hides what is behind it.
+    MeshRenderer* post = Add("Post", PrimitiveType::Box, {0, 1, -1}, Color::White());
+    post->sceneObject().transform().SetLocalScale({0.6f, 2, 0.2f});
+    Render();
+    EXPECT_LE(magentaAlongTheLine(), 5);
+    EXPECT_GE(magentaAlongTheLine(), 2);
+
+    Debug::SetDrawing(world, false);
+    Render();
+    EXPECT_EQ(magentaAlongTheLine(), 0);
 }

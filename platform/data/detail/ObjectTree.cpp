@@ -206,7 +206,18 @@ bool TreeReader::ReadComponents() {
                 return reader_.Fail(at, "expected " + prefix + "type, " + prefix + "id, " + prefix +
                                             "enabled or a field, got \"" + key + "\"");
             const FieldInfo* field = entry.type->FindField(key);
-            if (!field) return reader_.Fail(at, "expected a field of " + entry.type->name + ", got \"" + key + "\"");
+            if (!field) {
+                if (const EventInfo* event = entry.type->FindEvent(key)) {
+                    if (!ReadBindings(*event, it.value(), at, tree_.objects, reader_, entry.bindings))
+                        return false;
+                    continue;
+                }
+                bool hasEvents = false;
+                for (const TypeInfo* t = entry.type; t; t = t->Base())
+                    hasEvents = hasEvents || !t->events.empty();
+                return reader_.Fail(at, std::string("expected a field ") + (hasEvents ? "or an event " : "") +
+                                            "of " + entry.type->name + ", got \"" + key + "\"");
+            }
             Setter set;
             if (!CompileValue(*field->type, it.value(), at, reader_, set)) return false;
             entry.fields.emplace_back(field, std::move(set));
@@ -318,6 +329,7 @@ std::vector<SceneObject*> ObjectTree::Build(World& world, Transform* parent) con
                 if (!set(field->address(c), targets, f))
                     Log::Error("{}: field '{}' could not be set: {}", c->DebugName(), field->name, f.what);
             }
+            MakeBindings(*c, objects[i].components[k].bindings, components);
             if (!objects[i].components[k].enabled) c->SetEnabled(false);
         }
     }

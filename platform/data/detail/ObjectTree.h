@@ -3,6 +3,7 @@
 // ready to be built into a world any number of times.
 
 #include "platform/core/ProjectSettings.h"
+#include "platform/data/detail/Bindings.h"
 #include "platform/data/detail/Reader.h"
 
 #include <string>
@@ -22,6 +23,8 @@ struct ComponentEntry {
     /// Written with "$type": the loader's keys are "$type", "$id" and "$enabled".
     bool ownKeys = false;
     std::vector<std::pair<const FieldInfo*, Setter>> fields;
+    /// Its events bound to other components' methods, in file order.
+    std::vector<BindingEntry> bindings;
 };
 
 struct ObjectEntry {
