@@ -3,6 +3,8 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 #include "app/devtools/DevTools.h"
+#include "app/HeadlessRun.h"
+#include "app/RaceSession.h"
 
 #include "controllers/DeckArena.h"
 #include "controllers/DeckPilot.h"
@@ -28,18 +30,27 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 using namespace platform;
 
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
-constexpr float kFixedStep = 1.0f / 60.0f;
+using crowdrace::kFixedStep;
+// Exit codes, as --help states them.
+constexpr int kRuntimeFailure = 1;
+constexpr int kUsageError = 2;
 // A window dragged or a machine that stalls must not throw the game a huge step.
 constexpr float kLongestFrame = 0.1f;
 constexpr double kLongestRun = 3600;
@@ -51,6 +62,7 @@ struct Options {
     float seconds = 5.0f;
     bool secondsGiven = false;
     bool autoplay = false;
+    int races = 0;
     bool debugDraw = false;
     std::string screenshot, summary;
     crowdrace::devtools::DevToolsOptions dev;
@@ -101,7 +113,7 @@ struct RaceResult {
     void Decided(const char* who) {
         if (decidedAt >= 0) return;
         outcome = who;
-        decidedAt = world ? world->time.time : 0;
+        decidedAt = world ? world->time.unscaledTime : 0;
     }
     bool decided() const { return decidedAt >= 0; }
     /// Once a second of game time: both crowds' sizes.
@@ -124,6 +136,8 @@ struct RaceResult {
     }
 };
 RaceResult raceResult;
+// Each race of a --races session: its level, totals and the resident memory after it.
+nlohmann::json sessionRaces = nlohmann::json::array();
 
 // What the lipstick runner's run came to.
 nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
@@ -182,14 +196,16 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     if (!o.screenshot.empty()) s["screenshot"] = {{"file", o.screenshot}, {"written", shotWritten}};
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
     nlohmann::json race;
-    if (raceResult.Describe(race, false)) s["race"] = race;
+    // A session of races lists each of them; a single run describes its one race.
+    if (!sessionRaces.empty()) {
+        s["races"] = sessionRaces;
+    } else if (raceResult.Describe(race, false)) {
+        s["race"] = race;
+    }
     if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
     nlohmann::json arena;
     if (DescribeArena(world, arena, false)) s["arena"] = arena;
     dev.AddToSummary(s);
-    const std::filesystem::path file(o.summary);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
@@ -227,42 +243,63 @@ bool BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& 
 int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
+    auto ui = Tovrin::Game::GameUIController::Instance();
+    auto logic = Tovrin::Game::GameLogicController::Instance();
+    // A race starts only when someone presses Start: the bot, or the level itself.
+    const bool raceStarts = logic && (o.autoplay || (ui && ui->isAutoStart));
+    if (logic && !raceStarts)
+        Log::Warning("crowdrace: --headless without --autoplay: nobody will press Start, so the race waits on "
+                     "its main menu for {} s (add --autoplay to race)",
+                     o.seconds);
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
     const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
     const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
-    const bool untilResult =
-        !o.secondsGiven && (runner || arena || Tovrin::Game::GameLogicController::Instance());
+    const bool untilResult = !o.secondsGiven && (runner || arena || raceStarts);
+    const bool raceWatched = untilResult && !runner && !arena && logic;
     double arenaDoneAt = -1;
-    const double limit = untilResult ? 300.0 : o.seconds;
+    const std::int64_t frames = crowdrace::FramesFor(untilResult ? 300.0 : o.seconds);
     bool shotWritten = false;
     bool failed = false;
-    // Every frame but the last; the last is drawn below.
-    while (world.time.time + kFixedStep * 1.5 < limit) {
-        if (BeforeFrame(o, world, dev)) {  // the scene's objects are new
+    // A live reload may bring a new scene before any frame: its objects are looked up again.
+    auto reloadCheck = [&] {
+        if (BeforeFrame(o, world, dev)) {
             runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
             arena = Tovrin::DeckArena::Find(world);
             arenaDoneAt = -1;
         }
-        world.Tick(kFixedStep);
+    };
+    reloadCheck();
+    // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
+    // stopped clock (time scale 0) still ends the run.
+    auto frameDone = [&]() -> bool {
         raceResult.Sample();
         log.Tally();
         if (untilResult && runner) {
             // The runner's result shows once the controller has taken the last lipsticks.
-            if (runner->decided() && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
-            if (runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5) break;
-            continue;
+            if (runner->decided() && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5)
+                return false;
+            return !(runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5);
         }
-        if (untilResult && raceResult.decided() && world.time.time > raceResult.decidedAt + 1.5) break;
+        if (raceWatched && !Tovrin::Game::GameLogicController::Instance()) {
+            Log::Error("crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the run stops");
+            return false;
+        }
+        if (untilResult && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5) return false;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
             const auto& heard = world.Module<Audio>().played();
             const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
-            if (it != heard.end() && world.time.time >= it->time + 0.15) break;
+            if (it != heard.end() && world.time.time >= it->time + 0.15) return false;
         }
         if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
             arenaDoneAt = world.time.time;
-        if (untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5) break;
-    }
+        return !(untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5);
+    };
+    crowdrace::PlayFrames(world, frames - 1, [&] {
+        if (!frameDone()) return false;
+        reloadCheck();
+        return true;
+    });
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
     if (!o.screenshot.empty()) {
         std::string error;
@@ -296,7 +333,31 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
     if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten, dev)) failed = true;
-    return failed ? 1 : 0;
+    return failed ? kRuntimeFailure : 0;
+}
+
+// Race after race through Start and "Next level", the player's side on autopilot.
+int RunRaces(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
+    world.screen = {kWidth, kHeight};
+    crowdrace::RaceSession session(world);
+    bool failed = false;
+    for (int i = 1; i <= o.races && !failed; ++i) {
+        crowdrace::RaceOutcome r;
+        failed = !session.PlayOne(r);
+        log.Tally();
+        const double mb = static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0);
+        std::printf("race %d: %s, player %d, rival %d%s, resident %.1f MB\n", i, r.level.c_str(), r.playerTotal,
+                    r.rivalTotal, r.decided ? "" : ", undecided", mb);
+        std::fflush(stdout);
+        sessionRaces.push_back({{"level", r.level},
+                                {"playerTotal", r.playerTotal},
+                                {"rivalTotal", r.rivalTotal},
+                                {"decided", r.decided},
+                                {"frames", r.frames},
+                                {"residentMB", std::round(mb * 10) / 10}});
+    }
+    if (!o.summary.empty() && !WriteSummary(o, world, log, false, dev)) failed = true;
+    return failed ? kRuntimeFailure : 0;
 }
 
 void FeedInput(Input& input, const WindowEvent& e) {
@@ -327,12 +388,27 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
+#if !defined(__ANDROID__)
+    // Without a display the video layer would fall back to a window nobody sees and nobody can
+    // close: say so at once instead. A driver asked for by name is the caller's choice.
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "crowdrace: no display here (DISPLAY and WAYLAND_DISPLAY are unset): run with --headless, "
+                     "or in a virtual display (xvfb-run -a)\n");
+        return kRuntimeFailure;
+    }
+#endif
     std::string error;
     auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
     if (!window) {
         std::fprintf(stderr, "crowdrace: %s (use --headless where there is no display)\n", error.c_str());
-        return 1;
+        return kRuntimeFailure;
     }
     world.screen = {window->width(), window->height()};
     auto& input = world.Module<Input>();
@@ -370,14 +446,55 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
         BeforeFrame(o, world, dev);
         world.Tick(frame);  // draws and shows the frame at its last step
         log.Tally();
-        if (o.secondsGiven && world.time.time >= o.seconds) running = false;
+        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
     }
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, dev) && ok;
     render.AttachBackend(nullptr);
     dev.overlay().ReleaseWindow();
-    return ok ? 0 : 1;
+    return ok ? 0 : kRuntimeFailure;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its GL driver when the last context goes, and the driver's own start-up memory
+// then looks leaked to LeakSanitizer: the pointers to it sat in the unloaded driver's data. In
+// sanitized builds the driver stays mapped, so only that memory is spared and ours is still
+// checked.
+void KeepGlDriverMapped() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepGlDriverMapped() {}
+#endif
+
+// A seed is a whole number from 0 to 2^64 - 1, written in decimal; a sign or an overflow is
+// refused rather than wrapped into another race.
+std::string ParseSeed(const std::string& text, std::uint64_t& seed) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+    return {};
+}
+
+// Output goes into a folder that exists: a mistyped path is reported, not created.
+std::string CheckOutputFile(const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path file(text);
+    if (text.empty() || !file.has_filename()) return "expected a file name, got '" + text + "'";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+    if (fs::is_directory(file, ec)) return "'" + text + "' is a folder";
+    return {};
 }
 
 // The assets folder: --assets, else $CROWDRACE_ASSETS, else the first of these beside the
@@ -415,6 +532,10 @@ std::string FindAssetRoot(const std::string& given, std::string& why) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"Crowd Race: a crowd race for one finger"};
+    cli.footer(
+        "Exit codes: 0 the run went as asked; 1 a runtime failure (a scene or the project settings that "
+        "cannot be loaded, no display, a screenshot or summary that cannot be written); 2 a usage error "
+        "(an unknown option, a bad value, an output folder that does not exist).");
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
     std::string assets;
@@ -423,7 +544,14 @@ int main(int argc, char** argv) {
     // "demo" is built in code; any other name is a scene file under assets/scenes, checked once
     // the assets folder is known.
     cli.add_option("--scene", o.scene, "Scene to run: demo, or a file of assets/scenes (frame, ...)");
-    cli.add_option("--seed", o.seed, "Seed of the world's randomness");
+    std::string seedText = "1";
+    const CLI::Validator seedValue(
+        [](std::string& text) -> std::string {
+            std::uint64_t seed = 0;
+            return ParseSeed(text, seed);
+        },
+        "0..2^64-1");
+    cli.add_option("--seed", seedText, "Seed of the world's randomness (default 1)")->check(seedValue);
     cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
@@ -431,15 +559,26 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(v > 0) || v > kLongestRun)
-                return "expected seconds of game time above 0 and at most " +
-                       std::to_string(int(kLongestRun)) + ", got '" + text + "'";
+                return "expected seconds above 0 and at most " + std::to_string(int(kLongestRun)) + ", got '" +
+                       text + "'";
             return {};
         },
         "SECONDS");
-    auto* seconds = cli.add_option("--seconds", o.seconds, "Seconds of game time to run (headless default 5)")
+    auto* seconds = cli.add_option("--seconds", o.seconds,
+                                   "Seconds to run (headless: frames of 1/60 s, whatever the game's time scale; "
+                                   "default 5, or a race until its result)")
                         ->check(gameSeconds);
-    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame");
-    cli.add_option("--summary", o.summary, "JSON file for what happened");
+    const CLI::Validator outputFile([](std::string& text) { return CheckOutputFile(text); }, "FILE");
+    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame (its folder must exist)")
+        ->check(outputFile);
+    cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")->check(outputFile);
+    cli.add_option("--races", o.races,
+                   "Headless: play this many races in a row through Start and Next level, the player's side "
+                   "on autopilot, printing resident memory after each")
+        ->check(CLI::Range(1, 100000))
+        ->needs("--headless")
+        ->excludes("--screenshot")
+        ->excludes("--seconds");
     cli.add_flag("--debug-draw", o.debugDraw, "Draw the game's debug lines (view rays and the like)");
     cli.add_flag("--profile", o.dev.profile, "Time each step of the frame; the figures go in the summary");
     cli.add_flag("--watch", o.dev.watch,
@@ -460,39 +599,49 @@ int main(int argc, char** argv) {
         "CUE");
     cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
         ->check(cueName);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);  // prints the help, or the error and how to get help
+        return code == 0 ? 0 : kUsageError;
+    }
     o.secondsGiven = seconds->count() > 0;
+    ParseSeed(seedText, o.seed);
 
     std::string why;
     const std::string root = FindAssetRoot(assets, why);
     if (root.empty()) {
         std::fprintf(stderr, "crowdrace: %s\n", why.c_str());
-        return 2;
+        return kUsageError;
     }
     Resources::SetRoot(root);
     if (o.scene != "demo" && Resources::FileOf("scenes/" + o.scene, ".json", why).empty()) {
         std::fprintf(stderr, "crowdrace: --scene: expected demo or a scene of %s/scenes, got '%s'\n", root.c_str(),
                      o.scene.c_str());
-        return 2;
+        return kUsageError;
     }
 
     RunLog log;
-    if (!LoadGlobalProjectSettings()) return 2;
+    if (!LoadGlobalProjectSettings()) return kRuntimeFailure;
     World world;
     world.random.SetSeed(o.seed);
     Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
     if (!BuildScene(world, o.scene)) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
-        return 2;
+        return kRuntimeFailure;
     }
     raceResult.Watch(world);
-    if (o.autoplay) StartAutoplay(world);
+    if (o.races == 0 && o.autoplay) StartAutoplay(world);
     o.dev.scene = o.scene == "demo" ? "" : o.scene;
     crowdrace::devtools::DevTools dev(world, o.dev, NowMs);
     if (std::string bad; !dev.Check(bad)) {
         std::fprintf(stderr, "crowdrace: %s\n", bad.c_str());
-        return 2;
+        return kUsageError;
     }
-    return o.headless ? RunHeadless(o, world, log, dev) : RunWindow(o, world, log, dev);
+    const int code = o.races > 0  ? RunRaces(o, world, log, dev)
+                     : o.headless ? RunHeadless(o, world, log, dev)
+                                  : RunWindow(o, world, log, dev);
+    KeepGlDriverMapped();
+    return code;
 }

@@ -27,6 +27,7 @@ PLATFORM_COMPONENT(PlayerSignController) {
     type.Field("createEfk", &PlayerSignController::createEfk);
     type.Field("efkScale", &PlayerSignController::efkScale);
     type.Field("bt", &PlayerSignController::bt);
+    type.Field("crowdLimit", &PlayerSignController::crowdLimit);
     type.Method("AddOneFollower", &PlayerSignController::AddOneFollower);
     type.Method("RemoveOneFollower", &PlayerSignController::RemoveOneFollower);
     type.Method("StopAllFollower", &PlayerSignController::StopAllFollower);
@@ -40,6 +41,10 @@ PLATFORM_COMPONENT(PlayerSignController) {
 void PlayerSignController::OnCreate() { rig.Reset(GetComponent<RigidBody>()); }
 
 void PlayerSignController::OnStart() {
+    if (crowdLimit < 0) {
+        ReportOutOfRange(*this, "crowdLimit", fmt::format("is {}, below 0; the crowd gets no new followers", crowdLimit));
+        crowdLimit = 0;
+    }
     int counter = 0;
     for (auto& follower : followers) {
         if (follower) Enlist(*follower, counter);
@@ -57,7 +62,32 @@ void PlayerSignController::Enlist(StickManController& follower, int index) {
 
 // ---- the crowd grows and shrinks -------------------------------------------------------------
 
+int PlayerSignController::LiveFollowers() const {
+    return static_cast<int>(std::count_if(followers.begin(), followers.end(), [](const auto& f) { return bool(f); }));
+}
+
+bool PlayerSignController::AtLimit() {
+    if (LiveFollowers() < crowdLimit) return false;
+    if (!limitReported)
+        Log::Warning("{}: the crowd holds {} followers, its crowdLimit; no more join", DebugName(), crowdLimit);
+    limitReported = true;
+    return true;
+}
+
+int PlayerSignController::AddFollowers(std::int64_t count) {
+    int added = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (AtLimit()) break;
+        const std::size_t before = followers.size();
+        AddOneFollower();
+        if (followers.size() == before) break;  // no template or no stickman in it: nothing can join
+        ++added;
+    }
+    return added;
+}
+
 void PlayerSignController::AddOneFollower() {
+    if (AtLimit()) return;
     if (!Present(*this, prefeb, "prefeb")) return;
     SceneObject* follower = world().Instantiate(*prefeb, nullptr);
     if (!follower) return;
@@ -110,6 +140,7 @@ void PlayerSignController::RemoveOneFollower() {
     }
     body.SetActive(false);
     world().Destroy(body);
+    if (LiveFollowers() < crowdLimit) limitReported = false;  // reaching the limit again is news
 }
 
 // ---- the car -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,17 @@ public:
     platform::Vector3 efkScale{3, 3, 3};
     /// The rival's tree; when set the leader publishes "EnemyCar" and "isAllHaveItem".
     platform::Ref<platform::BehaviourTree> bt;
+    /// Most followers the crowd holds: more are not made (one log line each time the crowd
+    /// reaches it). Keeps a huge pad from filling the navigation crowd and memory. [>= 0]
+    int crowdLimit = 1000;
 
-    /// A new follower from the template joins the crowd at the spawn point.
+    /// A new follower from the template joins the crowd at the spawn point (none at crowdLimit).
     void AddOneFollower();
+    /// AddOneFollower `count` times, stopping at crowdLimit; returns the followers added.
+    /// [count: any; 0 or less adds none]
+    int AddFollowers(std::int64_t count);
+    /// Followers still in the level.
+    int LiveFollowers() const;
     /// A switched-off follower object joins the crowd: numbered, placed, shown.
     void AddFollowerImmediately(platform::SceneObject& follower);
     /// The newest follower leaves: it drops its goods and disappears in a puff. Empty crowd: nothing.
@@ -72,6 +81,9 @@ private:
     void PublishAllHaveItem(bool value);
 
     std::vector<int> haveGrabbed;
+    bool AtLimit();
+
     platform::Ref<platform::RigidBody> rig;
     int curIndex = 0;
+    bool limitReported = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/tween/Tweens.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace platform;
 
@@ -27,7 +28,17 @@ PLATFORM_COMPONENT(TriggerArea) {
 
 void TriggerArea::OnCreate() { box.Reset(GetComponent<BoxCollider>()); }
 
-void TriggerArea::OnStart() { timer = static_cast<float>(world().random.Range(1, 3)); }
+void TriggerArea::OnStart() {
+    // Checked when the pad starts, once every field is set (by the level or by code).
+    if (type == OperationType::divide && num < 1)
+        ReportOutOfRange(*this, "num", fmt::format("is {}, below 1 for a divide pad; the pad leaves crowds as they are", num));
+    if (!(coolDuration >= 0)) {
+        ReportOutOfRange(*this, "coolDuration", fmt::format("is {}, not a duration; the pad comes up again at once", coolDuration));
+        coolDuration = 0;
+    }
+    timer = static_cast<float>(world().random.Range(1, 3));
+}
+
 
 void TriggerArea::OnFrame() {
     if (timer <= 0) return;
@@ -76,25 +87,28 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
         Log::Warning("{}: {} is tagged \"Player\" but has no PlayerSignController", DebugName(), o.DebugName());
         return;
     }
-    const int n = static_cast<int>(leader->followers.size());
-    int add = 0, remove = 0;
+    // Worked in 64 bits and bounded by the crowd: a pad of a huge number saturates at the leader's
+    // crowdLimit (or at an empty crowd) instead of overflowing.
+    const std::int64_t n = static_cast<std::int64_t>(leader->followers.size());
+    const std::int64_t operand = num;
+    std::int64_t add = 0, remove = 0;
     switch (type) {
-        case OperationType::Add: add = num; break;
-        case OperationType::Subtract: remove = num; break;
-        case OperationType::Multiply: add = (num - 1) * n; break;
+        case OperationType::Add: add = operand; break;
+        case OperationType::Subtract: remove = std::min(operand, n); break;
+        case OperationType::Multiply: add = (operand - 1) * n; break;  // |num| < 2^31, n < 2^31: no overflow
         case OperationType::divide:
             // A divide pad with nothing to divide by leaves the crowd as it is.
-            remove = num >= 1 ? n - n / num : 0;
+            remove = operand >= 1 ? n - n / operand : 0;
             break;
         case OperationType::Popout:
         case OperationType::None: break;
     }
     // A pad never takes the last stickman: a leader left alone could grab nothing and would sit
     // out the rest of the race; with one left, the next plus or times pad brings a crowd back.
-    remove = std::min(remove, std::max(0, n - 1));
-    for (int i = 0; i < add; ++i) leader->AddOneFollower();
-    for (int i = 0; i < remove; ++i) leader->RemoveOneFollower();
-    if (leader->queueIndex == TeamTags::kPlayerTeam && (add > 0 || remove > 0))
-        world().Module<Audio>().Play(add > 0 ? "pad_grow" : "pad_shrink");
+    remove = std::min(remove, std::max<std::int64_t>(0, n - 1));
+    const int added = leader->AddFollowers(add);
+    for (std::int64_t i = 0; i < remove; ++i) leader->RemoveOneFollower();
+    if (leader->queueIndex == TeamTags::kPlayerTeam && (added > 0 || remove > 0))
+        world().Module<Audio>().Play(added > 0 ? "pad_grow" : "pad_shrink");
     if (limited && current >= total) Sink();
 }

@@ -92,6 +92,8 @@ void GameLogicController::OnStart() {
     srch = static_cast<float>(world().screen.height);
     srcw = static_cast<float>(world().screen.width);
     if (auto asset = Resources::Load("Data/FemaleConf2")) textureSet = std::dynamic_pointer_cast<TextureSet>(asset);
+    if (textureSet && textureSet->texList.empty())
+        Log::Warning("{}: Data/FemaleConf2: texList is empty; there are no skins to dress stickmen in", DebugName());
     InitGame();
 }
 
@@ -161,6 +163,8 @@ void GameLogicController::StartGame() {
 }
 
 void GameLogicController::RaceStart() {
+    raceEnding = false;
+    stalledTimerReported = false;
     if (Present(*this, timer, "timer")) {
         timer->sceneObject().SetActive(true);
         timer->StartCount();
@@ -173,7 +177,22 @@ void GameLogicController::RaceStart() {
     OnGameRunning.Raise();
 }
 
+void GameLogicController::OnFrame() {
+    if (statu_ != GAME_STATU::Running || raceEnding) return;
+    if (!timer) {
+        Log::Error("{}: timer: the race's countdown is gone or was never set; the race ends now", DebugName());
+        CheckGameStatu();
+        return;
+    }
+    if (!stalledTimerReported && !(timer->enabled() && timer->sceneObject().activeInHierarchy())) {
+        stalledTimerReported = true;
+        Log::Warning("{}: timer: the countdown '{}' is hidden or switched off; the race ends only once it runs again",
+                     DebugName(), timer->sceneObject().DebugName());
+    }
+}
+
 void GameLogicController::CheckGameStatu() {
+    raceEnding = true;
     if (Present(*this, player, "player")) player->StopAllFollower();
     if (Present(*this, joystick, "joystick")) joystick->SetActive(false);
     if (player) player->SelfStop();

@@ -105,6 +105,9 @@ public:
     void ChangeScore(int value, const std::string& item) { (void)value, (void)item; }
 
     void OnStart() override;
+    /// While the race runs: a countdown that is gone ends the race at once, one that is hidden or
+    /// switched off is reported once, so no race waits for ever in silence.
+    void OnFrame() override;
 
     // Utilities beside the race, open to callers, controls and animation events.
     /// Empties the formation row by row at the end of a run (each lipstick turns 240° about z
@@ -145,6 +148,9 @@ private:
     GAME_STATU statu_ = GAME_STATU::Ready;
     int stage = 0;
     bool isSuccess = false;
+    // CheckGameStatu ran for this race (the result is on its way).
+    bool raceEnding = false;
+    bool stalledTimerReported = false;
     float srch = 1920;
     float srcw = 1080;
     platform::Ray originCenter, originRightCenter, originleftCenter, originTopCenter, originDownCenter;

@@ -175,6 +175,9 @@ Routine GameUIController::LoadScene(int buildID) {
     async = scenes.LoadSceneAsync(buildID);
     if (!async) co_return;
     while (!async->isDone()) co_await NextFrame();
+    // A refused scene left the level as it was: re-initialising would reset a finished race on
+    // the old level behind the player's back.
+    if (!async->succeeded()) co_return;
     if (auto logic = GameLogicController::Instance()) {
         logic->InitData();
         logic->InitGame();

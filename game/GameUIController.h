@@ -91,6 +91,8 @@ public:
     void OnStart() override;
 
     GAME_STATU statu() const { return statu_; }
+    /// The handle of the last load LoadScene started (empty before the first).
+    std::shared_ptr<const platform::SceneLoad> lastLoad() const { return async; }
 
 private:
     void ShowResult(bool won);

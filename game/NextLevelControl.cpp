@@ -16,7 +16,7 @@ PLATFORM_COMPONENT(NextLevelControl) {
 }
 
 void NextLevelControl::Go() {
-    if (loading) return;
+    if (load && !load->isDone()) return;
     auto ui = GameUIController::Instance();
     if (!Present(*this, ui, "GameUIController")) return;
     auto& scenes = world().Module<SceneLoader>();
@@ -26,6 +26,9 @@ void NextLevelControl::Go() {
         return;
     }
     const int next = scenes.activeSceneBuildIndex() + 1 < count ? scenes.activeSceneBuildIndex() + 1 : 0;
-    loading = true;
     ui->StartRoutine(ui->LoadScene(next), "LoadScene");
+    load = ui->lastLoad();
+    // The loader has said what is wrong with the file; say what it means for the player.
+    if (load && load->isDone() && !load->succeeded())
+        Log::Error("{}: the next level (build index {}) cannot be loaded; the result screen stays", DebugName(), next);
 }

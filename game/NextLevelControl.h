@@ -5,22 +5,26 @@
 
 #include "platform/core/Component.h"
 
+#include <memory>
+
+namespace platform {
+class SceneLoad;
+}
+
 namespace Tovrin::Game {
 
 class NextLevelControl : public platform::Component {
 public:
-    /// Starts the load of the next level; does nothing while one is under way.
+    /// Starts the load of the next level; does nothing while one is under way. A level that
+    /// cannot be loaded is logged at every press, and the result screen stays.
     void Go();
 
     /// How many scenes at the start of the build order are race levels; the cycle wraps after the
     /// last of them, so the other modes further on are reached from the menu only. 0: every scene.
     int levelCount = 0;
 
-    /// The result screen shows again for the next race.
-    void OnEnabled() override { loading = false; }
-
 private:
-    bool loading = false;
+    std::shared_ptr<const platform::SceneLoad> load;
 };
 
 }  // namespace Tovrin::Game

@@ -61,6 +61,13 @@ float Timer::BarFill() const {
     return static_cast<float>(curTimeCounter) / static_cast<float>(totalSecond);
 }
 
+void Timer::OnStart() {
+    if (totalSecond < 1)
+        ReportOutOfRange(*this, "totalSecond",
+                         fmt::format("is {}, below 1; the countdown shows an empty bar and ends after one second",
+                                     totalSecond));
+}
+
 void Timer::Init() {
     state = TimeCounterState::Idle;
     curTimeCounter = totalSecond;

@@ -59,6 +59,8 @@ public:
     void SelfDoneActive();
 
     void OnFrame() override { TimeTick(); }
+    /// Reports a totalSecond below 1 once.
+    void OnStart() override;
 
 private:
     void ShowCount();

@@ -14,4 +14,8 @@ void ReportMissing(const Component& component, const char* field) {
     Log::Warning("{}: {} is not set", component.DebugName(), field);
 }
 
+void ReportOutOfRange(const Component& component, const char* field, const std::string& what) {
+    Log::Warning("{}: {} {}", component.DebugName(), field, what);
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/core/World.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +91,14 @@ void World::Tick(float frameSeconds) {
     ticking_ = true;
     ++time.frameCount;
     time.unscaledDeltaTime = frameSeconds;
-    time.deltaTime = frameSeconds * std::max(0.0f, time.timeScale);
+    time.deltaTime = frameSeconds * std::max(0.0f, time.timeScale);  // NaN and negatives freeze
+    if (!std::isfinite(time.deltaTime)) {
+        // An infinite scale (or one that overflows a frame) would end time itself: it freezes
+        // scaled time instead, and says so once.
+        if (!badTimeScaleReported_) Log::Error("world: time scale {} makes no frame time; scaled time stands still", time.timeScale);
+        badTimeScaleReported_ = true;
+        time.deltaTime = 0;
+    }
     time.time += time.deltaTime;
     time.unscaledTime += frameSeconds;
 
@@ -146,7 +155,15 @@ void World::RunPhysicsStep() {
     physicsAccumulator_ += time.deltaTime;
     const float frameDelta = time.deltaTime;
     const double fixed = std::max(1e-4f, time.fixedDeltaTime);
+    // A frame of more scaled time than this many steps (a huge time scale, a long stall) runs
+    // these and lets the rest go, so one frame always ends.
+    constexpr int kMostStepsPerFrame = 1000;
+    int steps = 0;
     while (physicsAccumulator_ + kTimeEpsilon >= fixed) {
+        if (++steps > kMostStepsPerFrame) {
+            physicsAccumulator_ = 0;
+            break;
+        }
         physicsAccumulator_ -= fixed;
         time.fixedTime += fixed;
         time.inPhysicsStep = true;

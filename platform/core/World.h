@@ -210,6 +210,7 @@ private:
     std::vector<DelayedCall> delayedCalls_;
     std::uint64_t nextCallOrder_ = 0;
     double physicsAccumulator_ = 0;
+    bool badTimeScaleReported_ = false;
     bool listsDirty_ = false;
     int caughtErrors_ = 0;
 

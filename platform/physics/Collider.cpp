@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -30,7 +31,39 @@ ColliderShape Collider::worldShape() const {
     return ToWorldShape(LocalShape(), t.position(), t.rotation(), t.lossyScale());
 }
 
-void Collider::OnEnabled() { world().Module<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnabled() {
+    if (!shapeChecked_) {
+        shapeChecked_ = true;
+        ReportBadShape();
+    }
+    world().Module<PhysicsWorld>().AddCollider(*this);
+}
+
+// Level data may give a negative size or radius, or an object scaled to nothing: the shape then
+// uses the size's magnitude (a box) or nothing (a radius, a length), and says so once.
+void Collider::ReportBadShape() const {
+    const Vector4 p = ShapeParameters();
+    switch (LocalShape().kind) {
+        case ColliderShape::Kind::Box:
+            if (p.x < 0 || p.y < 0 || p.z < 0)
+                ReportOutOfRange(*this, "size",
+                                 fmt::format("({}, {}, {}) has a negative side; the box uses its magnitude", p.x,
+                                             p.y, p.z));
+            break;
+        case ColliderShape::Kind::Capsule:
+            if (p.y < 0)
+                ReportOutOfRange(*this, "height", fmt::format("is {}, below 0; the capsule is a sphere", p.y));
+            [[fallthrough]];
+        case ColliderShape::Kind::Sphere:
+            if (p.x < 0) ReportOutOfRange(*this, "radius", fmt::format("is {}, below 0; the shape has none", p.x));
+            break;
+    }
+    const Vector3 scale = transform().lossyScale();
+    if (!(scale.x > 0 && scale.y > 0 && scale.z > 0))
+        Log::Warning("{}: the object's scale ({}, {}, {}) has an axis of 0 or below; the shape is {}",
+                     DebugName(), scale.x, scale.y, scale.z,
+                     scale.x == 0 || scale.y == 0 || scale.z == 0 ? "flat along it" : "mirrored along it");
+}
 
 void Collider::OnDisabled() {
     if (auto* p = world().FindModule<PhysicsWorld>()) p->RemoveCollider(*this);

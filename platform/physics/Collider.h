@@ -97,8 +97,11 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Access;
+    void ReportBadShape() const;
+
     physics_detail::ColliderState* state_ = nullptr;
     std::uint32_t serial_ = 0;
+    bool shapeChecked_ = false;
 };
 
 class BoxCollider : public Collider {

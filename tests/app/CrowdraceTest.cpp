@@ -24,10 +24,11 @@ struct Result {
     std::string output;
 };
 
-/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x").
-Result RunGame(const std::string& args, const std::string& prefix = "") {
-    // Mesa's compiler keeps caches for the process's life; they are not leaks of ours.
-    const std::string command = prefix + " ASAN_OPTIONS=detect_leaks=0 " CROWDRACE_BINARY " " + args + " 2>&1";
+/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x"), `env`
+/// sets or unsets variables for the game itself ("-u DISPLAY").
+Result RunGame(const std::string& args, const std::string& prefix = "",
+               const std::string& env = "ASAN_OPTIONS=detect_leaks=0") {
+    const std::string command = prefix + " env " + env + " " CROWDRACE_BINARY " " + args + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -110,23 +111,79 @@ TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
     EXPECT_EQ(s["race"]["winner"], "undecided");
 }
 
-TEST(Crowdrace, BadCommandLinesFailWithOneClearMessage) {
+TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
     struct Case {
         const char* args;
         const char* mentions;
     };
     const Case cases[] = {
-        {"--headless --frobnicate", "frobnicate"}, {"--headless --seconds abc", "seconds"},
-        {"--headless --seconds -1", "seconds"},    {"--headless --seconds nan", "seconds"},
-        {"--headless --seconds inf", "seconds"},   {"--headless --seed many", "seed"},
-        {"--headless --scene nowhere", "nowhere"}, {"--headless --screenshot", "screenshot"},
-        {"--headless --until-cue hum", "hum"},      {"--headless --until-cue ../scenes/race1", "race1"},
+        {"--headless --frobnicate", "frobnicate"},
+        {"--headless --seconds abc", "seconds"},
+        {"--headless --seconds -1", "seconds"},
+        {"--headless --seconds nan", "seconds"},
+        {"--headless --seconds inf", "seconds"},
+        {"--headless --seed many", "seed"},
+        {"--headless --seed -5", "-5"},
+        {"--headless --seed 18446744073709551616", "18446744073709551616"},
+        {"--headless --seed 7x", "7x"},
+        {"--headless --scene nowhere", "nowhere"},
+        {"--headless --screenshot", "screenshot"},
+        {"--headless --screenshot /nonexistent-folder/shot.png", "/nonexistent-folder"},
+        {"--headless --summary /nonexistent-folder/deeper/s.json", "/nonexistent-folder/deeper"},
+        {"--headless --summary /tmp", "folder"},
+        {"--headless --until-cue hum", "hum"},
+        {"--headless --until-cue ../scenes/race1", "race1"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
-        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
     }
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder")) << "a missing output folder was created";
+}
+
+TEST(Crowdrace, HelpStatesTheExitCodesAndTheLargestSeedIsTaken) {
+    const Result help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("Exit codes"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("2 a usage error"), std::string::npos) << help.output;
+    const Result top = RunGame("--headless --scene demo --seconds 0.05 --seed 18446744073709551615");
+    EXPECT_EQ(top.exitCode, 0) << top.output;
+}
+
+TEST(Crowdrace, RuntimeFailuresExitWithOne) {
+    // The folder exists but nothing can be written there.
+    const Result unwritable = RunGame("--headless --scene demo --seconds 0.05 --summary /proc/summary.json");
+    EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("/proc/summary.json"), std::string::npos) << unwritable.output;
+}
+
+TEST(Crowdrace, WithoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
+    // No --seconds: a game that fell back to an invisible window would run until the timeout.
+    const Result r = RunGame("", "", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 20");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+TEST(Crowdrace, AHeadlessRaceWithoutAutoplaySaysNobodyPressesStartAndKeepsItsSeconds) {
+    const auto summary = Scratch("menu.json");
+    const Result r = RunGame("--headless --scene race1 --summary " + summary.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("nobody will press Start"), std::string::npos) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded());
+    EXPECT_EQ(s["frames"], 300) << "the default 5 s, not the race's 300 s limit";
+}
+
+TEST(Crowdrace, ADebugScreenshotRunIsLeakCheckedAndExitsCleanly) {
+    // Leak checking on (in sanitized builds): the GL driver's own start-up memory is not ours.
+    const auto shot = Scratch("leakcheck.png");
+    const Result r = RunGame("--headless --scene demo --seconds 0.05 --screenshot " + shot.string(), "", "ASAN_OPTIONS=detect_leaks=1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 nlohmann::json ReadJson(const std::filesystem::path& file) {
@@ -200,6 +257,34 @@ TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
     ASSERT_TRUE(stbi_info(shot.string().c_str(), &w, &h, &channels));
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
+}
+
+// The short soak: twenty races in one process through Start and "Next level", leak-checked at
+// exit in sanitized builds. (bench/soak plays a thousand and prints the memory curve.)
+TEST(Crowdrace, TwentyRacesInARowThroughNextLevelEachReachTheirResult) {
+    const auto summary = Scratch("soak.json");
+    const Result r = RunGame("--headless --races 20 --summary " + summary.string(), "", "ASAN_OPTIONS=detect_leaks=1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded());
+    ASSERT_EQ(s["races"].size(), 20u);
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    const char* cycle[] = {"race1", "race2", "race3"};
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(s["races"][i]["level"], cycle[i % 3]) << i;
+        EXPECT_TRUE(s["races"][i]["decided"].get<bool>()) << i;
+    }
+}
+
+TEST(Crowdrace, RacesInARowAreAHeadlessRunOfTheirOwn) {
+    for (const char* args : {"--races 2", "--headless --races 0", "--headless --races 2 --seconds 3",
+                             "--headless --races 2 --screenshot /tmp/x.png"}) {
+        const Result r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("races"), std::string::npos) << args << "\n" << r.output;
+    }
 }
 
 TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,4 +199,27 @@ TEST_F(WorldTest, UnloadingASceneKeepsSurvivors) {
     EXPECT_TRUE(keep);
     EXPECT_FALSE(drop);
     EXPECT_TRUE(keep->survivesSceneLoads());
+}
+
+TEST_F(WorldTest, AnyTimeScaleStillEndsEachFrame) {
+    struct Case {
+        float scale;
+        int mostSteps;  // physics steps in the frame
+        bool logged;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case c : {Case{inf, 0, true}, Case{std::nanf(""), 0, false}, Case{-3, 0, false},
+                         Case{1e30f, 1000, false}, Case{60, 50, false}}) {
+        World world;
+        LogCapture log;
+        auto* r = world.CreateObject().AddComponent<Recorder>();
+        world.Tick(1 / 60.f);
+        world.time.timeScale = c.scale;
+        const int before = r->physicsSteps;
+        world.Tick(1 / 60.f);
+        world.Tick(1 / 60.f);
+        EXPECT_TRUE(std::isfinite(world.time.time)) << c.scale;
+        EXPECT_LE(r->physicsSteps - before, 2 * c.mostSteps) << c.scale;
+        EXPECT_EQ(log.Count(LogLevel::Error, "time scale"), c.logged ? 1 : 0) << c.scale;
+    }
 }

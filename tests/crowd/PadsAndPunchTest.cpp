@@ -3,6 +3,8 @@
 #include "crowd/TriggerArea.h"
 #include "platform/audio/Audio.h"
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -83,6 +85,58 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
         ASSERT_EQ(heard.size(), c.cue ? 1u : 0u) << c.what;
         if (c.cue) EXPECT_EQ(heard[0].name, c.cue) << c.what;
     }
+}
+
+// Pads of huge numbers saturate: at the leader's crowd limit, or at an empty crowd, with one log
+// line when the crowd reaches its limit, however often pads push it.
+TEST(TriggerArea, HugeOperandsSaturateAtTheCrowdLimitWithOneLine) {
+    struct Case {
+        const char* what;
+        OperationType type;
+        int num, crowd, after;
+    };
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {"add int max", OperationType::Add, kMax, 2, 12},
+        {"add int min", OperationType::Add, kMin, 2, 2},
+        {"x int max on 5", OperationType::Multiply, kMax, 5, 12},
+        {"x int min on 5", OperationType::Multiply, kMin, 5, 5},
+        {"subtract int max leaves the last one", OperationType::Subtract, kMax, 5, 1},
+        {"subtract int min", OperationType::Subtract, kMin, 5, 5},
+        {"/ int max on 5 leaves the last one", OperationType::divide, kMax, 5, 1},
+    };
+    for (const Case& c : cases) {
+        PadStage s(c.crowd, c.type, c.num, -1);
+        s.leader->crowdLimit = 12;
+        LogCapture log;
+        s.Touch();
+        s.Touch();
+        EXPECT_EQ(s.Crowd(), c.after) << c.what;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "crowdLimit"), c.after == 12 ? 1 : 0) << c.what;
+    }
+}
+
+TEST(PlayerSign, TheCrowdLimitHoldsForEveryCallerAndIsNewsAgainAfterTheCrowdShrank) {
+    PadStage s(0, OperationType::None, 0, -1);
+    s.leader->crowdLimit = 3;
+    LogCapture log;
+    for (int i = 0; i < 10; ++i) s.leader->AddOneFollower();
+    EXPECT_EQ(s.Crowd(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "crowdLimit"), 1);
+    s.leader->RemoveOneFollower();
+    s.Run(0.05f);
+    EXPECT_EQ(s.leader->AddFollowers(5), 1);
+    EXPECT_EQ(s.Crowd(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "crowdLimit"), 2);
+}
+
+TEST(TriggerArea, ADivideByZeroPadSaysSoOnceWhenItIsMade) {
+    LogCapture log;
+    PadStage s(6, OperationType::divide, 0, -1);
+    s.Touch();
+    s.Touch();
+    EXPECT_EQ(s.Crowd(), 6);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Pad: TriggerArea: num is 0, below 1"), 1);
 }
 
 TEST(TriggerArea, UseLimitSwitchesTheVolumeOffSinksAndComesUpElsewhere) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using Tovrin::Game::GAME_STATU;
 
@@ -124,4 +126,34 @@ TEST(GameLogicController, StartUpLoadsTheTextureSetAndInitialisesTheRace) {
     EXPECT_GE(textureSet.use_count(), 3);
     EXPECT_FALSE(f.cheer->activeSelf());
     EXPECT_EQ(f.logic->statu(), GAME_STATU::PreRunning);
+}
+
+// A race whose countdown disappears (its object, the menu holding it, or a level that never set
+// it) still ends, with one line saying why; a countdown that is only hidden is reported once.
+TEST(GameLogicController, ARaceWithoutItsCountdownStillEndsAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(FrameFixture&)> breakIt;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"countdown destroyed", [](FrameFixture& f) { f.world.Destroy(f.timer->sceneObject()); }, true},
+        {"its menu destroyed", [](FrameFixture& f) { f.world.Destroy(*f.ui->gameMenu); }, true},
+        {"never set", [](FrameFixture& f) { f.logic->timer = {}; }, true},
+        {"hidden", [](FrameFixture& f) { f.timer->sceneObject().SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        FrameFixture f(30);
+        f.Run(0.05f);
+        f.ui->StartGame();
+        f.Run(0.5f);
+        LogCapture log;
+        c.breakIt(f);
+        f.Run(1.5f + 0.5f);
+        EXPECT_EQ(f.events.size(), c.ends ? 2u : 1u) << c.what;
+        EXPECT_EQ(log.Count(LogLevel::Error, "timer: the race's countdown is gone"), c.ends ? 1 : 0) << c.what;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "timer: the countdown 'Canvas/GameMenu/Timer' is hidden"), c.ends ? 0 : 1) << c.what;
+        f.Run(1.0f);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.ends ? 1 : 0) << c.what << ": said once";
+    }
 }

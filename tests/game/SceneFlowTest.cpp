@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 #include "game/LevelParameter.h"
+#include "game/NextLevelControl.h"
 #include "platform/data/SceneLoader.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,26 @@ TEST(GameUIController, ReloadPollsTheAsyncLoadAndReinitialisesTheControllerAndTh
     EXPECT_EQ(cheer[0].Get(), &fresh->transform().Find("Flags")->sceneObject());
     EXPECT_FALSE(cheer[0]->activeSelf());  // InitGame hid the cheer-up items
     EXPECT_EQ(f.logic->statu(), Tovrin::Game::GAME_STATU::PreRunning);
+}
+
+// "Next level" into a scene that cannot be loaded says so at every press, and the player stays on
+// the result screen of the race just run.
+TEST(NextLevelControl, AMissingNextSceneIsReportedAtEveryPressAndTheResultStays) {
+    FrameFixture f;
+    auto& scenes = f.world.Module<SceneLoader>();
+    f.world.project.buildScenes = {"level_a", "no_such_level"};
+    f.Run(0.05f);
+    f.ui->accountMenu->transform().parent()->sceneObject().MarkSurvivesSceneLoads();  // the menus' canvas
+    ASSERT_TRUE(scenes.LoadScene(0));
+    f.ui->accountMenu->SetActive(true);
+    auto* next = f.ui->accountMenu->AddComponent<Tovrin::Game::NextLevelControl>();
+    LogCapture log;
+    for (int press = 1; press <= 3; ++press) {
+        next->Go();
+        f.Run(0.2f);
+        EXPECT_EQ(log.Count(LogLevel::Error, "the next level (build index 1) cannot be loaded"), press);
+        EXPECT_EQ(log.Count(LogLevel::Error, "no_such_level"), press);
+        EXPECT_TRUE(f.ui->accountMenu->activeSelf());
+        EXPECT_EQ(scenes.activeSceneBuildIndex(), 0);
+    }
 }

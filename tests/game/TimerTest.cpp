@@ -132,12 +132,14 @@ TEST(Timer, WithoutInitAGatheredFractionShortensTheFirstSecond) {
 
 TEST(Timer, ACountdownShorterThanASecondShowsAnEmptyBarAndStillEnds) {
     for (int seconds : {0, -3}) {
+        LogCapture log;
         TimerWorld w(seconds);
         w.timer->Init();
         EXPECT_FLOAT_EQ(w.bar->fillAmount, 0) << seconds;
         w.timer->StartCount();
         w.world.Run(3.1f, 0.01f);
         EXPECT_EQ(w.Count("done@"), 1) << seconds;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "Timer: totalSecond is " + std::to_string(seconds) + ", below 1"), 1);
     }
 }
 

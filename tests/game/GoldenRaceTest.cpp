@@ -1,0 +1,111 @@
+// Each shipped level, autoplayed from a fixed seed to its result, must end in exactly the state
+// recorded here: every object's placement, both scores, both crowds and the race's state. Any
+// change of behaviour shows as a new hash; when the change is meant, run the test, read the new
+// value from its message and update the table in the same commit.
+#include "crowd/CollectorArea.h"
+#include "crowd/PlayerSignController.h"
+#include "crowd/StickPilot.h"
+#include "game/GameLogicController.h"
+#include "game/GameUIController.h"
+#include "platform/core/World.h"
+#include "platform/data/ProjectLoader.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace platform;
+using namespace Tovrin::Game;
+
+namespace {
+
+struct Hash {
+    std::uint64_t h = 1469598103934665603ull;
+    void Mix(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Mix(const T& value) {
+        Mix(&value, sizeof value);
+    }
+};
+
+struct Ending {
+    std::uint64_t hash = 0;
+    int playerTotal = 0, rivalTotal = 0;
+    bool decided = false;
+};
+
+Ending PlayToTheResult(const std::string& level, std::uint64_t seed) {
+    World world(ProjectSettings::Global());
+    world.random.SetSeed(seed);
+    Ending e;
+    if (!world.Module<SceneLoader>().LoadScene(level)) return e;
+    StickPilot::EngageAll(world);
+    auto logic = GameLogicController::Instance();
+    auto ui = GameUIController::Instance();
+    if (!logic || !ui) return e;
+    ui->StartGame();
+    logic->OnGameSuccess.Subscribe(&e, [&e] { e.decided = true; });
+    logic->OnGameFail.Subscribe(&e, [&e] { e.decided = true; });
+    for (int frame = 0; frame < 60 * 120 && !e.decided; ++frame) world.Tick(1.0f / 60.0f);
+    world.Run(1.0f, 1.0f / 60.0f);  // the result screen settles
+
+    Hash h;
+    std::function<void(const Transform&)> walk = [&](const Transform& t) {
+        const SceneObject& o = t.sceneObject();
+        h.Mix(o.name.data(), o.name.size());
+        h.Mix(o.activeSelf());
+        h.Mix(t.position());
+        h.Mix(t.rotation());
+        h.Mix(t.localScale());
+        for (const Transform* c : t.children()) walk(*c);
+    };
+    for (const Transform* r : world.roots()) walk(*r);
+    e.playerTotal = logic->playerCar ? logic->playerCar->total : -1;
+    e.rivalTotal = logic->AICar ? logic->AICar->total : -1;
+    h.Mix(e.playerTotal);
+    h.Mix(e.rivalTotal);
+    h.Mix(logic->player ? logic->player->followers.size() : 0);
+    h.Mix(logic->AIplayer ? logic->AIplayer->followers.size() : 0);
+    h.Mix(logic->statu());
+    h.Mix(ui->statu());
+    h.Mix(world.time.frameCount);
+    e.hash = h.h;
+    return e;
+}
+
+struct Golden {
+    const char* level;
+    std::uint64_t seed;
+    std::uint64_t hash;
+};
+
+class GoldenRace : public testing::TestWithParam<Golden> {};
+
+}  // namespace
+
+TEST_P(GoldenRace, EndsInTheRecordedState) {
+    Resources::SetRoot(CROWD_ASSETS_DIR);
+    ASSERT_TRUE(LoadGlobalProjectSettings());
+    const Golden& g = GetParam();
+    const Ending e = PlayToTheResult(g.level, g.seed);
+    ASSERT_TRUE(e.decided) << g.level;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(e.hash));
+    EXPECT_EQ(e.hash, g.hash) << g.level << " seed " << g.seed << " now ends in " << hex << " (player "
+                              << e.playerTotal << ", rival " << e.rivalTotal << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
+                         testing::Values(Golden{"race1", 1, 0x4a6b2880696137afull},
+                                         Golden{"race2", 1, 0x0ea9057c11d00ac0ull},
+                                         Golden{"race3", 1, 0x2f8f625bd10b52f4ull}),
+                         [](const testing::TestParamInfo<Golden>& info) {
+                             return std::string(info.param.level);
+                         });
