@@ -2,9 +2,9 @@
 // with --headless it runs without a window at fixed frame times, and can write a real render of
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
-#include "app/devtools/DevTools.h"
 #include "app/HeadlessRun.h"
 #include "app/RaceSession.h"
+#include "app/devtools/DevTools.h"
 
 #include "controllers/DeckArena.h"
 #include "controllers/DeckPilot.h"
@@ -12,10 +12,9 @@
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
 #include "formation/RunnerPilot.h"
-#include "game/RunnerFrame.h"
-#include "game/GameUIController.h"
-#include "platform/nav/NavAgent.h"
 #include "game/GameLogicController.h"
+#include "game/GameUIController.h"
+#include "game/RunnerFrame.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
@@ -23,6 +22,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Window.h"
 
@@ -71,7 +71,8 @@ struct Options {
 
 // The program's clock for the developer tools' profiler, in milliseconds.
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Counts the warnings and errors of the run for the summary, without keeping the lines: a long
@@ -159,16 +160,24 @@ bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
     };
     for (std::size_t i = 0; i < tallies.size(); ++i) {
         const Tovrin::CarrierTally& t = tallies[i];
-        carriers.push_back({{"name", name(i)}, {"collected", t.collected}, {"deliveries", t.deliveries},
-                            {"delivered", t.delivered}, {"knockBacks", t.knockBacks}, {"handOvers", t.handOvers},
+        carriers.push_back({{"name", name(i)},
+                            {"collected", t.collected},
+                            {"deliveries", t.deliveries},
+                            {"delivered", t.delivered},
+                            {"knockBacks", t.knockBacks},
+                            {"handOvers", t.handOvers},
                             {"drowned", t.drowned}});
         if (print)
             std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
                         name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
     }
-    const std::string winner = !arena->finished() ? "undecided" : arena->winner() < 0 ? "draw" : name(arena->winner());
+    const std::string winner = !arena->finished()    ? "undecided"
+                               : arena->winner() < 0 ? "draw"
+                                                     : name(arena->winner());
     if (print) std::printf("arena: winner: %s\n", winner.c_str());
-    out = {{"carriers", carriers}, {"winner", winner}, {"finished", arena->finished()},
+    out = {{"carriers", carriers},
+           {"winner", winner},
+           {"finished", arena->finished()},
            {"timeLeft", arena->timeLeft()}};
     return true;
 }
@@ -202,7 +211,8 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     } else if (raceResult.Describe(race, false)) {
         s["race"] = race;
     }
-    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>()) s["runner"] = DescribeRunner(*runner);
+    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>())
+        s["runner"] = DescribeRunner(*runner);
     nlohmann::json arena;
     if (DescribeArena(world, arena, false)) s["arena"] = arena;
     dev.AddToSummary(s);
@@ -248,9 +258,10 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     // A race starts only when someone presses Start: the bot, or the level itself.
     const bool raceStarts = logic && (o.autoplay || (ui && ui->isAutoStart));
     if (logic && !raceStarts)
-        Log::Warning("crowdrace: --headless without --autoplay: nobody will press Start, so the race waits on "
-                     "its main menu for {} s (add --autoplay to race)",
-                     o.seconds);
+        Log::Warning(
+            "crowdrace: --headless without --autoplay: nobody will press Start, so the race waits on "
+            "its main menu for {} s (add --autoplay to race)",
+            o.seconds);
     // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
     const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
     const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
@@ -276,19 +287,24 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         log.Tally();
         if (untilResult && runner) {
             // The runner's result shows once the controller has taken the last lipsticks.
-            if (runner->decided() && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5)
+            if (runner->decided() && raceResult.decided() &&
+                world.time.unscaledTime > raceResult.decidedAt + 1.5)
                 return false;
             return !(runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5);
         }
         if (raceWatched && !Tovrin::Game::GameLogicController::Instance()) {
-            Log::Error("crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the run stops");
+            Log::Error(
+                "crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the "
+                "run stops");
             return false;
         }
-        if (untilResult && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5) return false;
+        if (untilResult && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5)
+            return false;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
             const auto& heard = world.Module<Audio>().played();
-            const auto it = std::find_if(heard.begin(), heard.end(), [&](const PlayedCue& c) { return c.name == o.untilCue; });
+            const auto it = std::find_if(heard.begin(), heard.end(),
+                                         [&](const PlayedCue& c) { return c.name == o.untilCue; });
             if (it != heard.end() && world.time.time >= it->time + 0.15) return false;
         }
         if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
@@ -309,7 +325,8 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
             failed = true;
         }
         // The overlay is drawn on a headless picture only when asked for (--overlay).
-        render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false) : std::move(backend));
+        render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false)
+                                                      : std::move(backend));
     }
     if (BeforeFrame(o, world, dev)) runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
     world.Tick(kFixedStep);
@@ -346,8 +363,8 @@ int RunRaces(const Options& o, World& world, RunLog& log, crowdrace::devtools::D
         failed = !session.PlayOne(r);
         log.Tally();
         const double mb = static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0);
-        std::printf("race %d: %s, player %d, rival %d%s, resident %.1f MB\n", i, r.level.c_str(), r.playerTotal,
-                    r.rivalTotal, r.decided ? "" : ", undecided", mb);
+        std::printf("race %d: %s, player %d, rival %d%s, resident %.1f MB\n", i, r.level.c_str(),
+                    r.playerTotal, r.rivalTotal, r.decided ? "" : ", undecided", mb);
         std::fflush(stdout);
         sessionRaces.push_back({{"level", r.level},
                                 {"playerTotal", r.playerTotal},
@@ -372,9 +389,7 @@ void FeedInput(Input& input, const WindowEvent& e) {
         case Kind::PointerUp:
             input.WindowPointer(PointerPhase::Up, e.position.x, e.position.y, e.pointer);
             break;
-        case Kind::Resized:
-            input.WindowResized(int(e.position.x), int(e.position.y));
-            break;
+        case Kind::Resized: input.WindowResized(int(e.position.x), int(e.position.y)); break;
         case Kind::KeyDown:
         case Kind::KeyUp: {
             static constexpr Key kKeys[] = {Key::Left, Key::Right, Key::Up, Key::Down,
@@ -383,8 +398,7 @@ void FeedInput(Input& input, const WindowEvent& e) {
             if (k < static_cast<int>(std::size(kKeys))) input.WindowKey(kKeys[k], e.kind == Kind::KeyDown);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -398,9 +412,10 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     // Without a display the video layer would fall back to a window nobody sees and nobody can
     // close: say so at once instead. A driver asked for by name is the caller's choice.
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr,
-                     "crowdrace: no display here (DISPLAY and WAYLAND_DISPLAY are unset): run with --headless, "
-                     "or in a virtual display (xvfb-run -a)\n");
+        std::fprintf(
+            stderr,
+            "crowdrace: no display here (DISPLAY and WAYLAND_DISPLAY are unset): run with --headless, "
+            "or in a virtual display (xvfb-run -a)\n");
         return kRuntimeFailure;
     }
 #endif
@@ -432,7 +447,8 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
         window->PollEvents(events);
         for (const WindowEvent& e : events) {
             // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
-            const bool pointer = e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool pointer =
+                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
             const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
             if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
             if (e.kind == WindowEvent::Kind::Quit ||
@@ -465,7 +481,8 @@ void KeepGlDriverMapped() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) -> int {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+            if (name.find("/dri/") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos)
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
@@ -505,14 +522,18 @@ std::string CheckOutputFile(const std::string& text) {
 std::string FindAssetRoot(const std::string& given, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const auto holdsProject = [&](const fs::path& dir) { return fs::is_regular_file(dir / "project.json", ec); };
+    const auto holdsProject = [&](const fs::path& dir) {
+        return fs::is_regular_file(dir / "project.json", ec);
+    };
     const char* env = std::getenv("CROWDRACE_ASSETS");
     const std::string chosen = !given.empty() ? given : (env && *env ? std::string(env) : std::string());
     if (!chosen.empty()) {
         const fs::path dir = fs::absolute(chosen, ec);
         if (!ec && holdsProject(dir)) return dir.lexically_normal().string();
-        why = std::string(!given.empty() ? "--assets" : "CROWDRACE_ASSETS") + ": expected an assets folder with a "
-              "project.json, got '" + chosen + "'";
+        why = std::string(!given.empty() ? "--assets" : "CROWDRACE_ASSETS") +
+              ": expected an assets folder with a "
+              "project.json, got '" +
+              chosen + "'";
         return {};
     }
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -521,8 +542,8 @@ std::string FindAssetRoot(const std::string& given, std::string& why) {
         return {};
     }
     const fs::path dir = exe.parent_path();
-    for (const fs::path& candidate : {dir / "assets", dir / ".." / "share" / "crowdrace" / "assets",
-                                      dir / ".." / ".." / ".." / "assets"})
+    for (const fs::path& candidate :
+         {dir / "assets", dir / ".." / "share" / "crowdrace" / "assets", dir / ".." / ".." / ".." / "assets"})
         if (holdsProject(candidate)) return candidate.lexically_normal().string();
     why = "no assets folder beside " + exe.string() + "; give it with --assets or CROWDRACE_ASSETS";
     return {};
@@ -552,26 +573,30 @@ int main(int argc, char** argv) {
         },
         "0..2^64-1");
     cli.add_option("--seed", seedText, "Seed of the world's randomness (default 1)")->check(seedValue);
-    cli.add_flag("--autoplay", o.autoplay, "The player's side plays itself (the on-screen stick, or the arena's pointer)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "The player's side plays itself (the on-screen stick, or the arena's pointer)");
     // Not-a-number, infinite or huge spans would never end a headless run.
     const CLI::Validator gameSeconds(
         [](std::string& text) -> std::string {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(v > 0) || v > kLongestRun)
-                return "expected seconds above 0 and at most " + std::to_string(int(kLongestRun)) + ", got '" +
-                       text + "'";
+                return "expected seconds above 0 and at most " + std::to_string(int(kLongestRun)) +
+                       ", got '" + text + "'";
             return {};
         },
         "SECONDS");
-    auto* seconds = cli.add_option("--seconds", o.seconds,
-                                   "Seconds to run (headless: frames of 1/60 s, whatever the game's time scale; "
-                                   "default 5, or a race until its result)")
-                        ->check(gameSeconds);
+    auto* seconds =
+        cli.add_option("--seconds", o.seconds,
+                       "Seconds to run (headless: frames of 1/60 s, whatever the game's time scale; "
+                       "default 5, or a race until its result)")
+            ->check(gameSeconds);
     const CLI::Validator outputFile([](std::string& text) { return CheckOutputFile(text); }, "FILE");
-    cli.add_option("--screenshot", o.screenshot, "PNG file for a real render of the last frame (its folder must exist)")
+    cli.add_option("--screenshot", o.screenshot,
+                   "PNG file for a real render of the last frame (its folder must exist)")
         ->check(outputFile);
-    cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")->check(outputFile);
+    cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")
+        ->check(outputFile);
     cli.add_option("--races", o.races,
                    "Headless: play this many races in a row through Start and Next level, the player's side "
                    "on autopilot, printing resident memory after each")
@@ -583,21 +608,27 @@ int main(int argc, char** argv) {
     cli.add_flag("--profile", o.dev.profile, "Time each step of the frame; the figures go in the summary");
     cli.add_flag("--watch", o.dev.watch,
                  "Reload scene, template, tree and controller files of the assets folder when they change");
-    cli.add_flag("--overlay", o.dev.overlay,
-                 "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
+    cli.add_flag(
+        "--overlay", o.dev.overlay,
+        "Open the developer overlay at start (F1 toggles it in the window; headless: on the screenshot)");
     cli.add_option("--debug-views", o.dev.views, "Debug views to turn on: colliders,navigation,grid,lines");
-    cli.add_option("--inspect", o.dev.inspect, "Object the overlay's inspector shows at start (name or path)");
+    cli.add_option("--inspect", o.dev.inspect,
+                   "Object the overlay's inspector shows at start (name or path)");
     // A cue is a sound of assets/sounds; a name that is none would never end the run early.
     const CLI::Validator cueName(
         [](std::string& name) -> std::string {
             std::string why;
-            if (name.find('/') != std::string::npos || Resources::FileOf("sounds/" + name, ".wav", why).empty())
-                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, pad_shrink, "
-                       "punch, win, lose), got '" + name + "'";
+            if (name.find('/') != std::string::npos ||
+                Resources::FileOf("sounds/" + name, ".wav", why).empty())
+                return "expected a sound cue of assets/sounds (start, tick, grab, score, pad_grow, "
+                       "pad_shrink, "
+                       "punch, win, lose), got '" +
+                       name + "'";
             return {};
         },
         "CUE");
-    cli.add_option("--until-cue", o.untilCue, "Headless: end the run a moment after this sound cue first plays")
+    cli.add_option("--until-cue", o.untilCue,
+                   "Headless: end the run a moment after this sound cue first plays")
         ->check(cueName);
     try {
         cli.parse(argc, argv);
@@ -616,8 +647,8 @@ int main(int argc, char** argv) {
     }
     Resources::SetRoot(root);
     if (o.scene != "demo" && Resources::FileOf("scenes/" + o.scene, ".json", why).empty()) {
-        std::fprintf(stderr, "crowdrace: --scene: expected demo or a scene of %s/scenes, got '%s'\n", root.c_str(),
-                     o.scene.c_str());
+        std::fprintf(stderr, "crowdrace: --scene: expected demo or a scene of %s/scenes, got '%s'\n",
+                     root.c_str(), o.scene.c_str());
         return kUsageError;
     }
 

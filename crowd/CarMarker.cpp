@@ -3,10 +3,10 @@
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/view/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/view/Camera.h"
 
 #include <algorithm>
 #include <cmath>

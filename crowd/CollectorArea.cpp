@@ -53,12 +53,14 @@ void CollectorArea::OnFrame() {
 
 void CollectorArea::OneItemAddCollector(Transform& item) {
     timer = perLen + timeSpace;
-    const Vector3 target = Present(*this, collectPos, "collectPos") ? collectPos->position() : transform().position();
+    const Vector3 target =
+        Present(*this, collectPos, "collectPos") ? collectPos->position() : transform().position();
     Ref<Transform> itemRef(item);
     Ref<CollectorArea> self(this);
     Goods* goods = item.sceneObject().GetComponent<Goods>();
     const int value = goods ? goods->value : 0;
-    if (!goods) Log::Warning("{}: handed-over {} has no Goods; it scores nothing", DebugName(), item.DebugName());
+    if (!goods)
+        Log::Warning("{}: handed-over {} has no Goods; it scores nothing", DebugName(), item.DebugName());
     Tweens::Sequence(world())
         .Append(Tweens::Jump(item, target, 3, 1, 0.3f))
         .Insert(0, Tweens::Scale(item, Vector3(0), 0.3f).SetEase(Ease::InQuart))

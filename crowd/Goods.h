@@ -1,8 +1,8 @@
 #pragma once
 // A good lying in the level: stickmen grab it and carry it to their car, which scores its value.
 
-#include "platform/core/Component.h"
 #include "platform/core/Asset.h"
+#include "platform/core/Component.h"
 
 #include <vector>
 

@@ -45,7 +45,8 @@ void Grab::OnCollisionBegin(const Collision& collision) {
     if (!goodBody) return;
     // A hand never takes a piece of its own stickman.
     if (auto* receiver = good.GetComponent<HitReceiver>(); receiver && receiver->puppet == puppet) return;
-    if (!Present(*this, r, "r (the hand's rigid body)") || !Present(*this, c, "c (the hand's collider)")) return;
+    if (!Present(*this, r, "r (the hand's rigid body)") || !Present(*this, c, "c (the hand's collider)"))
+        return;
 
     good.tag = std::string(TeamTags::kGrabbed);
     good.layer = world().project.NameToLayer(TeamTags::kGrabbedItemLayer);

@@ -42,7 +42,8 @@ void PlayerSignController::OnCreate() { rig.Reset(GetComponent<RigidBody>()); }
 
 void PlayerSignController::OnStart() {
     if (crowdLimit < 0) {
-        ReportOutOfRange(*this, "crowdLimit", fmt::format("is {}, below 0; the crowd gets no new followers", crowdLimit));
+        ReportOutOfRange(*this, "crowdLimit",
+                         fmt::format("is {}, below 0; the crowd gets no new followers", crowdLimit));
         crowdLimit = 0;
     }
     int counter = 0;
@@ -63,13 +64,15 @@ void PlayerSignController::Enlist(StickManController& follower, int index) {
 // ---- the crowd grows and shrinks -------------------------------------------------------------
 
 int PlayerSignController::LiveFollowers() const {
-    return static_cast<int>(std::count_if(followers.begin(), followers.end(), [](const auto& f) { return bool(f); }));
+    return static_cast<int>(
+        std::count_if(followers.begin(), followers.end(), [](const auto& f) { return bool(f); }));
 }
 
 bool PlayerSignController::AtLimit() {
     if (LiveFollowers() < crowdLimit) return false;
     if (!limitReported)
-        Log::Warning("{}: the crowd holds {} followers, its crowdLimit; no more join", DebugName(), crowdLimit);
+        Log::Warning("{}: the crowd holds {} followers, its crowdLimit; no more join", DebugName(),
+                     crowdLimit);
     limitReported = true;
     return true;
 }
@@ -96,7 +99,8 @@ void PlayerSignController::AddOneFollower() {
 }
 
 void PlayerSignController::AddFollowerImmediately(SceneObject& follower) {
-    const Vector3 spawn = Present(*this, reswqnPoint, "reswqnPoint") ? reswqnPoint->position() : transform().position();
+    const Vector3 spawn =
+        Present(*this, reswqnPoint, "reswqnPoint") ? reswqnPoint->position() : transform().position();
     if (createEfk) {
         if (SceneObject* effect = world().Instantiate(*createEfk, nullptr)) {
             effect->transform().SetLocalScale(efkScale);

@@ -2,12 +2,12 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/view/MeshRenderer.h"
-#include "platform/view/RenderTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/RenderTweens.h"
 
 #include <algorithm>
 

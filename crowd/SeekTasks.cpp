@@ -151,15 +151,15 @@ TaskStatus SearchInArea::OnUpdate() {
         if (AreaPoint(p)) navMeshAgent->SetDestination(p);
     }
     const Vector3 eye = offset.Value();
-    if (SceneObject* seen = movement::WithinSight(transform(), eye, fieldOfViewAngle.Value(), viewDistance.Value(),
-                                                   objectLayerMask.value)) {
+    if (SceneObject* seen = movement::WithinSight(transform(), eye, fieldOfViewAngle.Value(),
+                                                  viewDistance.Value(), objectLayerMask.value)) {
         objectFound.SetValue(Ref<Transform>(seen->transform()));
         return TaskStatus::Success;
     }
     if (senseAudio.Value()) {
-        if (SceneObject* heard = movement::WithinHearingRange(transform(), eye, hearingRadius.Value(),
-                                                              linearAudibilityThreshold.Value(),
-                                                              objectLayerMask.value)) {
+        if (SceneObject* heard =
+                movement::WithinHearingRange(transform(), eye, hearingRadius.Value(),
+                                             linearAudibilityThreshold.Value(), objectLayerMask.value)) {
             objectFound.SetValue(Ref<Transform>(heard->transform()));
             return TaskStatus::Success;
         }

@@ -100,7 +100,8 @@ void StickManController::OnTriggerBegin(Collider& other) {
         for (auto& limb : grabLimbs) {
             if (!limb || limb->Grabbed()) continue;
             if (RigidBody* good = other.attachedRigidbody()) {
-                const Vector3 toward = math::Normalized(limb->transform().position() - object.transform().position());
+                const Vector3 toward =
+                    math::Normalized(limb->transform().position() - object.transform().position());
                 good->AddForce(toward * kPullImpulse, ForceKind::Impulse);
             }
             return;
@@ -130,7 +131,8 @@ void StickManController::OnTriggerEnd(Collider& other) {
 void StickManController::HandOver(CollectorArea* intoCar, bool halfScore) {
     if (!intoCar) {
         // Goods stay in hand rather than vanish into a volume that cannot count them.
-        Log::Warning("{}: the car volume it touched has no CollectorArea; its goods stay in hand", DebugName());
+        Log::Warning("{}: the car volume it touched has no CollectorArea; its goods stay in hand",
+                     DebugName());
     } else {
         for (auto& limb : grabLimbs) {
             if (!limb) continue;
@@ -179,7 +181,8 @@ void StickManController::ShowFace(const std::string& sprite) {
         if (auto* image = child->sceneObject().GetComponent<Image>()) image->sprite = sprite;
         child->sceneObject().SetActive(true);
     } else {
-        Log::Warning("{}: face template '{}' has no fifth child for the picture", DebugName(), emojiPrefeb->RootName());
+        Log::Warning("{}: face template '{}' has no fifth child for the picture", DebugName(),
+                     emojiPrefeb->RootName());
     }
     root.SetLocalPosition(Vector3(0));
     root.SetLocalRotation(math::Identity());

@@ -64,13 +64,14 @@ void StickPilot::OnFrame() {
 
     if (!stick->sceneObject().activeInHierarchy()) {
         // The race has not started or has ended: let go of the stick.
-        if (holding) world().Module<Input>().ScriptPointer(PointerPhase::Up, Vector2(0), world().time.unscaledTime);
+        if (holding)
+            world().Module<Input>().ScriptPointer(PointerPhase::Up, Vector2(0), world().time.unscaledTime);
         holding = false;
         last = Vector2(0);
         return;
     }
-    RectTransform* ring = stick->background ? stick->background.Get()
-                                            : stick->sceneObject().GetComponent<RectTransform>();
+    RectTransform* ring =
+        stick->background ? stick->background.Get() : stick->sceneObject().GetComponent<RectTransform>();
     Canvas* canvas = ring ? ring->rootCanvas() : nullptr;
     if (!ring || !canvas) return;
     const Rect r = ring->screenRect();

@@ -31,14 +31,16 @@ void TriggerArea::OnCreate() { box.Reset(GetComponent<BoxCollider>()); }
 void TriggerArea::OnStart() {
     // Checked when the pad starts, once every field is set (by the level or by code).
     if (type == OperationType::divide && num < 1)
-        ReportOutOfRange(*this, "num", fmt::format("is {}, below 1 for a divide pad; the pad leaves crowds as they are", num));
+        ReportOutOfRange(
+            *this, "num",
+            fmt::format("is {}, below 1 for a divide pad; the pad leaves crowds as they are", num));
     if (!(coolDuration >= 0)) {
-        ReportOutOfRange(*this, "coolDuration", fmt::format("is {}, not a duration; the pad comes up again at once", coolDuration));
+        ReportOutOfRange(*this, "coolDuration",
+                         fmt::format("is {}, not a duration; the pad comes up again at once", coolDuration));
         coolDuration = 0;
     }
     timer = static_cast<float>(world().random.Range(1, 3));
 }
-
 
 void TriggerArea::OnFrame() {
     if (timer <= 0) return;
@@ -56,7 +58,8 @@ void TriggerArea::Show() {
         curPos = next;
         transform().SetPosition({randPos[curPos].x, -3, randPos[curPos].z});
     } else {
-        Log::Warning("{}: randPos holds {} spots (needs 3): the pad comes up where it is", DebugName(), spots);
+        Log::Warning("{}: randPos holds {} spots (needs 3): the pad comes up where it is", DebugName(),
+                     spots);
         const Vector3 p = transform().position();
         transform().SetPosition({p.x, -3, p.z});
     }
@@ -84,7 +87,8 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
     if (limited && current >= total && box) box->SetEnabled(false);
     auto* leader = o.GetComponent<PlayerSignController>();
     if (!leader) {
-        Log::Warning("{}: {} is tagged \"Player\" but has no PlayerSignController", DebugName(), o.DebugName());
+        Log::Warning("{}: {} is tagged \"Player\" but has no PlayerSignController", DebugName(),
+                     o.DebugName());
         return;
     }
     // Worked in 64 bits and bounded by the crowd: a pad of a huge number saturates at the leader's

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     World world;
     auto& loader = world.Module<SceneLoader>();
     const std::size_t before = world.objectCount();
-    const bool built = loader.LoadSceneText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    const bool built =
+        loader.LoadSceneText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
     if (!built && world.objectCount() != before) std::abort();  // a refused scene left objects behind
     world.Tick(1.0f / 60.0f);
     return 0;

@@ -21,8 +21,8 @@
 
 using namespace platform;
 
-PLATFORM_ENUM(Tovrin::Game::GAME_STATU, {"Ready", 0}, {"PreRunning", 1}, {"Running", 2}, {"PreAccount", 3}, {"Account", 4},
-              {"PreReset", 5}, {"Reset", 6});
+PLATFORM_ENUM(Tovrin::Game::GAME_STATU, {"Ready", 0}, {"PreRunning", 1}, {"Running", 2}, {"PreAccount", 3},
+              {"Account", 4}, {"PreReset", 5}, {"Reset", 6});
 
 using namespace Tovrin::Game;
 
@@ -91,9 +91,11 @@ std::vector<Ref<Animator>>& GameLogicController::DoorList() {
 void GameLogicController::OnStart() {
     srch = static_cast<float>(world().screen.height);
     srcw = static_cast<float>(world().screen.width);
-    if (auto asset = Resources::Load("Data/FemaleConf2")) textureSet = std::dynamic_pointer_cast<TextureSet>(asset);
+    if (auto asset = Resources::Load("Data/FemaleConf2"))
+        textureSet = std::dynamic_pointer_cast<TextureSet>(asset);
     if (textureSet && textureSet->texList.empty())
-        Log::Warning("{}: Data/FemaleConf2: texList is empty; there are no skins to dress stickmen in", DebugName());
+        Log::Warning("{}: Data/FemaleConf2: texList is empty; there are no skins to dress stickmen in",
+                     DebugName());
     InitGame();
 }
 
@@ -144,8 +146,9 @@ void GameLogicController::InitData() {
     }
 }
 
-void GameLogicController::InitViewportToWorld(const Ray& center, const Ray& rightCenter, const Ray& leftCenter,
-                                              const Ray& topCenter, const Ray& downCenter) {
+void GameLogicController::InitViewportToWorld(const Ray& center, const Ray& rightCenter,
+                                              const Ray& leftCenter, const Ray& topCenter,
+                                              const Ray& downCenter) {
     originCenter = center;
     originRightCenter = rightCenter;
     originleftCenter = leftCenter;
@@ -180,14 +183,16 @@ void GameLogicController::RaceStart() {
 void GameLogicController::OnFrame() {
     if (statu_ != GAME_STATU::Running || raceEnding) return;
     if (!timer) {
-        Log::Error("{}: timer: the race's countdown is gone or was never set; the race ends now", DebugName());
+        Log::Error("{}: timer: the race's countdown is gone or was never set; the race ends now",
+                   DebugName());
         CheckGameStatu();
         return;
     }
     if (!stalledTimerReported && !(timer->enabled() && timer->sceneObject().activeInHierarchy())) {
         stalledTimerReported = true;
-        Log::Warning("{}: timer: the countdown '{}' is hidden or switched off; the race ends only once it runs again",
-                     DebugName(), timer->sceneObject().DebugName());
+        Log::Warning(
+            "{}: timer: the countdown '{}' is hidden or switched off; the race ends only once it runs again",
+            DebugName(), timer->sceneObject().DebugName());
     }
 }
 

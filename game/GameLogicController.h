@@ -128,11 +128,11 @@ public:
     /// Advances an armed fade by this frame's scaled time (call once a frame).
     void TimeScaleFade();
     /// A copy of `effect` under `pos` (local `offset` and `scale`), gone after `delay` seconds.
-    void ActiveEffect(platform::Transform& pos, const std::shared_ptr<platform::ObjectTemplate>& effect, float delay,
-                      platform::Vector3 offset, platform::Vector3 scale);
+    void ActiveEffect(platform::Transform& pos, const std::shared_ptr<platform::ObjectTemplate>& effect,
+                      float delay, platform::Vector3 offset, platform::Vector3 scale);
     /// A copy of `effect` at the world point `pos` + `offset`, gone after `delay` seconds.
-    void ActiveEffect(platform::Vector3 pos, const std::shared_ptr<platform::ObjectTemplate>& effect, float delay,
-                      platform::Vector3 offset, platform::Vector3 scale);
+    void ActiveEffect(platform::Vector3 pos, const std::shared_ptr<platform::ObjectTemplate>& effect,
+                      float delay, platform::Vector3 offset, platform::Vector3 scale);
     bool isTimeFading() const { return isTimeFade; }
 
     GAME_STATU statu() const { return statu_; }

@@ -121,7 +121,8 @@ void GameLogicController::TimeScaleFade() {
 namespace {
 // A copy of `effect` that removes itself after `delay` seconds; nullptr (logged) when the effect
 // is not set.
-SceneObject* SpawnSelfRemovingEffect(World& world, const std::shared_ptr<ObjectTemplate>& effect, float delay) {
+SceneObject* SpawnSelfRemovingEffect(World& world, const std::shared_ptr<ObjectTemplate>& effect,
+                                     float delay) {
     if (!effect) {
         Log::Error("特效材质丢失！！请查看属性窗口");
         return nullptr;

@@ -13,8 +13,8 @@
 
 using namespace platform;
 
-PLATFORM_ENUM(Tovrin::Game::TURN_STATU, {"Waiting", 0}, {"PreDrop", 1}, {"MovePlatform", 2}, {"Dropping", 3}, {"DropFail", 4},
-              {"DropSuccess", 5});
+PLATFORM_ENUM(Tovrin::Game::TURN_STATU, {"Waiting", 0}, {"PreDrop", 1}, {"MovePlatform", 2}, {"Dropping", 3},
+              {"DropFail", 4}, {"DropSuccess", 5});
 
 using namespace Tovrin::Game;
 

@@ -24,7 +24,14 @@ namespace Tovrin::Game {
 
 class GameLogicController;
 
-enum class TURN_STATU { Waiting = 0, PreDrop = 1, MovePlatform = 2, Dropping = 3, DropFail = 4, DropSuccess = 5 };
+enum class TURN_STATU {
+    Waiting = 0,
+    PreDrop = 1,
+    MovePlatform = 2,
+    Dropping = 3,
+    DropFail = 4,
+    DropSuccess = 5
+};
 
 /// Callbacks of the UI's events take nothing and return nothing.
 using UIStatuHandler = platform::Event<>;

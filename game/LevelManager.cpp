@@ -42,7 +42,8 @@ void LevelManager::OnStart() {
     if (Present(*this, logicCore, "logicCore"))
         logicCore->InitViewportToWorld(originCenter, originRightCenter, originleftCenter, originTopCenter,
                                        originDownCenter);
-    if (auto asset = Resources::Load("Data/Default")) dataSet = std::dynamic_pointer_cast<LevelTipboard>(asset);
+    if (auto asset = Resources::Load("Data/Default"))
+        dataSet = std::dynamic_pointer_cast<LevelTipboard>(asset);
 }
 
 void LevelManager::CalculateViewportToWorld() {
@@ -56,7 +57,8 @@ void LevelManager::CalculateViewportToWorld() {
     originleftCenter = cam->ViewportPointToRay({0, 0.5f, 0});
     originTopCenter = cam->ViewportPointToRay({0.5f, 1, 0});
     originDownCenter = cam->ViewportPointToRay({0.5f, 0, 0});
-    for (const Ray* r : {&originCenter, &originRightCenter, &originleftCenter, &originTopCenter, &originDownCenter})
+    for (const Ray* r :
+         {&originCenter, &originRightCenter, &originleftCenter, &originTopCenter, &originDownCenter})
         Debug::DrawLine(world(), r->origin, r->origin + r->direction * 10.0f, Color::Red(), 50);
 }
 
@@ -74,7 +76,8 @@ void LevelManager::InitLevelData(int levelIndex) {
     if (Present(*this, levelRoot, "levelRoot")) copy->transform().SetParent(levelRoot.Get(), true);
     curLevel.Reset(copy->GetComponent<LevelParameter>());
     // A missing tip picture leaves the board showing what it had.
-    if (!dataSet || curLevelIndex >= static_cast<int>(dataSet->tipSpr.size()) || !dataSet->tipSpr[curLevelIndex]) {
+    if (!dataSet || curLevelIndex >= static_cast<int>(dataSet->tipSpr.size()) ||
+        !dataSet->tipSpr[curLevelIndex]) {
         Log::Warning("{}: no tip picture for level {}", DebugName(), curLevelIndex);
         return;
     }

@@ -30,5 +30,6 @@ void NextLevelControl::Go() {
     load = ui->lastLoad();
     // The loader has said what is wrong with the file; say what it means for the player.
     if (load && load->isDone() && !load->succeeded())
-        Log::Error("{}: the next level (build index {}) cannot be loaded; the result screen stays", DebugName(), next);
+        Log::Error("{}: the next level (build index {}) cannot be loaded; the result screen stays",
+                   DebugName(), next);
 }

@@ -63,9 +63,10 @@ float Timer::BarFill() const {
 
 void Timer::OnStart() {
     if (totalSecond < 1)
-        ReportOutOfRange(*this, "totalSecond",
-                         fmt::format("is {}, below 1; the countdown shows an empty bar and ends after one second",
-                                     totalSecond));
+        ReportOutOfRange(
+            *this, "totalSecond",
+            fmt::format("is {}, below 1; the countdown shows an empty bar and ends after one second",
+                        totalSecond));
 }
 
 void Timer::Init() {

@@ -7,7 +7,9 @@
 
 class ZipUtil {
 public:
-    static void Unzip(const std::string& zipFilePath, const std::string& location) { (void)zipFilePath, (void)location; }
+    static void Unzip(const std::string& zipFilePath, const std::string& location) {
+        (void)zipFilePath, (void)location;
+    }
     static void Zip(const std::string& zipFileName, const std::vector<std::string>& files) {
         (void)zipFileName, (void)files;
     }

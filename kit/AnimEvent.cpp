@@ -51,7 +51,8 @@ void AnimEvent::OnStart() {
 
 SceneObject* AnimEvent::Item(int value, const char* operation) {
     if (value < 0 || value >= static_cast<int>(items.size()) || !items[value]) {
-        Log::Error("{}: {}({}): no such item (the list holds {})", DebugName(), operation, value, items.size());
+        Log::Error("{}: {}({}): no such item (the list holds {})", DebugName(), operation, value,
+                   items.size());
         return nullptr;
     }
     return items[value].Get();

@@ -45,8 +45,9 @@ static void BM_FrameWithIdleComponents(benchmark::State& state) {
     for (int i = 0; i < n; ++i) world.CreateObject("o").AddComponent<Idle>();
     world.Tick(1 / 60.f);
     for (auto _ : state) world.Tick(1 / 60.f);
-    state.counters["ns_per_object"] = benchmark::Counter(
-        state.iterations() * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(state.iterations() * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -94,13 +94,14 @@ private:
     btCollisionShape* Shape(const ColliderShape& s) {
         std::unique_ptr<btCollisionShape> shape;
         switch (s.kind) {
-        case ColliderShape::Kind::Box:
-            shape = std::make_unique<btBoxShape>(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z));
-            break;
-        case ColliderShape::Kind::Sphere: shape = std::make_unique<btSphereShape>(s.radius); break;
-        case ColliderShape::Kind::Capsule:
-            shape = std::make_unique<btCapsuleShape>(s.radius, glm::length(s.segmentB - s.segmentA));
-            break;
+            case ColliderShape::Kind::Box:
+                shape = std::make_unique<btBoxShape>(
+                    btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z));
+                break;
+            case ColliderShape::Kind::Sphere: shape = std::make_unique<btSphereShape>(s.radius); break;
+            case ColliderShape::Kind::Capsule:
+                shape = std::make_unique<btCapsuleShape>(s.radius, glm::length(s.segmentB - s.segmentA));
+                break;
         }
         shapes_.push_back(std::move(shape));
         return shapes_.back().get();
@@ -168,7 +169,8 @@ private:
     };
     static int Cell(float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f) / 2.0f)); }
     static std::uint64_t Key(int x, int z) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(z);
     }
     std::vector<Item> items_, volumes_;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;

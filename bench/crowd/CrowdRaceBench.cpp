@@ -23,11 +23,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
-#include <utility>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -101,7 +101,8 @@ void BM_RaceFrame(benchmark::State& state) {
     // closer than 0.4 m), over a grid of 1 m cells.
     std::unordered_map<std::uint64_t, std::vector<std::pair<Vector3, int>>> cells;
     auto key = [](int x, int z) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(z);
     };
     std::vector<std::pair<Vector3, int>> standing;
     for (Puppet* p : w.FindObjectsOfType<Puppet>()) {
@@ -109,12 +110,14 @@ void BM_RaceFrame(benchmark::State& state) {
         if (!p->isStanding() || !p->torso()) continue;
         const Vector3 at = p->torso()->position();
         standing.push_back({at, p->torso()->sceneObject().layer});
-        cells[key(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.z)))].push_back(standing.back());
+        cells[key(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.z)))].push_back(
+            standing.back());
     }
     int overlaps = 0;
     for (const auto& [at, team] : standing)
         for (int x = static_cast<int>(std::floor(at.x)) - 1; x <= static_cast<int>(std::floor(at.x)) + 1; ++x)
-            for (int z = static_cast<int>(std::floor(at.z)) - 1; z <= static_cast<int>(std::floor(at.z)) + 1; ++z) {
+            for (int z = static_cast<int>(std::floor(at.z)) - 1; z <= static_cast<int>(std::floor(at.z)) + 1;
+                 ++z) {
                 auto it = cells.find(key(x, z));
                 if (it == cells.end()) continue;
                 for (const auto& [q, other] : it->second) {
@@ -148,13 +151,21 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["phys_dispatch_ms"] = dispatchMs / frames;
     state.counters["trigger_pairs"] = physics.lastStepProfile().triggerPairs;
     state.counters["stickmen"] = 2 * static_cast<double>(state.range(0));
-    rows.push_back({static_cast<int>(state.range(0)), median, worst, bare.total(), median / std::max(1e-6, bare.total()),
-                    race.loadMs, PeakRssMb(), fallen, bare.bulletBodies});
+    rows.push_back({static_cast<int>(state.range(0)), median, worst, bare.total(),
+                    median / std::max(1e-6, bare.total()), race.loadMs, PeakRssMb(), fallen,
+                    bare.bulletBodies});
 }
 
 }  // namespace
 
-BENCHMARK(BM_RaceFrame)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK(BM_RaceFrame)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -162,11 +173,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Peak memory only grows over the runs: each row's is the peak up to and including it.
-    std::printf("\n| per team | median ms | worst ms | bare ms | median / bare | fallen | bodies in Bullet | load + first frame ms | peak MB |\n");
+    std::printf(
+        "\n| per team | median ms | worst ms | bare ms | median / bare | fallen | bodies in Bullet | load + "
+        "first frame ms | peak MB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %d | %zu | %.1f | %.0f |\n", r.perTeam, r.median, r.worst, r.bare,
-                    r.ratio, r.fallen, r.bulletBodies, r.loadMs, r.peakMb);
+        std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %d | %zu | %.1f | %.0f |\n", r.perTeam, r.median,
+                    r.worst, r.bare, r.ratio, r.fallen, r.bulletBodies, r.loadMs, r.peakMb);
     const Row* hundred = nullptr;
     const Row* thousand = nullptr;
     for (const Row& r : rows) {

@@ -83,7 +83,13 @@ void BM_ShippedRace(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShippedRace)->Arg(50)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(180);
+BENCHMARK(BM_ShippedRace)
+    ->Arg(50)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(180);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -81,7 +81,8 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
     // for radius 0.3), counted over a grid of 1 m cells.
     std::unordered_map<std::uint64_t, std::vector<Vector3>> cells;
     auto key = [](int x, int z) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(z);
     };
     for (const Follower& f : crowd) {
         const Vector3 p = f.agent->transform().position();

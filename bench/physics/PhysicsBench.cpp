@@ -95,6 +95,12 @@ void CrowdStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CrowdStep)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(CrowdStep)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 BENCHMARK_MAIN();

@@ -13,8 +13,8 @@
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
-#include "platform/view/Camera.h"
 #include "platform/render/RenderModule.h"
+#include "platform/view/Camera.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -18,14 +18,10 @@ constexpr double kMaxPassesPerFrame = 64;
 
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Bool:
-            return "bool";
-        case AnimatorParameterType::Int:
-            return "int";
-        case AnimatorParameterType::Float:
-            return "float";
-        case AnimatorParameterType::Trigger:
-            return "trigger";
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Trigger: return "trigger";
     }
     return "?";
 }
@@ -40,9 +36,7 @@ PLATFORM_COMPONENT(Animator) {
 
 // ---- system --------------------------------------------------------------------------------
 
-void AnimatorSystem::Add(Animator& animator) {
-    animators_.emplace_back(animator);
-}
+void AnimatorSystem::Add(Animator& animator) { animators_.emplace_back(animator); }
 
 void AnimatorSystem::Frame(float dt) {
     // By index: a clip event may instantiate objects with animators, which join at the end and
@@ -75,9 +69,10 @@ void Animator::OnCreate() {
     if (!controller.empty()) {
         auto loaded = AnimatorController::Load(controller);
         if (!loaded && world().Module<AnimatorSystem>().FirstReport(controller))
-            Log::Error("{}: field 'controller': \"{}\" could not be loaded; the animator stays still (and so "
-                       "does every other animator naming it)",
-                       DebugName(), controller);
+            Log::Error(
+                "{}: field 'controller': \"{}\" could not be loaded; the animator stays still (and so "
+                "does every other animator naming it)",
+                DebugName(), controller);
         SetController(std::move(loaded));
     }
 }
@@ -274,24 +269,12 @@ bool Animator::Holds(const AnimatorTransition& t, int layer) const {
         const double v = values_[c.parameter];
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If:
-                ok = v != 0;
-                break;
-            case ConditionMode::IfNot:
-                ok = v == 0;
-                break;
-            case ConditionMode::Greater:
-                ok = v > c.threshold;
-                break;
-            case ConditionMode::Less:
-                ok = v < c.threshold;
-                break;
-            case ConditionMode::Equals:
-                ok = static_cast<long long>(v) == std::llround(c.threshold);
-                break;
-            case ConditionMode::NotEqual:
-                ok = static_cast<long long>(v) != std::llround(c.threshold);
-                break;
+            case ConditionMode::If: ok = v != 0; break;
+            case ConditionMode::IfNot: ok = v == 0; break;
+            case ConditionMode::Greater: ok = v > c.threshold; break;
+            case ConditionMode::Less: ok = v < c.threshold; break;
+            case ConditionMode::Equals: ok = static_cast<long long>(v) == std::llround(c.threshold); break;
+            case ConditionMode::NotEqual: ok = static_cast<long long>(v) != std::llround(c.threshold); break;
         }
         if (!ok) return false;
     }

@@ -102,21 +102,19 @@ ConditionMode Mode(const std::string& s, const std::string& path) {
         {"equals", ConditionMode::Equals},   {"notEqual", ConditionMode::NotEqual}};
     auto it = modes.find(s);
     if (it == modes.end())
-        throw Refusal(path, "expected \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\", got " +
-                                Quoted(s));
+        throw Refusal(path,
+                      "expected \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\", got " +
+                          Quoted(s));
     return it->second;
 }
 
 bool ModeFits(ConditionMode mode, AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Trigger:
-            return mode == ConditionMode::If;
-        case AnimatorParameterType::Bool:
-            return mode == ConditionMode::If || mode == ConditionMode::IfNot;
+        case AnimatorParameterType::Trigger: return mode == ConditionMode::If;
+        case AnimatorParameterType::Bool: return mode == ConditionMode::If || mode == ConditionMode::IfNot;
         case AnimatorParameterType::Float:
             return mode == ConditionMode::Greater || mode == ConditionMode::Less;
-        case AnimatorParameterType::Int:
-            return mode != ConditionMode::If && mode != ConditionMode::IfNot;
+        case AnimatorParameterType::Int: return mode != ConditionMode::If && mode != ConditionMode::IfNot;
     }
     return false;
 }
@@ -160,11 +158,13 @@ private:
                     break;
                 case AnimatorParameterType::Int:
                     if (!d->is_number_integer() || std::fabs(d->get<double>()) > 16777216.0)
-                        throw Refusal(f.Path("default"), "expected a whole number within -16777216..16777216", *d);
+                        throw Refusal(f.Path("default"), "expected a whole number within -16777216..16777216",
+                                      *d);
                     p.defaultValue = static_cast<float>(d->get<std::int64_t>());
                     break;
                 case AnimatorParameterType::Float:
-                    if (!d->is_number() || !std::isfinite(d->get<double>()) || std::fabs(d->get<double>()) > FLT_MAX)
+                    if (!d->is_number() || !std::isfinite(d->get<double>()) ||
+                        std::fabs(d->get<double>()) > FLT_MAX)
                         throw Refusal(f.Path("default"), "expected a number within the range of a float", *d);
                     p.defaultValue = d->get<float>();
                     break;
@@ -204,8 +204,8 @@ private:
                 for (std::size_t k = 0; k < 3; ++k) {
                     const double v = (*rm)[k].get<double>();
                     if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
-                        throw Refusal(Index(s.Path("rootMotion"), k), "expected a number within the range of a float",
-                                      (*rm)[k]);
+                        throw Refusal(Index(s.Path("rootMotion"), k),
+                                      "expected a number within the range of a float", (*rm)[k]);
                     state.rootMotion[static_cast<int>(k)] = static_cast<float>(v);
                 }
             }
@@ -288,16 +288,17 @@ private:
         e.method = f.Text("method", true);
         if (e.method.empty()) throw Refusal(f.Path("method"), "expected a method name");
         if (const Json* a = f.Find("arg")) {
-            if (a->is_boolean())
-                e.arg = a->get<bool>();
+            if (a->is_boolean()) e.arg = a->get<bool>();
             else if (a->is_number_integer() && std::fabs(a->get<double>()) <= 2147483647.0)
                 e.arg = static_cast<int>(a->get<std::int64_t>());
-            else if (a->is_number() && std::isfinite(a->get<double>()) && std::fabs(a->get<double>()) <= FLT_MAX)
+            else if (a->is_number() && std::isfinite(a->get<double>()) &&
+                     std::fabs(a->get<double>()) <= FLT_MAX)
                 e.arg = static_cast<float>(a->get<double>());
-            else if (a->is_string())
-                e.arg = a->get<std::string>();
+            else if (a->is_string()) e.arg = a->get<std::string>();
             else
-                throw Refusal(f.Path("arg"), "expected a bool, a whole number, a number within the range of a float or a text", *a);
+                throw Refusal(
+                    f.Path("arg"),
+                    "expected a bool, a whole number, a number within the range of a float or a text", *a);
         }
         f.WarnUnknown();
         return e;

@@ -33,13 +33,9 @@ void Audio::Vibrate(float seconds, float strength) {
     }
 }
 
-void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = std::move(backend);
-}
+void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
 
-void Audio::AttachHaptics(std::unique_ptr<HapticsBackend> haptics) {
-    haptics_ = std::move(haptics);
-}
+void Audio::AttachHaptics(std::unique_ptr<HapticsBackend> haptics) { haptics_ = std::move(haptics); }
 
 int Audio::PlayedCount(std::string_view name) const {
     return static_cast<int>(

@@ -38,7 +38,9 @@ void BehaviourTree::Build() {
     if (!asset_) {
         if (!treePath.empty()) asset_ = TreeAsset::Load(treePath);
         else if (!treeText.empty()) asset_ = TreeAsset::FromText(treeText, DebugName() + " (treeText)");
-        else Log::Warning("{}: no tree set (treePath and treeText are empty); the tree does nothing", DebugName());
+        else
+            Log::Warning("{}: no tree set (treePath and treeText are empty); the tree does nothing",
+                         DebugName());
     }
     if (!asset_) return;
     for (const auto& [name, value] : asset_->variables()) variables_.Declare(name, value);
@@ -65,8 +67,8 @@ void BehaviourTree::Awake() {
     for (const auto& b : bindings_) {
         SceneObject* object = world().Find(b.objectPath);
         if (!object)
-            Log::Warning("{}: {}: no active scene object \"{}\" ({})", asset_->fileName(), b.where, b.objectPath,
-                         DebugName());
+            Log::Warning("{}: {}: no active scene object \"{}\" ({})", asset_->fileName(), b.where,
+                         b.objectPath, DebugName());
         BindObject(b, object);
     }
     Visit([](Task& t) { t.Guarded("awake", [&] { t.OnAwake(); }); });

@@ -60,7 +60,9 @@ TaskStatus Wait::OnUpdate() {
 }
 
 TaskStatus CompareSharedBool::OnUpdate() { return Result(variable.Value() == compareTo.Value()); }
-TaskStatus CompareSharedInt::OnUpdate() { return Result(Compare(operation, variable.Value(), compareTo.Value())); }
+TaskStatus CompareSharedInt::OnUpdate() {
+    return Result(Compare(operation, variable.Value(), compareTo.Value()));
+}
 TaskStatus CompareSharedFloat::OnUpdate() {
     return Result(Compare(operation, variable.Value(), compareTo.Value()));
 }

@@ -9,7 +9,14 @@
 namespace platform {
 
 /// How a comparison task compares its variable with its value.
-enum class Comparison { LessThan = 0, LessThanOrEqualTo, EqualTo, NotEqualTo, GreaterThanOrEqualTo, GreaterThan };
+enum class Comparison {
+    LessThan = 0,
+    LessThanOrEqualTo,
+    EqualTo,
+    NotEqualTo,
+    GreaterThanOrEqualTo,
+    GreaterThan
+};
 
 /// Succeeds once `waitTime` seconds of scaled game time have passed since it started.
 class Wait : public Task {
@@ -89,5 +96,5 @@ public:
 
 }  // namespace platform
 
-PLATFORM_ENUM(platform::Comparison, {"LessThan", 0}, {"LessThanOrEqualTo", 1}, {"EqualTo", 2}, {"NotEqualTo", 3},
-              {"GreaterThanOrEqualTo", 4}, {"GreaterThan", 5});
+PLATFORM_ENUM(platform::Comparison, {"LessThan", 0}, {"LessThanOrEqualTo", 1}, {"EqualTo", 2},
+              {"NotEqualTo", 3}, {"GreaterThanOrEqualTo", 4}, {"GreaterThan", 5});

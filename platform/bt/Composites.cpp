@@ -2,15 +2,9 @@
 
 namespace platform {
 
-PLATFORM_TASK(Sequence) {
-    type.Field("reactive", &Sequence::reactive).Children(1, 1 << 20);
-}
-PLATFORM_TASK(Selector) {
-    type.Field("reactive", &Selector::reactive).Children(1, 1 << 20);
-}
-PLATFORM_TASK(Parallel) {
-    type.Field("succeedOnOne", &Parallel::succeedOnOne).Children(1, 1 << 20);
-}
+PLATFORM_TASK(Sequence) { type.Field("reactive", &Sequence::reactive).Children(1, 1 << 20); }
+PLATFORM_TASK(Selector) { type.Field("reactive", &Selector::reactive).Children(1, 1 << 20); }
+PLATFORM_TASK(Parallel) { type.Field("succeedOnOne", &Parallel::succeedOnOne).Children(1, 1 << 20); }
 PLATFORM_TASK(Repeater) {
     type.Field("count", &Repeater::count)
         .Field("repeatForever", &Repeater::repeatForever)

@@ -42,7 +42,8 @@ SceneObject* WithinSight(const Transform& viewer, const Vector3& eyeOffset, floa
     float bestAngle = fieldOfViewAngle * 0.5f;
     for (Collider* c : physics->OverlapSphere(eye, viewDistance, objectLayerMask, true)) {
         SceneObject& o = c->sceneObject();
-        if (&o == best || !o.activeInHierarchy() || !OnMask(o, objectLayerMask) || Within(o.transform(), viewer))
+        if (&o == best || !o.activeInHierarchy() || !OnMask(o, objectLayerMask) ||
+            Within(o.transform(), viewer))
             continue;
         const Vector3 to = o.transform().position() - eye;
         if (math::Magnitude(to) > viewDistance) continue;
@@ -65,7 +66,8 @@ SceneObject* WithinHearingRange(const Transform& listener, const Vector3& earOff
     float loudest = audibilityThreshold;
     for (AudioEmitter* e : emitters->all()) {
         SceneObject& o = e->sceneObject();
-        if (!e->isActiveAndEnabled() || !OnMask(o, objectLayerMask) || Within(o.transform(), listener)) continue;
+        if (!e->isActiveAndEnabled() || !OnMask(o, objectLayerMask) || Within(o.transform(), listener))
+            continue;
         if (math::Distance(o.transform().position(), ear) > hearingRadius) continue;
         const float heard = e->AudibilityAt(ear);
         if (heard > loudest) {

@@ -43,7 +43,8 @@ std::vector<const TaskTypeInfo*> AllTypes() {
 }
 void AddType(TaskTypeInfo info) {
     const std::string name = info.name;
-    if (Registry().count(name)) Log::Warning("behaviour tree: task type '{}' registered twice; the last one wins", name);
+    if (Registry().count(name))
+        Log::Warning("behaviour tree: task type '{}' registered twice; the last one wins", name);
     Registry()[name] = std::move(info);
 }
 }  // namespace tasks

@@ -137,8 +137,9 @@ public:
     template <class F, class C>
     TaskBuilder& Field(std::string name, F C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        static_assert(IsTaskSetting<F>(), "task settings: bool, int, float, text, Vector3, refs, layer masks, "
-                                          "enums or shared variables of those");
+        static_assert(IsTaskSetting<F>(),
+                      "task settings: bool, int, float, text, Vector3, refs, layer masks, "
+                      "enums or shared variables of those");
         info_.fields.push_back({std::move(name), &ValueTypeOf<F>(), [member](void* task) -> void* {
                                     return &(static_cast<T*>(static_cast<Task*>(task))->*member);
                                 }});
@@ -174,8 +175,8 @@ T* Task::GetComponent() const {
 
 }  // namespace platform
 
-#define PLATFORM_TASK_IMPL(T, NAME, id)                                                                \
-    static void id(::platform::TaskBuilder<T>& type);                                              \
+#define PLATFORM_TASK_IMPL(T, NAME, id)                                                                 \
+    static void id(::platform::TaskBuilder<T>& type);                                                   \
     [[maybe_unused]] static const bool PLATFORM_CAT(id, Done) = ::platform::RegisterTask<T>(NAME, &id); \
     static void id([[maybe_unused]] ::platform::TaskBuilder<T>& type)
 /// Registers a task type under its class name for tree files; the block declares its settings.

@@ -27,10 +27,14 @@ struct TreeFileError {
 [[noreturn]] void Fail(const std::string& where, const std::string& expected, const Json& got) {
     throw TreeFileError{where, "expected " + expected + ", got " + Describe(got)};
 }
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw TreeFileError{where, what}; }
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw TreeFileError{where, what};
+}
 
 /// The kind of value a file gives for a setting: a shared setting's constant is of its element.
-ValueKind PlainKind(const ValueType& type) { return type.kind == ValueKind::Shared ? type.element->kind : type.kind; }
+ValueKind PlainKind(const ValueType& type) {
+    return type.kind == ValueKind::Shared ? type.element->kind : type.kind;
+}
 
 /// A number a float can hold; anything larger is refused where it stands, not taken as infinity.
 float ReadFloat(const Json& j, const std::string& where) {
@@ -178,7 +182,8 @@ FieldSetting ReadSetting(const FieldInfo& field, const Json& j, const std::strin
 
 TreeAsset::Node ReadNode(const Json& j, const std::string& where, int depth) {
     const int maxDepth = ProjectSettings::Global().maxTreeDepth;
-    if (depth > maxDepth) Fail(where, "expected task nodes nested at most " + std::to_string(maxDepth) + " deep, got deeper");
+    if (depth > maxDepth)
+        Fail(where, "expected task nodes nested at most " + std::to_string(maxDepth) + " deep, got deeper");
     if (!j.is_object()) Fail(where, "a task node (an object with a \"type\")", j);
     auto type = j.find("type");
     if (type == j.end()) Fail(Child(where, "type"), "expected the name of a task type, got nothing");
@@ -203,9 +208,10 @@ TreeAsset::Node ReadNode(const Json& j, const std::string& where, int depth) {
             node.settings.push_back(ReadSetting(*f, value, at));
         } else {
             std::string names;
-            for (const FieldInfo& field : node.type->fields) names += (names.empty() ? "" : ", ") + field.name;
-            Fail(at, "expected a setting of " + typeName + (names.empty() ? " (it has none)" : " (" + names + ")") +
-                         ", got \"" + key + "\"");
+            for (const FieldInfo& field : node.type->fields)
+                names += (names.empty() ? "" : ", ") + field.name;
+            Fail(at, "expected a setting of " + typeName +
+                         (names.empty() ? " (it has none)" : " (" + names + ")") + ", got \"" + key + "\"");
         }
     }
     const int n = static_cast<int>(node.children.size());
@@ -258,7 +264,8 @@ std::shared_ptr<const TreeAsset> TreeAsset::Load(const std::string& resourcePath
 }
 
 std::shared_ptr<const TreeAsset> TreeAsset::FromText(const std::string& text, const std::string& fileName) {
-    return std::static_pointer_cast<const TreeAsset>(data::ReadJsonText(text, fileName, &TreeAsset::ReadJson));
+    return std::static_pointer_cast<const TreeAsset>(
+        data::ReadJsonText(text, fileName, &TreeAsset::ReadJson));
 }
 
 std::shared_ptr<Asset> TreeAsset::ReadJson(const data::Json& j, data::Reader& reader) {
@@ -276,16 +283,18 @@ std::shared_ptr<Asset> TreeAsset::ReadJson(const data::Json& j, data::Reader& re
                 const char* const types = "bool, int, float, string, Vector3, object or transform";
                 if (!decl.is_object()) Fail(at, "an object { \"type\", \"value\" }", decl);
                 auto type = decl.find("type");
-                if (type == decl.end()) Fail(Child(at, "type"), std::string("expected ") + types + ", got nothing");
-                const VariableType vt = type->is_string() ? VariableTypeFromName(type->get<std::string>())
-                                                          : VariableType::None;
+                if (type == decl.end())
+                    Fail(Child(at, "type"), std::string("expected ") + types + ", got nothing");
+                const VariableType vt =
+                    type->is_string() ? VariableTypeFromName(type->get<std::string>()) : VariableType::None;
                 if (vt == VariableType::None) Fail(Child(at, "type"), types, *type);
                 for (const auto& [key, value] : decl.items())
                     if (key != "type" && key != "value")
                         Fail(Child(at, key), "expected \"type\" or \"value\", got \"" + key + "\"");
                 auto value = decl.find("value");
-                asset->variables_.emplace_back(
-                    name, value != decl.end() ? ReadVariableValue(vt, *value, Child(at, "value")) : DefaultValue(vt));
+                asset->variables_.emplace_back(name, value != decl.end()
+                                                         ? ReadVariableValue(vt, *value, Child(at, "value"))
+                                                         : DefaultValue(vt));
             }
         }
         auto root = j.find("root");

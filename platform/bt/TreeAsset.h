@@ -5,8 +5,8 @@
 //   { "variables": { "isAllHaveItem": { "type": "bool", "value": false } },
 //     "root": { "type": "Selector", "reactive": true, "children": [
 //         { "type": "Sequence", "children": [
-//             { "type": "CompareSharedBool", "variable": { "variable": "isAllHaveItem" }, "compareTo": true },
-//             { "type": "MySeek", "targetTransform": { "variable": "EnemyCar" } } ] },
+//             { "type": "CompareSharedBool", "variable": { "variable": "isAllHaveItem" }, "compareTo": true
+//             }, { "type": "MySeek", "targetTransform": { "variable": "EnemyCar" } } ] },
 //         { "type": "Wait", "waitTime": 0.5 } ] } }
 //
 // A shared setting takes a constant or { "variable": "name" }; object and transform settings take

@@ -81,7 +81,9 @@ const VariableValue* VariableSet::Find(const std::string& name) const {
 
 void VariableSet::Set(const std::string& name, VariableValue value) { values_[name] = std::move(value); }
 
-void VariableSet::Declare(const std::string& name, VariableValue value) { values_.try_emplace(name, std::move(value)); }
+void VariableSet::Declare(const std::string& name, VariableValue value) {
+    values_.try_emplace(name, std::move(value));
+}
 
 const VariableValue* VariableScope::Find(const std::string& name) const {
     if (tree)

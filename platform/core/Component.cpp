@@ -11,7 +11,8 @@ Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
 std::string Component::DebugName() const {
-    return (owner_ ? owner_->DebugName() : std::string("(detached)")) + ": " + (type_ ? type_->name : "Component");
+    return (owner_ ? owner_->DebugName() : std::string("(detached)")) + ": " +
+           (type_ ? type_->name : "Component");
 }
 
 void Component::SetEnabled(bool on) {

@@ -174,7 +174,9 @@ public:
             return true;
         };
         if constexpr (std::is_same_v<R, Routine>) {
-            m.makeRoutine = [method](Component& c, const MethodArg&) { return (static_cast<T&>(c).*method)(); };
+            m.makeRoutine = [method](Component& c, const MethodArg&) {
+                return (static_cast<T&>(c).*method)();
+            };
         }
         info_.methods.push_back(std::move(m));
         return *this;
@@ -207,10 +209,10 @@ public:
     template <class C, class... A>
     TypeBuilder& Event(std::string name, platform::Event<A...> C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        constexpr bool passable = sizeof...(A) == 1 && ((std::is_same_v<std::decay_t<A>, bool> ||
-                                                         std::is_same_v<std::decay_t<A>, int> ||
-                                                         std::is_same_v<std::decay_t<A>, float> ||
-                                                         std::is_same_v<std::decay_t<A>, std::string>) && ...);
+        constexpr bool passable =
+            sizeof...(A) == 1 &&
+            ((std::is_same_v<std::decay_t<A>, bool> || std::is_same_v<std::decay_t<A>, int> ||
+              std::is_same_v<std::decay_t<A>, float> || std::is_same_v<std::decay_t<A>, std::string>)&&...);
         EventInfo e;
         e.name = std::move(name);
         if constexpr (passable) {
@@ -222,24 +224,28 @@ public:
             Component* target = binding.target.Get();
             if (!target) return;
             auto call = std::make_shared<const EventBinding>(binding);
-            (static_cast<T&>(owner).*member).Bind(*target, [call](A... value) {
-                // The event drops the binding once its target is gone; this keeps a call made
-                // while the target is being destroyed from reaching it.
-                Component* t = call->target.Get();
-                if (!t) return;
-                if constexpr (passable) {
-                    t->CallMethod(call->method,
-                                  call->passRaised ? MethodArg(std::decay_t<A>(value)...) : call->argument);
-                } else {
-                    ((void)value, ...);
-                    t->CallMethod(call->method, call->argument);
-                }
-            }, call);
+            (static_cast<T&>(owner).*member)
+                .Bind(
+                    *target,
+                    [call](A... value) {
+                        // The event drops the binding once its target is gone; this keeps a call made
+                        // while the target is being destroyed from reaching it.
+                        Component* t = call->target.Get();
+                        if (!t) return;
+                        if constexpr (passable) {
+                            t->CallMethod(call->method, call->passRaised
+                                                            ? MethodArg(std::decay_t<A>(value)...)
+                                                            : call->argument);
+                        } else {
+                            ((void)value, ...);
+                            t->CallMethod(call->method, call->argument);
+                        }
+                    },
+                    call);
         };
         e.bindings = [member](const Component& owner) {
             std::vector<EventBinding> out;
-            for (const auto& call : (static_cast<const T&>(owner).*member).BoundCalls())
-                out.push_back(*call);
+            for (const auto& call : (static_cast<const T&>(owner).*member).BoundCalls()) out.push_back(*call);
             return out;
         };
         info_.events.push_back(std::move(e));
@@ -265,8 +271,8 @@ bool RegisterComponent(void (*declare)(TypeBuilder<T>&));
 
 #define PLATFORM_CAT_(a, b) a##b
 #define PLATFORM_CAT(a, b) PLATFORM_CAT_(a, b)
-#define PLATFORM_COMPONENT_IMPL(T, id)                                                    \
-    static void id(::platform::TypeBuilder<T>& type);                                     \
+#define PLATFORM_COMPONENT_IMPL(T, id)                                                                 \
+    static void id(::platform::TypeBuilder<T>& type);                                                  \
     [[maybe_unused]] static const bool PLATFORM_CAT(id, Done) = ::platform::RegisterComponent<T>(&id); \
     static void id([[maybe_unused]] ::platform::TypeBuilder<T>& type)
 /// Registers a component type under its class name so data files can add it; the block that

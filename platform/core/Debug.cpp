@@ -36,9 +36,10 @@ void Debug::Add(const Vector3& from, const Vector3& to, const Color& color, floa
     if (!Finite(from) || !Finite(to)) return;
     if (lines_.size() >= kMaxLines) {
         if (!warnedFull_)
-            Log::Warning("debug drawing: {} lines are already shown; further lines are dropped until some "
-                         "expire",
-                         kMaxLines);
+            Log::Warning(
+                "debug drawing: {} lines are already shown; further lines are dropped until some "
+                "expire",
+                kMaxLines);
         warnedFull_ = true;
         return;
     }

@@ -31,7 +31,19 @@ class Transform;
 class Routine;
 
 enum class ValueKind {
-    Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum, Ref, Asset, List, Struct,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
+    Enum,
+    Ref,
+    Asset,
+    List,
+    Struct,
     /// A behaviour-tree setting bound to a constant or to a variable by name (SharedVariable<T>).
     Shared,
     /// A set of physics layers (LayerMaskField): data gives layer names or a mask number.
@@ -203,7 +215,10 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 /// `Scope` (where names are looked up), and offer BindTo, SetConstant, SetScope, CopySetting,
 /// constant() and variableName().
 template <class T>
-concept SharedSetting = requires { typename T::Held; typename T::Scope; };
+concept SharedSetting = requires {
+    typename T::Held;
+    typename T::Scope;
+};
 
 template <class T>
 struct IsSharedPtr : std::false_type {};
@@ -325,14 +340,20 @@ ValueType MakeValueType() {
         v.element = &ValueTypeOf<Held>();
         v.name = "shared " + v.element->name;
         // Copying a setting keeps the destination's own scope.
-        v.copy = [](void* to, const void* from) { static_cast<T*>(to)->CopySetting(*static_cast<const T*>(from)); };
+        v.copy = [](void* to, const void* from) {
+            static_cast<T*>(to)->CopySetting(*static_cast<const T*>(from));
+        };
         v.bindName = [](void* p, const std::string& name) { static_cast<T*>(p)->BindTo(name); };
-        v.setConstant = [](void* p, const void* value) { static_cast<T*>(p)->SetConstant(*static_cast<const Held*>(value)); };
+        v.setConstant = [](void* p, const void* value) {
+            static_cast<T*>(p)->SetConstant(*static_cast<const Held*>(value));
+        };
         v.setScope = [](void* p, const void* scope) {
             static_cast<T*>(p)->SetScope(static_cast<const typename T::Scope*>(scope));
         };
         v.getConstant = [](const void* p) -> const void* { return &static_cast<const T*>(p)->constant(); };
-        v.getBoundName = [](const void* p) -> std::string { return static_cast<const T*>(p)->variableName(); };
+        v.getBoundName = [](const void* p) -> std::string {
+            return static_cast<const T*>(p)->variableName();
+        };
         if constexpr (IsRef<Held>::value) {
             v.bind = [](void* p, SceneObject* object, Component* component) {
                 Held ref;
@@ -360,17 +381,17 @@ const ValueType& ValueTypeOf() {
 }  // namespace platform
 
 /// Names of an enumeration's values for data files: PLATFORM_ENUM(GoodType, {"Common", 0}, ...)
-#define PLATFORM_ENUM(E, ...)                                                      \
-    template <>                                                                    \
-    struct platform::EnumNames<E> {                                                \
+#define PLATFORM_ENUM(E, ...)                                                              \
+    template <>                                                                            \
+    struct platform::EnumNames<E> {                                                        \
         static std::vector<std::pair<std::string, int>> Values() { return {__VA_ARGS__}; } \
     }
 
 /// Fields of a plain struct held in components:
 ///   PLATFORM_STRUCT(GoodsValue::Entry, b.Field("type", &GoodsValue::Entry::type); ...)
-#define PLATFORM_STRUCT(S, ...)                                          \
-    template <>                                                          \
-    struct platform::StructFields<S> {                                   \
-        static constexpr bool defined = true;                            \
+#define PLATFORM_STRUCT(S, ...)                                               \
+    template <>                                                               \
+    struct platform::StructFields<S> {                                        \
+        static constexpr bool defined = true;                                 \
         static void Declare(::platform::StructBuilder<S>& b) { __VA_ARGS__; } \
     }

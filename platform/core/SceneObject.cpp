@@ -11,7 +11,8 @@ SceneObject::~SceneObject() = default;
 
 std::string SceneObject::DebugName() const {
     std::string path = name;
-    for (const Transform* p = transform_.parent(); p; p = p->parent()) path = p->sceneObject().name + "/" + path;
+    for (const Transform* p = transform_.parent(); p; p = p->parent())
+        path = p->sceneObject().name + "/" + path;
     return path;
 }
 
@@ -48,7 +49,9 @@ bool SceneObject::survivesSceneLoads() const {
     return const_cast<SceneObject*>(this)->transform_.root().sceneObject().survives_;
 }
 
-int SceneObject::scene() const { return const_cast<SceneObject*>(this)->transform_.root().sceneObject().scene_; }
+int SceneObject::scene() const {
+    return const_cast<SceneObject*>(this)->transform_.root().sceneObject().scene_;
+}
 
 Component* SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     Component* raw = c.get();

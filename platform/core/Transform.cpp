@@ -26,8 +26,8 @@ void Transform::MarkDirty() {
 
 void Transform::Update() const {
     if (!dirty_) return;
-    const Matrix4 local = glm::scale(glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_),
-                                     localScale_);
+    const Matrix4 local =
+        glm::scale(glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_), localScale_);
     if (parent_) {
         parent_->Update();
         world_ = parent_->world_ * local;

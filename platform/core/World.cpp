@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 // Frame times arrive as floats: a wait of 0.1 s over ten frames of 0.01 s must end on the tenth.
 constexpr double kTimeEpsilon = 1e-5;
-}
+}  // namespace
 
 void ReportCallbackError(const Object* target, const char* where, const std::exception& error) {
     const std::string who = target ? target->DebugName() : std::string("(event)");
@@ -95,7 +95,8 @@ void World::Tick(float frameSeconds) {
     if (!std::isfinite(time.deltaTime)) {
         // An infinite scale (or one that overflows a frame) would end time itself: it freezes
         // scaled time instead, and says so once.
-        if (!badTimeScaleReported_) Log::Error("world: time scale {} makes no frame time; scaled time stands still", time.timeScale);
+        if (!badTimeScaleReported_)
+            Log::Error("world: time scale {} makes no frame time; scaled time stands still", time.timeScale);
         badTimeScaleReported_ = true;
         time.deltaTime = 0;
     }
@@ -111,19 +112,19 @@ void World::Tick(float frameSeconds) {
         if (prof) prof->Leave();
     };
     const auto modules = SortedModules();
-    step("input", [&] { EachModule(modules, "input", [](WorldModule& m) { m.BeginFrame(); }); });   // 1
-    step("start", [&] { RunStarts(); });                                                             // 2
-    step("physics", [&] { RunPhysicsStep(); });                                                      // 3
-    step("frame", [&] {                                                                              // 4
+    step("input", [&] { EachModule(modules, "input", [](WorldModule& m) { m.BeginFrame(); }); });  // 1
+    step("start", [&] { RunStarts(); });                                                           // 2
+    step("physics", [&] { RunPhysicsStep(); });                                                    // 3
+    step("frame", [&] {                                                                            // 4
         step("frame moments", [&] { RunFrame(); });
         EachModule(SortedModules(), "frame", [this](WorldModule& m) { m.Frame(time.deltaTime); });
     });
-    step("routines", [&] { RunRoutines(); });                                                        // 5
-    step("delayed calls", [&] { RunDelayedCalls(); });                                               // 6
-    step("late frame", [&] {                                                                         // 7
+    step("routines", [&] { RunRoutines(); });           // 5
+    step("delayed calls", [&] { RunDelayedCalls(); });  // 6
+    step("late frame", [&] {                            // 7
         EachModule(SortedModules(), "late frame", [this](WorldModule& m) { m.LateFrame(time.deltaTime); });
     });
-    step("destruction", [&] { RunDestruction(); });                                                  // 8
+    step("destruction", [&] { RunDestruction(); });                                                // 8
     step("draw", [&] { EachModule(SortedModules(), "draw", [](WorldModule& m) { m.Draw(); }); });  // 9
     if (prof) prof->EndFrame();
     ticking_ = false;
@@ -177,7 +178,8 @@ void World::RunPhysicsStep() {
             Guard(c, "physics step", [c] { c->OnPhysicsStep(); });
         }
         if (profiler) profiler->Leave();
-        EachModule(SortedModules(), "physics", [fixed](WorldModule& m) { m.PhysicsStep(static_cast<float>(fixed)); });
+        EachModule(SortedModules(), "physics",
+                   [fixed](WorldModule& m) { m.PhysicsStep(static_cast<float>(fixed)); });
         if (profiler) profiler->Leave();
         time.inPhysicsStep = false;
         time.deltaTime = frameDelta;
@@ -217,8 +219,8 @@ SceneObject* World::Instantiate(const ObjectTemplate& source, Transform* parent)
     return source.Build(*this, parent);
 }
 
-SceneObject* World::Instantiate(const ObjectTemplate& source, const Vector3& position, const Quaternion& rotation,
-                                Transform* parent) {
+SceneObject* World::Instantiate(const ObjectTemplate& source, const Vector3& position,
+                                const Quaternion& rotation, Transform* parent) {
     CreationBatch batch(*this);
     SceneObject* o = source.Build(*this, parent);
     if (o) o->transform().SetPositionAndRotation(position, rotation);
@@ -413,7 +415,8 @@ void World::CreatePending() {
     // slot before anybody looks for them).
     for (auto& ref : pending) {
         Component* c = ref.Get();
-        if (!c || c->created_ || c->destroyed_ || c->owner_->destroying_ || !c->owner_->activeInHierarchy_) continue;
+        if (!c || c->created_ || c->destroyed_ || c->owner_->destroying_ || !c->owner_->activeInHierarchy_)
+            continue;
         c->created_ = true;
         Guard(c, "create", [c] { c->OnCreate(); });
     }
@@ -508,7 +511,8 @@ std::vector<int> World::LoadedScenes() const {
 RoutineHandle World::StartRoutine(Component& owner, Routine routine, std::string name) {
     if (!routine.valid()) return {};
     if (owner.destroyed_ || owner.owner_->destroying_ || !owner.owner_->activeInHierarchy_) {
-        Log::Warning("{}: routine '{}' not started: the object is inactive or destroyed", owner.DebugName(), name);
+        Log::Warning("{}: routine '{}' not started: the object is inactive or destroyed", owner.DebugName(),
+                     name);
         return {};
     }
     auto state = std::make_unique<RoutineState>();
@@ -569,9 +573,7 @@ void World::ResumeRoutine(RoutineState& r) {
                 r.until = std::move(wait.until);
                 return;
             case RoutineWait::Frame:
-            case RoutineWait::None:
-                r.wait = RoutineWait::Frame;
-                return;
+            case RoutineWait::None: r.wait = RoutineWait::Frame; return;
         }
     }
 }
@@ -616,9 +618,10 @@ void World::StopRoutines(const Component& owner, const std::string* name) {
 
 // ---- delayed calls -------------------------------------------------------------------------
 
-void World::Invoke(Component& owner, const std::string& method, float delay, float rate, const MethodArg& arg) {
-    delayedCalls_.push_back({Ref<Component>(owner), method, arg, time.time + std::max(0.0f, delay), rate,
-                             nextCallOrder_++});
+void World::Invoke(Component& owner, const std::string& method, float delay, float rate,
+                   const MethodArg& arg) {
+    delayedCalls_.push_back(
+        {Ref<Component>(owner), method, arg, time.time + std::max(0.0f, delay), rate, nextCallOrder_++});
 }
 
 void World::RunDelayedCalls() {

@@ -93,8 +93,8 @@ public:
     SceneObject& CreateObject(std::string name = "Object", Transform* parent = nullptr);
     /// A copy of `source` (a template) under `parent`; nullptr when it cannot be built.
     SceneObject* Instantiate(const ObjectTemplate& source, Transform* parent = nullptr);
-    SceneObject* Instantiate(const ObjectTemplate& source, const Vector3& position, const Quaternion& rotation,
-                             Transform* parent = nullptr);
+    SceneObject* Instantiate(const ObjectTemplate& source, const Vector3& position,
+                             const Quaternion& rotation, Transform* parent = nullptr);
     /// Destroys the object and its children at the end of this frame, or after `delay` seconds.
     void Destroy(SceneObject& object, float delay = 0);
     void Destroy(Component& component, float delay = 0);

@@ -60,7 +60,8 @@ SceneObject* Clone(SceneObject& source, Transform* parent) {
         sources.push_back(o);
         parents.push_back(p);
         const auto& kids = o->transform().children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(&(*it)->sceneObject(), index);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.emplace_back(&(*it)->sceneObject(), index);
     }
 
     World::CreationBatch batch(world);
@@ -69,7 +70,8 @@ SceneObject* Clone(SceneObject& source, Transform* parent) {
     std::vector<std::vector<std::pair<Component*, Component*>>> pairs(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SceneObject& from = *sources[i];
-        SceneObject& to = world.CreateObject(from.name, parents[i] >= 0 ? &copies[parents[i]]->transform() : parent);
+        SceneObject& to =
+            world.CreateObject(from.name, parents[i] >= 0 ? &copies[parents[i]]->transform() : parent);
         to.tag = from.tag;
         to.layer = from.layer;
         to.transform().SetLocalPosition(from.transform().localPosition());

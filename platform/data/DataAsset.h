@@ -77,8 +77,8 @@ bool RegisterAsset(void (*declare)(AssetTypeBuilder<T>&)) {
 
 #define PLATFORM_ASSET_CAT_(a, b) a##b
 #define PLATFORM_ASSET_CAT(a, b) PLATFORM_ASSET_CAT_(a, b)
-#define PLATFORM_ASSET_IMPL(T, id)                                                               \
-    static void id(::platform::AssetTypeBuilder<T>& type);                                       \
+#define PLATFORM_ASSET_IMPL(T, id)                                                                       \
+    static void id(::platform::AssetTypeBuilder<T>& type);                                               \
     [[maybe_unused]] static const bool PLATFORM_ASSET_CAT(id, Done) = ::platform::RegisterAsset<T>(&id); \
     static void id([[maybe_unused]] ::platform::AssetTypeBuilder<T>& type)
 /// Registers a data-asset type under its class name so asset files can name it in "type"; the

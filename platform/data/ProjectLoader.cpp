@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-bool ReadNames(const data::Json& j, const std::string& ptr, data::Reader& reader, std::vector<std::string>& out) {
+bool ReadNames(const data::Json& j, const std::string& ptr, data::Reader& reader,
+               std::vector<std::string>& out) {
     if (!j.is_array()) return reader.Fail(ptr, "expected a list of texts, got " + data::Describe(j));
     out.clear();
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -23,7 +24,9 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
     if (!json.is_object()) return reader.Fail("", "expected an object, got " + data::Describe(json));
     // Layers first: the collision pairs name them.
     if (auto layers = json.find("layers"); layers != json.end()) {
-        if (!layers->is_object()) return reader.Fail("/layers", "expected an object of layer numbers, got " + data::Describe(*layers));
+        if (!layers->is_object())
+            return reader.Fail("/layers",
+                               "expected an object of layer numbers, got " + data::Describe(*layers));
         s.layers.fill("");
         for (auto it = layers->begin(); it != layers->end(); ++it) {
             const std::string at = data::Child("/layers", it.key());
@@ -35,8 +38,10 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
             } catch (const std::exception&) {
                 index = -1;
             }
-            if (index < 0 || index > 31) return reader.Fail(at, "expected a layer number 0..31, got \"" + it.key() + "\"");
-            if (!it.value().is_string()) return reader.Fail(at, "expected a layer name, got " + data::Describe(it.value()));
+            if (index < 0 || index > 31)
+                return reader.Fail(at, "expected a layer number 0..31, got \"" + it.key() + "\"");
+            if (!it.value().is_string())
+                return reader.Fail(at, "expected a layer name, got " + data::Describe(it.value()));
             s.layers[index] = it.value().get<std::string>();
         }
     }
@@ -50,7 +55,8 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
         } else if (key == "buildScenes") {
             if (!ReadNames(v, at, reader, s.buildScenes)) return false;
         } else if (key == "ignoreCollisions") {
-            if (!v.is_array()) return reader.Fail(at, "expected a list of layer pairs, got " + data::Describe(v));
+            if (!v.is_array())
+                return reader.Fail(at, "expected a list of layer pairs, got " + data::Describe(v));
             s.collisionMask.fill(0xFFFFFFFFu);
             for (std::size_t i = 0; i < v.size(); ++i) {
                 const std::string pair = data::Child(at, i);
@@ -61,12 +67,14 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
                     const data::Json& name = v[i][k];
                     layer[k] = name.is_string() ? s.NameToLayer(name.get<std::string>()) : -1;
                     if (layer[k] < 0)
-                        return reader.Fail(data::Child(pair, k), "expected a layer name, got " + data::Describe(name));
+                        return reader.Fail(data::Child(pair, k),
+                                           "expected a layer name, got " + data::Describe(name));
                 }
                 s.SetLayersCollide(layer[0], layer[1], false);
             }
         } else {
-            return reader.Fail(at, "expected one of tags, layers, ignoreCollisions, buildScenes, got \"" + key + "\"");
+            return reader.Fail(
+                at, "expected one of tags, layers, ignoreCollisions, buildScenes, got \"" + key + "\"");
         }
     }
     return true;

@@ -1,11 +1,11 @@
 #include "platform/data/Resources.h"
 
 #include "platform/data/DataAsset.h"
+#include "platform/data/JsonReader.h"
 #include "platform/data/Texture.h"
 #include "platform/data/detail/JsonTemplate.h"
 #include "platform/data/detail/Loading.h"
 #include "platform/data/detail/Reader.h"
-#include "platform/data/JsonReader.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,8 +65,9 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
     const std::string typeKey = json.contains("$type") ? "$type" : "type";
     auto type = json.find(typeKey);
     if (type == json.end() || !type->is_string()) {
-        reader.Fail(data::Child("", typeKey), "expected the name of the asset's type, got " +
-                                 (type == json.end() ? std::string("nothing") : data::Describe(*type)));
+        reader.Fail(data::Child("", typeKey),
+                    "expected the name of the asset's type, got " +
+                        (type == json.end() ? std::string("nothing") : data::Describe(*type)));
         Log::Error("{}", reader.Message());
         return nullptr;
     }
@@ -78,7 +79,8 @@ std::shared_ptr<Asset> ReadJsonAsset(const std::string& file, const std::string&
     }
     const AssetTypeInfo* info = assets::FindType(typeName);
     if (!info) {
-        reader.Fail(data::Child("", typeKey), "expected a data-asset type or ObjectTemplate, got " + data::Describe(*type));
+        reader.Fail(data::Child("", typeKey),
+                    "expected a data-asset type or ObjectTemplate, got " + data::Describe(*type));
         Log::Error("{}", reader.Message());
         return nullptr;
     }
@@ -131,7 +133,9 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
     }
     const std::string file = Resources::FileOf(key, ".json", why);
     if (file.empty()) {
-        if (log) Log::Error("{}: {}", Resources::Shown(s.root + "/" + (HasExtension(key) ? key : key + ".json")), why);
+        if (log)
+            Log::Error("{}: {}", Resources::Shown(s.root + "/" + (HasExtension(key) ? key : key + ".json")),
+                       why);
         if (format) s.refused.insert(key);
         return nullptr;
     }
@@ -167,7 +171,9 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
 }  // namespace
 
 namespace data {
-std::shared_ptr<Asset> LoadReferenced(const std::string& path, std::string& why) { return LoadAsset(path, why, false); }
+std::shared_ptr<Asset> LoadReferenced(const std::string& path, std::string& why) {
+    return LoadAsset(path, why, false);
+}
 }  // namespace data
 
 bool ReadTextFile(const std::string& file, std::string& out) {

@@ -33,7 +33,9 @@ std::shared_ptr<Asset> ReadJsonText(std::string_view text, const std::string& fi
 }  // namespace data
 
 template <class T>
-concept HasJsonFormat = requires { T::ReadJson; };
+concept HasJsonFormat = requires {
+    T::ReadJson;
+};
 
 class Resources {
 public:
@@ -89,7 +91,8 @@ std::shared_ptr<T> Resources::Load(std::string_view path) {
     auto t = std::dynamic_pointer_cast<T>(a);
     if (!t) {
         const Asset& got = *a;
-        Log::Warning("{}: expected {}, got {}", std::string(path), ShortTypeName(typeid(T)), ShortTypeName(typeid(got)));
+        Log::Warning("{}: expected {}, got {}", std::string(path), ShortTypeName(typeid(T)),
+                     ShortTypeName(typeid(got)));
     }
     return t;
 }

@@ -33,7 +33,8 @@ std::shared_ptr<data::ObjectTree> SceneLoader::ReadScene(std::string_view text, 
         } else {
             for (auto it = json.begin(); it != json.end(); ++it)
                 if (it.key() != "objects" && it.key() != "type" && it.key() != "$type")
-                    reader.Fail(data::Child("", it.key()), "expected only \"objects\", got \"" + it.key() + "\"");
+                    reader.Fail(data::Child("", it.key()),
+                                "expected only \"objects\", got \"" + it.key() + "\"");
             const std::string typeKey = json.contains("$type") ? "$type" : "type";
             auto type = json.find(typeKey);
             if (type != json.end() && *type != "Scene")

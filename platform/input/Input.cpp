@@ -133,17 +133,18 @@ bool Input::Apply(const Event& e) {
         case Kind::Axis:
             scriptedAxis_[e.axis] = std::isfinite(e.value) ? math::Clamp(e.value, -1.0f, 1.0f) : 0.0f;
             return true;
-        case Kind::Pointer:
-            break;
+        case Kind::Pointer: break;
     }
 
     if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
-        if (!warnedBadEvent_) Log::Warning("Input: pointer event with a position that is not a number ignored");
+        if (!warnedBadEvent_)
+            Log::Warning("Input: pointer event with a position that is not a number ignored");
         warnedBadEvent_ = true;
         return true;
     }
-    const Vector2 p = e.windowSpace ? Vector2(e.position.x, static_cast<float>(world_.screen.height) - e.position.y)
-                                    : e.position;
+    const Vector2 p = e.windowSpace
+                          ? Vector2(e.position.x, static_cast<float>(world_.screen.height) - e.position.y)
+                          : e.position;
     const bool isPrimary = hasPrimary_ && e.id == primary_;
     const bool known = contacts_.count(e.id) != 0;
 
@@ -205,7 +206,8 @@ int Input::CheckedAxis(std::string_view name) const {
     const int index = AxisIndex(name);
     if (index < 0 && std::find(warnedAxes_.begin(), warnedAxes_.end(), name) == warnedAxes_.end()) {
         warnedAxes_.emplace_back(name);
-        Log::Warning("Input: no axis named '{}' (there are \"Horizontal\" and \"Vertical\"), reading 0", name);
+        Log::Warning("Input: no axis named '{}' (there are \"Horizontal\" and \"Vertical\"), reading 0",
+                     name);
     }
     return index;
 }

@@ -106,8 +106,8 @@ private:
     int CheckedAxis(std::string_view name) const;
 
     World& world_;
-    std::deque<Event> pending_;   // from the app, in arrival order
-    std::deque<Event> script_;    // timed, in time order (stable)
+    std::deque<Event> pending_;                 // from the app, in arrival order
+    std::deque<Event> script_;                  // timed, in time order (stable)
     std::map<std::int64_t, Vector2> contacts_;  // fingers and the mouse button that are down
     std::int64_t primary_ = 0;
     bool hasPrimary_ = false;

@@ -44,7 +44,8 @@ static dtCrowdAgentParams ParamsOf(const NavAgent& a) {
     p.collisionQueryRange = p.radius * std::max(a.neighbourRange, 1.0f);
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     if (a.avoidance != AvoidanceQuality::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidance) - 1);
@@ -53,8 +54,13 @@ static dtCrowdAgentParams ParamsOf(const NavAgent& a) {
 }
 
 static std::uint64_t HashOf(const dtCrowdAgentParams& p) {
-    const float f[] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.collisionQueryRange,
-                       static_cast<float>(p.updateFlags), static_cast<float>(p.obstacleAvoidanceType)};
+    const float f[] = {p.radius,
+                       p.height,
+                       p.maxAcceleration,
+                       p.maxSpeed,
+                       p.collisionQueryRange,
+                       static_cast<float>(p.updateFlags),
+                       static_cast<float>(p.obstacleAvoidanceType)};
     std::uint64_t h = 1469598103934665603ull;
     for (float v : f) {
         std::uint32_t bits;

@@ -94,8 +94,8 @@ private:
     bool stopped_ = false;
     bool arrived_ = false;
     float remainingDistance_ = 0;
-    float bestRemaining_ = 1e30f;  // closest it has come since the destination was given
-    float stalled_ = 0;            // seconds without getting closer
+    float bestRemaining_ = 1e30f;      // closest it has come since the destination was given
+    float stalled_ = 0;                // seconds without getting closer
     std::uint32_t placedVersion_ = 0;  // transform version after the agent last placed its object
     std::uint64_t settingsHash_ = 0;
 };

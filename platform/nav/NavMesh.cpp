@@ -117,7 +117,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     }
     const bool anyWalkable = std::any_of(areas.begin(), areas.end(), [](unsigned char a) { return a != 0; });
     if (!anyWalkable) {
-        Log::Error("{}: navigation mesh not built: no walkable ground among {} boxes", DebugName(), boxes.size());
+        Log::Error("{}: navigation mesh not built: no walkable ground among {} boxes", DebugName(),
+                   boxes.size());
         return false;
     }
 
@@ -148,7 +149,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     };
     if (!rcCreateHeightfield(&ctx, *s.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("the height field (level too large for the cell size?)");
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *s.hf, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *s.hf,
+                              cfg.walkableClimb))
         return fail("rasterising");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *s.hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.hf);
@@ -158,17 +160,22 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *s.chf)) return fail("eroding by the agent radius");
     if (!rcBuildDistanceField(&ctx, *s.chf)) return fail("the distance field");
     if (!rcBuildRegions(&ctx, *s.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-    if (!rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.cset)) return fail("contours");
+    if (!rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.cset))
+        return fail("contours");
     if (!rcBuildPolyMesh(&ctx, *s.cset, cfg.maxVertsPerPoly, *s.pmesh)) return fail("polygons");
-    if (!rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *s.dmesh))
+    if (!rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                               *s.dmesh))
         return fail("the detail mesh");
     if (s.pmesh->npolys == 0) {
-        Log::Error("{}: navigation mesh not built: the ground is too small or too cluttered for agents of "
-                   "radius {} and height {}", DebugName(), agentRadius, agentHeight);
+        Log::Error(
+            "{}: navigation mesh not built: the ground is too small or too cluttered for agents of "
+            "radius {} and height {}",
+            DebugName(), agentRadius, agentHeight);
         return false;
     }
     // The default query filter takes polygons with any flag set; without one every polygon is refused.
-    for (int i = 0; i < s.pmesh->npolys; ++i) s.pmesh->flags[i] = s.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    for (int i = 0; i < s.pmesh->npolys; ++i)
+        s.pmesh->flags[i] = s.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
     dtNavMeshCreateParams params{};
     params.verts = s.pmesh->verts;
@@ -198,7 +205,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("the Detour mesh data (too many vertices?)");
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return fail("the Detour mesh data (too many vertices?)");
 
     Impl& m = *impl_;
     m.nav = dtAllocNavMesh();
@@ -215,7 +223,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
         return fail("the crowd");
     }
     // Avoidance levels Low..High, as agents choose them: more velocity samples steer better and cost more.
-    static const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};  // divs, rings, depth
+    static const unsigned char levels[4][3] = {
+        {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};  // divs, rings, depth
     for (int level = 0; level < 4; ++level) {
         dtObstacleAvoidanceParams p = *m.crowd->getObstacleAvoidanceParams(0);
         p.velBias = 0.5f;
@@ -231,7 +240,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     m.extents[2] = m.extents[0];
 
     for (int i = 0; i < s.dmesh->nverts; ++i)
-        triangulation_.vertices.emplace_back(s.dmesh->verts[i * 3], s.dmesh->verts[i * 3 + 1], s.dmesh->verts[i * 3 + 2]);
+        triangulation_.vertices.emplace_back(s.dmesh->verts[i * 3], s.dmesh->verts[i * 3 + 1],
+                                             s.dmesh->verts[i * 3 + 2]);
     for (int i = 0; i < s.dmesh->nmeshes; ++i) {
         const unsigned int* sub = &s.dmesh->meshes[i * 4];
         for (unsigned int t = 0; t < sub[3]; ++t) {
@@ -251,7 +261,8 @@ bool NavMesh::BuildFromScene() {
     std::uint32_t walkable = 0;
     for (const std::string& name : walkableLayers) {
         const int layer = world().project.NameToLayer(name);
-        if (layer < 0) Log::Warning("{}: walkableLayers: \"{}\" is not a layer of the project", DebugName(), name);
+        if (layer < 0)
+            Log::Warning("{}: walkableLayers: \"{}\" is not a layer of the project", DebugName(), name);
         else walkable |= 1u << layer;
     }
     physics->Flush();
@@ -303,7 +314,8 @@ bool NavMesh::Impl::Nearest(const Vector3& point, dtPolyRef& ref, Vector3& out) 
     query->findNearestPoly(&point.x, extents, &filter, &ref, nearest);
     if (!ref) {
         float ext[3];
-        for (int i = 0; i < 3; ++i) ext[i] = std::max(std::abs(point[i] - bmin[i]), std::abs(point[i] - bmax[i])) + 1;
+        for (int i = 0; i < 3; ++i)
+            ext[i] = std::max(std::abs(point[i] - bmin[i]), std::abs(point[i] - bmax[i])) + 1;
         query->findNearestPoly(&point.x, ext, &filter, &ref, nearest);
     }
     if (!ref) return false;
@@ -323,11 +335,14 @@ bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, std::vector<
     impl_->query->findPath(startRef, endRef, &start.x, &end.x, &impl_->filter, path, &npath, kMaxPolys);
     if (npath == 0) return false;
     Vector3 last = end;
-    if (path[npath - 1] != endRef) impl_->query->closestPointOnPoly(path[npath - 1], &end.x, &last.x, nullptr);
+    if (path[npath - 1] != endRef)
+        impl_->query->closestPointOnPoly(path[npath - 1], &end.x, &last.x, nullptr);
     float straight[kMaxPolys * 3];
     int nstraight = 0;
-    impl_->query->findStraightPath(&start.x, &last.x, path, npath, straight, nullptr, nullptr, &nstraight, kMaxPolys);
-    for (int i = 0; i < nstraight; ++i) corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    impl_->query->findStraightPath(&start.x, &last.x, path, npath, straight, nullptr, nullptr, &nstraight,
+                                   kMaxPolys);
+    for (int i = 0; i < nstraight; ++i)
+        corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
     return nstraight > 0;
 }
 

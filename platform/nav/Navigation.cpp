@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-constexpr float kArrived = 0.01f;       // metres: closer than this counts as there
+constexpr float kArrived = 0.01f;      // metres: closer than this counts as there
 constexpr float kStallSeconds = 0.5f;  // this long without getting closer near the goal: held back
 
 /// Metres along the crowd's corners to the agent's target.

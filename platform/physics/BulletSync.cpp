@@ -48,24 +48,24 @@ bool PlaceChanged(const btTransform& now, const btTransform& built) {
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& local, const Vector3& scale) {
     const Vector3 s = AbsScale(scale);
     switch (local.kind) {
-    case ColliderShape::Kind::Box: {
-        const Vector3 he = glm::max(local.halfExtents * s, Vector3(1e-3f));
-        auto box = std::make_unique<btBoxShape>(ToBt(he));
-        box->setMargin(std::min(0.04f, 0.2f * std::min({he.x, he.y, he.z})));
-        return box;
-    }
-    case ColliderShape::Kind::Sphere: {
-        const float r = std::max(1e-3f, local.radius * std::max({s.x, s.y, s.z}));
-        return std::make_unique<btSphereShape>(r);
-    }
-    case ColliderShape::Kind::Capsule: {
-        const int a = std::clamp(local.axis, 0, 2);
-        const float r = std::max(1e-3f, local.radius * std::max(s[(a + 1) % 3], s[(a + 2) % 3]));
-        const float cylinder = std::max(0.0f, 2 * local.halfHeight * s[a] - 2 * r);
-        if (a == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
-        if (a == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        return std::make_unique<btCapsuleShape>(r, cylinder);
-    }
+        case ColliderShape::Kind::Box: {
+            const Vector3 he = glm::max(local.halfExtents * s, Vector3(1e-3f));
+            auto box = std::make_unique<btBoxShape>(ToBt(he));
+            box->setMargin(std::min(0.04f, 0.2f * std::min({he.x, he.y, he.z})));
+            return box;
+        }
+        case ColliderShape::Kind::Sphere: {
+            const float r = std::max(1e-3f, local.radius * std::max({s.x, s.y, s.z}));
+            return std::make_unique<btSphereShape>(r);
+        }
+        case ColliderShape::Kind::Capsule: {
+            const int a = std::clamp(local.axis, 0, 2);
+            const float r = std::max(1e-3f, local.radius * std::max(s[(a + 1) % 3], s[(a + 2) % 3]));
+            const float cylinder = std::max(0.0f, 2 * local.halfHeight * s[a] - 2 * r);
+            if (a == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (a == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
     }
     return std::make_unique<btSphereShape>(0.5f);
 }
@@ -154,7 +154,8 @@ void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool
     const bool kinematic = body.isKinematic;
     if (force || kinematic != b.kinematic) {
         b.kinematic = kinematic;
-        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = rb.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         rb.setCollisionFlags(flags);
         if (kinematic) {
@@ -187,7 +188,8 @@ void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool
     }
     if (force || body.useGravity != b.gravity) {
         b.gravity = body.useGravity;
-        rb.setFlags(b.gravity ? (rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (rb.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+        rb.setFlags(b.gravity ? (rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                              : (rb.getFlags() | BT_DISABLE_WORLD_GRAVITY));
         rb.setGravity(b.gravity ? ToBt(gravity) : btVector3(0, 0, 0));
         rb.activate(true);
     }
@@ -274,7 +276,8 @@ void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
         int i = 0;
         for (ColliderState* c : b.solids) {
             const Transform& ct = c->collider->transform();
-            c->childLocal = inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
+            c->childLocal =
+                inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
             compound->addChildShape(c->childLocal, c->shape.get());
             c->childIndex = i++;
         }
@@ -303,9 +306,11 @@ void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
 std::uint64_t JointSignature(const ConfigurableJoint& j, const btRigidBody* a, const btRigidBody* b) {
     std::uint64_t h = reinterpret_cast<std::uintptr_t>(a) * 1000003u ^ reinterpret_cast<std::uintptr_t>(b);
     auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (JointMotion m : {j.xMotion, j.yMotion, j.zMotion, j.angularXMotion, j.angularYMotion, j.angularZMotion})
+    for (JointMotion m :
+         {j.xMotion, j.yMotion, j.zMotion, j.angularXMotion, j.angularYMotion, j.angularZMotion})
         mix(static_cast<std::uint64_t>(m) + 1);
-    for (float f : {j.anchor.x, j.anchor.y, j.anchor.z, j.linearLimit, j.angularXLimit, j.angularYLimit, j.angularZLimit}) {
+    for (float f : {j.anchor.x, j.anchor.y, j.anchor.z, j.linearLimit, j.angularXLimit, j.angularYLimit,
+                    j.angularZLimit}) {
         std::uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         mix(bits);
@@ -323,7 +328,8 @@ void DetachCollider(Simulation& s, ColliderState& st) {
         s.structureDirty = true;
         st.body = nullptr;
     }
-    if (RigidBody* rb = st.attached.Get(); rb && Access::Of(*rb)) std::erase(Access::Of(*rb)->attachedAll, &st);
+    if (RigidBody* rb = st.attached.Get(); rb && Access::Of(*rb))
+        std::erase(Access::Of(*rb)->attachedAll, &st);
     st.attached.Reset();
     if (st.inBullet) {
         // Bodies asleep on it would otherwise hang in the air.
@@ -376,10 +382,12 @@ void BuildJoint(Simulation& s, JointState& js) {
     const std::uint64_t sig = ready ? JointSignature(*j, rbA, rbB) : 0;
     // A joint runs the solver passes its bodies ask for; contacts keep the world's count, so one
     // held good no longer makes the whole world's solver work five times as hard.
-    const int passes = std::clamp(std::max(own ? own->solverIterations : 1, other ? other->solverIterations : 1), 1,
-                                  PhysicsWorld::kMaxSolverIterations);
+    const int passes =
+        std::clamp(std::max(own ? own->solverIterations : 1, other ? other->solverIterations : 1), 1,
+                   PhysicsWorld::kMaxSolverIterations);
     if (js.constraint && sig == js.signature) {
-        if (js.constraint->getOverrideNumSolverIterations() != passes) js.constraint->setOverrideNumSolverIterations(passes);
+        if (js.constraint->getOverrideNumSolverIterations() != passes)
+            js.constraint->setOverrideNumSolverIterations(passes);
         return;
     }
     if (js.constraint) {
@@ -390,7 +398,8 @@ void BuildJoint(Simulation& s, JointState& js) {
     js.signature = sig;
     if (!ready) return;
     const Transform& t = j->transform();
-    const btTransform anchor = ObjectPose(t) * btTransform(btQuaternion::getIdentity(), ToBt(j->anchor * t.lossyScale()));
+    const btTransform anchor =
+        ObjectPose(t) * btTransform(btQuaternion::getIdentity(), ToBt(j->anchor * t.lossyScale()));
     const btTransform frameA = rbA->getWorldTransform().inverse() * anchor;
     if (rbB) {
         const btTransform frameB = rbB->getWorldTransform().inverse() * anchor;
@@ -452,8 +461,9 @@ void ReadEdits(Simulation& s) {
         }
     }
     for (auto& b : s.bodies) {
-        if (b->rb && (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
-                      b->body->kinematicContacts != b->kinematicContacts)) {
+        if (b->rb &&
+            (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
+             b->body->kinematicContacts != b->kinematicContacts)) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }
@@ -469,7 +479,8 @@ void SyncChildren(Simulation& s, BodyState& b) {
     for (ColliderState* c : b.solids) {
         const Transform& ct = *c->xf;
         if (&ct == b.xf) continue;
-        const btTransform local = inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
+        const btTransform local =
+            inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
         if (PlaceChanged(local, c->childLocal)) {
             c->childLocal = local;
             b.compound->updateChildTransform(c->childIndex, local, false);

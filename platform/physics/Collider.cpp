@@ -47,15 +47,17 @@ void Collider::ReportBadShape() const {
         case ColliderShape::Kind::Box:
             if (p.x < 0 || p.y < 0 || p.z < 0)
                 ReportOutOfRange(*this, "size",
-                                 fmt::format("({}, {}, {}) has a negative side; the box uses its magnitude", p.x,
-                                             p.y, p.z));
+                                 fmt::format("({}, {}, {}) has a negative side; the box uses its magnitude",
+                                             p.x, p.y, p.z));
             break;
         case ColliderShape::Kind::Capsule:
             if (p.y < 0)
-                ReportOutOfRange(*this, "height", fmt::format("is {}, below 0; the capsule is a sphere", p.y));
+                ReportOutOfRange(*this, "height",
+                                 fmt::format("is {}, below 0; the capsule is a sphere", p.y));
             [[fallthrough]];
         case ColliderShape::Kind::Sphere:
-            if (p.x < 0) ReportOutOfRange(*this, "radius", fmt::format("is {}, below 0; the shape has none", p.x));
+            if (p.x < 0)
+                ReportOutOfRange(*this, "radius", fmt::format("is {}, below 0; the shape has none", p.x));
             break;
     }
     const Vector3 scale = transform().lossyScale();
@@ -106,33 +108,33 @@ ColliderShape ToWorldShape(const ColliderShape& local, const Vector3& position, 
     w.center = position + rotation * (local.center * scale);
     w.rotation = rotation;
     switch (local.kind) {
-    case ColliderShape::Kind::Box: {
-        w.halfExtents = local.halfExtents * s;
-        const glm::mat3 r = glm::mat3_cast(rotation);
-        Vector3 extent(0);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) extent[i] += std::abs(r[j][i]) * w.halfExtents[j];
-        w.boundsMin = w.center - extent;
-        w.boundsMax = w.center + extent;
-        w.segmentA = w.segmentB = w.center;
-        return w;
-    }
-    case ColliderShape::Kind::Sphere:
-        w.radius = local.radius * std::max({s.x, s.y, s.z});
-        w.segmentA = w.segmentB = w.center;
-        break;
-    case ColliderShape::Kind::Capsule: {
-        const int a = std::clamp(local.axis, 0, 2);
-        w.radius = local.radius * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
-        const float half = std::max(0.0f, local.halfHeight * s[a] - w.radius);
-        Vector3 axis(0);
-        axis[a] = 1;
-        axis = rotation * axis;
-        w.segmentA = w.center - axis * half;
-        w.segmentB = w.center + axis * half;
-        w.halfHeight = local.halfHeight * s[a];
-        break;
-    }
+        case ColliderShape::Kind::Box: {
+            w.halfExtents = local.halfExtents * s;
+            const glm::mat3 r = glm::mat3_cast(rotation);
+            Vector3 extent(0);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) extent[i] += std::abs(r[j][i]) * w.halfExtents[j];
+            w.boundsMin = w.center - extent;
+            w.boundsMax = w.center + extent;
+            w.segmentA = w.segmentB = w.center;
+            return w;
+        }
+        case ColliderShape::Kind::Sphere:
+            w.radius = local.radius * std::max({s.x, s.y, s.z});
+            w.segmentA = w.segmentB = w.center;
+            break;
+        case ColliderShape::Kind::Capsule: {
+            const int a = std::clamp(local.axis, 0, 2);
+            w.radius = local.radius * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+            const float half = std::max(0.0f, local.halfHeight * s[a] - w.radius);
+            Vector3 axis(0);
+            axis[a] = 1;
+            axis = rotation * axis;
+            w.segmentA = w.center - axis * half;
+            w.segmentB = w.center + axis * half;
+            w.halfHeight = local.halfHeight * s[a];
+            break;
+        }
     }
     w.boundsMin = glm::min(w.segmentA, w.segmentB) - Vector3(w.radius);
     w.boundsMax = glm::max(w.segmentA, w.segmentB) + Vector3(w.radius);

@@ -17,7 +17,7 @@ class Transform;
 namespace physics_detail {
 struct ColliderState;
 struct Access;
-}
+}  // namespace physics_detail
 
 /// Which way a capsule's length runs in its object's own axes.
 enum class CapsuleAxis { X = 0, Y = 1, Z = 2 };
@@ -128,9 +128,7 @@ public:
     float height = 2;
     CapsuleAxis direction = CapsuleAxis::Y;
     ColliderShape LocalShape() const override;
-    Vector4 ShapeParameters() const override {
-        return {radius, height, static_cast<float>(direction), 0};
-    }
+    Vector4 ShapeParameters() const override { return {radius, height, static_cast<float>(direction), 0}; }
 };
 
 /// Applies the object's scale and placement to a shape given in the object's own space.

@@ -13,7 +13,7 @@ class RigidBody;
 namespace physics_detail {
 struct JointState;
 struct Access;
-}
+}  // namespace physics_detail
 
 enum class JointMotion { Locked, Limited, Free };
 

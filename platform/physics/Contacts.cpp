@@ -123,9 +123,10 @@ void PhysicsWorld::DeriveContacts() {
         s.curSolids.push_back({PairKey(a->serial, b->serial), a, b, i});
     }
     SortPairs(s.curSolids, s.sortScratch);  // equal keys stay in manifold order
-    s.curSolids.erase(std::unique(s.curSolids.begin(), s.curSolids.end(),
-                                  [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key == y.key; }),
-                      s.curSolids.end());
+    s.curSolids.erase(
+        std::unique(s.curSolids.begin(), s.curSolids.end(),
+                    [](const Simulation::Pair& x, const Simulation::Pair& y) { return x.key == y.key; }),
+        s.curSolids.end());
 
     // Merge with the last step: what is new begins, what is gone ends.
     events_.ends.clear();
@@ -161,19 +162,19 @@ void PhysicsWorld::DeriveContacts() {
         std::size_t i = 0;
         for (const auto& p : cur) {
             while (i < prev.size() && prev[i].key < p.key) ++i;
-            const bool known = i < prev.size() && prev[i].key == p.key && prev[i].a == p.a && prev[i].b == p.b;
+            const bool known =
+                i < prev.size() && prev[i].key == p.key && prev[i].a == p.a && prev[i].b == p.b;
             if (!known) events_.collisions.push_back(MakeCollisionEvent(p.a, p.b, p.manifold));
         }
         prev.swap(cur);
     }
 }
 
-PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, ColliderState* b, int manifold) {
+PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, ColliderState* b,
+                                                              int manifold) {
     Simulation& s = *sim_;
     CollisionEvent e{a, b, {}, {}};
-    auto velocity = [](ColliderState* c) {
-        return c->body ? c->body->stepStartVelocity : Vector3(0);
-    };
+    auto velocity = [](ColliderState* c) { return c->body ? c->body->stepStartVelocity : Vector3(0); };
     e.forA.collider = b->collider;
     e.forA.rigidBody = b->attached.Get();
     e.forA.relativeVelocity = velocity(b) - velocity(a);
@@ -190,7 +191,8 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
         return e;
     }
     btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(manifold);
-    const bool aIsBody0 = s.ColliderOf(m->getBody0(), m->getNumContacts() ? m->getContactPoint(0).m_index0 : -1) == a;
+    const bool aIsBody0 =
+        s.ColliderOf(m->getBody0(), m->getNumContacts() ? m->getContactPoint(0).m_index0 : -1) == a;
     for (int k = 0; k < m->getNumContacts(); ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         // Bullet's normal points from body 1 toward body 0.
@@ -208,7 +210,8 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
     Collider* them = other->ref.Get();
     if (!me || !them) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
-    if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0]) objects[1] = &b->sceneObject();
+    if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0])
+        objects[1] = &b->sceneObject();
     static const char* const names[3] = {"trigger begin", "trigger stay", "trigger end"};
     // A collider or body that still lives keeps its object alive, so checking them is enough; only
     // a moment that ran can have destroyed anything, so they are checked again after each one (a
@@ -235,7 +238,8 @@ void PhysicsWorld::DeliverCollision(ColliderState* self, ColliderState* other, C
     Collider* me = self->ref.Get();
     if (!me || !other->ref) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
-    if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0]) objects[1] = &b->sceneObject();
+    if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0])
+        objects[1] = &b->sceneObject();
     const Ref<RigidBody> otherBody(collision.rigidBody);
     for (SceneObject* o : objects) {
         if (!o) continue;

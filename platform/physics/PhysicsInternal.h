@@ -11,8 +11,8 @@
 
 #include "platform/physics/TriggerGrid.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 
@@ -47,17 +47,17 @@ enum OwnerKind : int { kOwnerCollider = 1, kOwnerBody = 2 };
 struct ColliderState {
     Collider* collider = nullptr;
     Ref<Collider> ref;
-    Transform* xf = nullptr;       // the collider's transform and object, looked up once
+    Transform* xf = nullptr;  // the collider's transform and object, looked up once
     SceneObject* owner = nullptr;
     std::uint32_t serial = 0;
-    bool removed = false;          // out of the simulation; kept until its last contacts are reported
+    bool removed = false;  // out of the simulation; kept until its last contacts are reported
     std::uint64_t removedEpoch = 0;
     bool trigger = false;
     bool controller = false;
 
     // Attachment.
     Ref<RigidBody> attached;
-    BodyState* body = nullptr;     // the built body whose shape holds this collider (solid only)
+    BodyState* body = nullptr;  // the built body whose shape holds this collider (solid only)
     Transform* parentSeen = nullptr;
     bool needsResolve = true;
     bool needsShape = true;
@@ -77,7 +77,7 @@ struct ColliderState {
     bool inBullet = false;
     std::uint32_t bulletVersion = 0;  // transform version the Bullet object was placed from
     bool needsReAdd = false;
-    std::size_t slot = 0;             // index in the live list
+    std::size_t slot = 0;                                 // index in the live list
     btTransform childLocal = btTransform::getIdentity();  // in its body's object space (compound child)
     int childIndex = -1;
 
@@ -96,11 +96,11 @@ struct BodyState {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<ColliderState*> solids;     // in compound child order
+    std::vector<ColliderState*> solids;  // in compound child order
     std::vector<ColliderState*> attachedAll;
     btTransform offset = btTransform::getIdentity();  // object pose * offset = body pose
     bool inWorld = false;
-    bool outside = false;   // kinematic and grid-only: built, but not in Bullet's world
+    bool outside = false;  // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
 

@@ -29,7 +29,7 @@ class CharacterController;
 namespace physics_detail {
 struct Simulation;
 struct ColliderState;
-}
+}  // namespace physics_detail
 
 /// Every layer.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -46,11 +46,11 @@ struct RaycastHit {
 
 /// What the simulation holds now (a debug inspector's figures).
 struct PhysicsCounts {
-    std::size_t colliders = 0;     ///< in the simulation
+    std::size_t colliders = 0;  ///< in the simulation
     std::size_t bodies = 0;
     std::size_t bodiesInBullet = 0;  ///< rigid bodies in Bullet's world (not kept out of it)
     std::size_t bulletPairs = 0;     ///< pairs Bullet's broadphase kept after the layer filter
-    std::size_t ignoreLists = 0;   ///< colliders with ignore pairs
+    std::size_t ignoreLists = 0;     ///< colliders with ignore pairs
     std::size_t ignoredPairs = 0;
     std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began
     std::uint64_t bodyBuilds = 0;   ///< rigid bodies (re)built since the world began

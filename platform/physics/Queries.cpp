@@ -31,16 +31,17 @@ struct BroadphaseRay : btBroadphaseRayCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
-                           RaycastHit& hit, bool hitTriggers) {
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           std::uint32_t layerMask, RaycastHit& hit, bool hitTriggers) {
     auto hits = RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                 std::uint32_t layerMask, bool hitTriggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, std::uint32_t layerMask,
+                                                 bool hitTriggers) {
     std::vector<RaycastHit> out;
     const Vector3 dir = math::Normalized(direction);
     if (dir == Vector3(0) || !(maxDistance > 0)) return out;
@@ -74,26 +75,31 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     s.broadphase.rayTest(from, to, ray);
     // Bodies kept out of Bullet's world: the grid has them, as of the last step.
     {
-        const Vector3 lo = glm::min(origin, origin + dir * length), hi = glm::max(origin, origin + dir * length);
+        const Vector3 lo = glm::min(origin, origin + dir * length),
+                      hi = glm::max(origin, origin + dir * length);
         s.grid.Query(lo, hi, layerMask, false, [&](std::uint32_t i) {
             if (s.grid.proxy(i).probe) test(*static_cast<ColliderState*>(s.grid.proxy(i).user));
         });
     }
     if (hitTriggers) {
         // Volumes are not in Bullet's world: each one is tested on the ray's bounds, then exactly.
-        const Vector3 lo = glm::min(origin, origin + dir * length), hi = glm::max(origin, origin + dir * length);
+        const Vector3 lo = glm::min(origin, origin + dir * length),
+                      hi = glm::max(origin, origin + dir * length);
         for (auto& cp : s.colliders) {
             ColliderState& c = *cp;
             if (!c.trigger || !(c.layerBit() & layerMask) || c.needsShape) continue;
             UpdateWorldShape(c);
-            if (glm::any(glm::lessThan(hi, c.world.boundsMin)) || glm::any(glm::greaterThan(lo, c.world.boundsMax))) continue;
+            if (glm::any(glm::lessThan(hi, c.world.boundsMin)) ||
+                glm::any(glm::greaterThan(lo, c.world.boundsMax)))
+                continue;
             test(c);
         }
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
         return x.distance != y.distance ? x.distance < y.distance : x.collider->serial < y.collider->serial;
     });
-    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.collider == y.collider; }),
+    hits.erase(std::unique(hits.begin(), hits.end(),
+                           [](const Hit& x, const Hit& y) { return x.collider == y.collider; }),
                hits.end());
     for (const auto& h : hits) {
         RaycastHit r;
@@ -106,8 +112,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::uint32_t layerMask,
-                                                   bool hitTriggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   std::uint32_t layerMask, bool hitTriggers) {
     std::vector<Collider*> out;
     Simulation& s = *sim_;
     ColliderShape sphere;
@@ -130,7 +136,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
             UpdateWorldShape(*cp);
             test(*cp);
         }
-    std::sort(found.begin(), found.end(), [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
+    std::sort(found.begin(), found.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (ColliderState* c : found) out.push_back(c->collider);
     return out;
@@ -142,7 +149,8 @@ std::vector<Collider*> PhysicsWorld::StaticColliders(std::uint32_t layerMask) co
         if (!c->controller && c->collider && (layerMask >> (c->collider->sceneObject().layer & 31) & 1u) &&
             !c->collider->attachedRigidbody())
             found.push_back(c.get());
-    std::sort(found.begin(), found.end(), [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
+    std::sort(found.begin(), found.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
     std::vector<Collider*> out;
     for (ColliderState* c : found) out.push_back(c->collider);
     return out;
@@ -168,8 +176,9 @@ PhysicsCounts PhysicsWorld::counts() const {
     std::size_t inBullet = 0;
     for (const auto& b : sim_->bodies) inBullet += b->inWorld;
     const auto pairs = static_cast<std::size_t>(sim_->world.getPairCache()->getNumOverlappingPairs());
-    return {sim_->colliders.size(), sim_->bodies.size(), inBullet, pairs, sim_->ignores.size(), sim_->ignoredPairs,
-            sim_->shapeBuilds, sim_->bodyBuilds, sim_->childMoves};
+    return {sim_->colliders.size(), sim_->bodies.size(), inBullet,          pairs,
+            sim_->ignores.size(),   sim_->ignoredPairs,  sim_->shapeBuilds, sim_->bodyBuilds,
+            sim_->childMoves};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {

@@ -69,10 +69,14 @@ void RigidBody::AddForce(const Vector3& v, ForceKind kind) {
     }
     const btVector3 f = ToBt(v);
     switch (kind) {
-    case ForceKind::Force: rb->applyCentralForce(f); break;
-    case ForceKind::Acceleration: rb->applyCentralForce(f * m); break;
-    case ForceKind::Impulse: rb->setLinearVelocity(rb->getLinearVelocity() + f * rb->getLinearFactor() / m); break;
-    case ForceKind::VelocityChange: rb->setLinearVelocity(rb->getLinearVelocity() + f * rb->getLinearFactor()); break;
+        case ForceKind::Force: rb->applyCentralForce(f); break;
+        case ForceKind::Acceleration: rb->applyCentralForce(f * m); break;
+        case ForceKind::Impulse:
+            rb->setLinearVelocity(rb->getLinearVelocity() + f * rb->getLinearFactor() / m);
+            break;
+        case ForceKind::VelocityChange:
+            rb->setLinearVelocity(rb->getLinearVelocity() + f * rb->getLinearFactor());
+            break;
     }
     rb->activate(true);
 }
@@ -83,14 +87,12 @@ void RigidBody::AddTorque(const Vector3& v, ForceKind kind) {
     if (!rb) return;
     const btVector3 tq = ToBt(v);
     switch (kind) {
-    case ForceKind::Force: rb->applyTorque(tq); break;
-    case ForceKind::Acceleration:
-        rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * tq);
-        break;
-    case ForceKind::Impulse: rb->applyTorqueImpulse(tq); break;
-    case ForceKind::VelocityChange:
-        rb->setAngularVelocity(rb->getAngularVelocity() + tq * rb->getAngularFactor());
-        break;
+        case ForceKind::Force: rb->applyTorque(tq); break;
+        case ForceKind::Acceleration: rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * tq); break;
+        case ForceKind::Impulse: rb->applyTorqueImpulse(tq); break;
+        case ForceKind::VelocityChange:
+            rb->setAngularVelocity(rb->getAngularVelocity() + tq * rb->getAngularFactor());
+            break;
     }
     rb->activate(true);
 }
@@ -100,7 +102,8 @@ void RigidBody::MoveRotation(const Quaternion& q) { transform().SetRotation(q); 
 
 Vector3 RigidBody::position() const {
     if (state_ && state_->outside) return transform().position();  // its transform leads
-    if (btRigidBody* rb = Live(state_)) return FromBt((rb->getWorldTransform() * state_->offset.inverse()).getOrigin());
+    if (btRigidBody* rb = Live(state_))
+        return FromBt((rb->getWorldTransform() * state_->offset.inverse()).getOrigin());
     return transform().position();
 }
 

@@ -11,7 +11,7 @@ namespace platform {
 namespace physics_detail {
 struct BodyState;
 struct Access;
-}
+}  // namespace physics_detail
 
 /// How AddForce and AddTorque treat their vector.
 enum class ForceKind {

@@ -130,8 +130,8 @@ bool RayBall(const Vector3& c, float r, const Vector3& o, const Vector3& d, floa
 
 }  // namespace
 
-bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
-              Vector3& normal) {
+bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance,
+              float& distance, Vector3& normal) {
     constexpr float eps = 1e-6f;
     if (shape.kind == ColliderShape::Kind::Box) {
         // Slabs in the box's own axes.
@@ -172,7 +172,8 @@ bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& 
         const Vector3 axis = ab / std::sqrt(len2);
         const Vector3 m = origin - a;
         const Vector3 dPerp = dir - axis * glm::dot(dir, axis), mPerp = m - axis * glm::dot(m, axis);
-        const float qa = glm::dot(dPerp, dPerp), qb = glm::dot(mPerp, dPerp), qc = glm::dot(mPerp, mPerp) - r * r;
+        const float qa = glm::dot(dPerp, dPerp), qb = glm::dot(mPerp, dPerp),
+                    qc = glm::dot(mPerp, mPerp) - r * r;
         const float disc = qb * qb - qa * qc;
         if (qa > eps && disc >= 0) {
             const float t = (-qb - std::sqrt(disc)) / qa;

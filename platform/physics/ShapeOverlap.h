@@ -18,12 +18,13 @@ bool BoxesOverlap(const ColliderShape& a, const ColliderShape& b);
 bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b);
 /// Where a ray from `origin` along the unit `dir` first enters the shape within `maxDistance`:
 /// false when it misses or starts inside (a ray from within a collider does not see it).
-bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
-              Vector3& normal);
+bool RayShape(const ColliderShape& shape, const Vector3& origin, const Vector3& dir, float maxDistance,
+              float& distance, Vector3& normal);
 /// True when the bounds of the two shapes overlap.
 inline bool BoundsOverlap(const ColliderShape& a, const ColliderShape& b) {
-    return a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x && a.boundsMin.y <= b.boundsMax.y &&
-           b.boundsMin.y <= a.boundsMax.y && a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z;
+    return a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x &&
+           a.boundsMin.y <= b.boundsMax.y && b.boundsMin.y <= a.boundsMax.y &&
+           a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z;
 }
 
 }  // namespace platform::physics_detail

@@ -20,17 +20,18 @@ namespace platform::physics_detail {
 class TriggerGrid {
 public:
     struct Proxy {
-        Vector3 mn{0}, mx{0};          // world bounds
-        std::uint32_t layerBit = 0;    // the collider's layer as a bit (0: no layer)
-        std::uint32_t mask = 0;        // layers a volume senses
-        std::uint32_t serial = 0;      // creation serial: orders pairs and reports each once
+        Vector3 mn{0}, mx{0};        // world bounds
+        std::uint32_t layerBit = 0;  // the collider's layer as a bit (0: no layer)
+        std::uint32_t mask = 0;      // layers a volume senses
+        std::uint32_t serial = 0;    // creation serial: orders pairs and reports each once
         bool trigger = false;
-        bool moving = false;           // attached to a body or a controller
-        bool ignores = false;          // in some ignore pair: only then is the ignore set asked
-        bool probe = false;            // solid, on a body outside Bullet: meets pushables here
-        bool pushable = false;         // solid, on a dynamic body in Bullet's world
-        void* user = nullptr;          // the caller's record
-        const void* owner = nullptr;   // the collider's object and its rigid body: parts of one owner never meet
+        bool moving = false;    // attached to a body or a controller
+        bool ignores = false;   // in some ignore pair: only then is the ignore set asked
+        bool probe = false;     // solid, on a body outside Bullet: meets pushables here
+        bool pushable = false;  // solid, on a dynamic body in Bullet's world
+        void* user = nullptr;   // the caller's record
+        const void* owner =
+            nullptr;  // the collider's object and its rigid body: parts of one owner never meet
         const void* body = nullptr;
     };
 
@@ -77,21 +78,23 @@ private:
                                            // layers it cannot meet without touching the proxy
         std::vector<std::uint32_t> large;  // too big for cells: tested by every query
         std::uint32_t mask = 0;
-        std::uint32_t layerBits = 0;       // layers of what it holds
+        std::uint32_t layerBits = 0;  // layers of what it holds
     };
     void Fill(Bucket& g, const std::vector<std::uint32_t>& members);
     void CellRange(const Vector3& mn, const Vector3& mx, int lo[3], int hi[3]) const;
     template <class F>
-    void QueryBucket(const Bucket& g, std::uint32_t stamp, const int lo[3], const int hi[3], std::uint32_t mask, F& f);
+    void QueryBucket(const Bucket& g, std::uint32_t stamp, const int lo[3], const int hi[3],
+                     std::uint32_t mask, F& f);
 
     std::vector<Proxy> proxies_;
     std::vector<Cells> cells_;
     std::vector<std::uint32_t> stamps_;
     Bucket solid_[32];
-    std::uint32_t solidLayers_ = 0;            // layers that have a solid bucket this step
-    std::vector<std::uint32_t> members_[64];   // scratch: proxies of each solid layer, then of each volume layer
+    std::uint32_t solidLayers_ = 0;  // layers that have a solid bucket this step
+    std::vector<std::uint32_t>
+        members_[64];  // scratch: proxies of each solid layer, then of each volume layer
     Bucket triggers_[32];
-    std::uint32_t triggerLayers_ = 0;          // layers that have a volume bucket this step
+    std::uint32_t triggerLayers_ = 0;  // layers that have a volume bucket this step
     // Solid colliders of dynamic bodies once more, apart: the few goods and fallen bodies that
     // the many parts outside Bullet look for.
     Bucket pushables_;

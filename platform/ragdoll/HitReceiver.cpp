@@ -6,9 +6,7 @@
 
 namespace platform {
 
-PLATFORM_COMPONENT(HitReceiver) {
-    type.Field("puppet", &HitReceiver::puppet);
-}
+PLATFORM_COMPONENT(HitReceiver) { type.Field("puppet", &HitReceiver::puppet); }
 
 void HitReceiver::OnCreate() {
     if (!puppet) puppet = Ref<Puppet>(GetComponentInParent<Puppet>());

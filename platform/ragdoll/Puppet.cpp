@@ -45,12 +45,8 @@ constexpr float kReferenceStep = 0.02f;
 // Turning faster than this only shakes the solver.
 constexpr float kMaxPinSpin = 25;
 
-float Finite(float v, float fallback) {
-    return std::isfinite(v) ? v : fallback;
-}
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Yaw-only rotation that faces the target's heading, so a standing body is always upright.
 Quaternion Heading(const Quaternion& q) {
@@ -272,9 +268,7 @@ void Puppet::OnPhysicsStep() {
             }
             break;
         }
-        case PuppetState::Standing:
-            pinWeight_ = 1;
-            break;
+        case PuppetState::Standing: pinWeight_ = 1; break;
     }
 
     if (!target && !warnedTarget_) {

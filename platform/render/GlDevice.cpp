@@ -267,10 +267,8 @@ MeshData MakeFlat(float half, bool facingUp) {
     MeshData m;
     const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const Vector2& c : corners) {
-        if (facingUp)
-            m.vertices.push_back({{c.x * half, 0, c.y * half}, {0, 1, 0}, (c + 1.0f) * 0.5f});
-        else
-            m.vertices.push_back({{c.x * half, c.y * half, 0}, {0, 0, -1}, (c + 1.0f) * 0.5f});
+        if (facingUp) m.vertices.push_back({{c.x * half, 0, c.y * half}, {0, 1, 0}, (c + 1.0f) * 0.5f});
+        else m.vertices.push_back({{c.x * half, c.y * half, 0}, {0, 0, -1}, (c + 1.0f) * 0.5f});
     }
     m.Quad(0, 1, 2, 3);
     return m;
@@ -278,18 +276,13 @@ MeshData MakeFlat(float half, bool facingUp) {
 
 MeshData MakePrimitive(PrimitiveType p) {
     switch (p) {
-        case PrimitiveType::Box:
-            return MakeBox();
-        case PrimitiveType::Sphere:
-            return MakeLathe(BallRings(8, 0), 14);
+        case PrimitiveType::Box: return MakeBox();
+        case PrimitiveType::Sphere: return MakeLathe(BallRings(8, 0), 14);
         case PrimitiveType::Capsule:
             return MakeLathe(BallRings(4, 1.0f), 10);  // limbs are thin: few sides suffice
-        case PrimitiveType::Cylinder:
-            return MakeCylinder();
-        case PrimitiveType::Plane:
-            return MakeFlat(5, true);
-        case PrimitiveType::Quad:
-            return MakeFlat(0.5f, false);
+        case PrimitiveType::Cylinder: return MakeCylinder();
+        case PrimitiveType::Plane: return MakeFlat(5, true);
+        case PrimitiveType::Quad: return MakeFlat(0.5f, false);
     }
     return MakeBox();
 }
@@ -570,8 +563,8 @@ FrameStats GlDevice::Render(const DrawList& list, const FrameView& view, unsigne
         glBindVertexArray(trailVao_);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
         const auto& lines = list.lineVertices();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(TrailVertex)), lines.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(TrailVertex)),
+                     lines.data(), GL_STREAM_DRAW);
         GLfloat range[2] = {1, 1};
         glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
         glLineWidth(std::clamp(static_cast<float>(height) / 320.0f, 1.0f, std::max(1.0f, range[1])));

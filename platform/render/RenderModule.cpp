@@ -8,9 +8,7 @@ namespace platform {
 RenderModule::RenderModule(World& world) : world_(world), view_(world.Module<ViewModule>()) {}
 RenderModule::~RenderModule() = default;
 
-void RenderModule::AttachBackend(std::shared_ptr<RenderBackend> backend) {
-    backend_ = std::move(backend);
-}
+void RenderModule::AttachBackend(std::shared_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
 
 void RenderModule::Draw() {
     if (!backend_) return;

@@ -76,9 +76,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT:
-                    out.push_back({Kind::Quit});
-                    break;
+                case SDL_QUIT: out.push_back({Kind::Quit}); break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         UpdateSize();
@@ -115,8 +113,7 @@ public:
                                    -1,
                                    KeyOf(e.key.keysym.sym)});
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -124,26 +121,16 @@ public:
 private:
     static WindowKey KeyOf(SDL_Keycode k) {
         switch (k) {
-            case SDLK_LEFT:
-                return WindowKey::Left;
-            case SDLK_RIGHT:
-                return WindowKey::Right;
-            case SDLK_UP:
-                return WindowKey::Up;
-            case SDLK_DOWN:
-                return WindowKey::Down;
-            case SDLK_a:
-                return WindowKey::A;
-            case SDLK_d:
-                return WindowKey::D;
-            case SDLK_w:
-                return WindowKey::W;
-            case SDLK_s:
-                return WindowKey::S;
-            case SDLK_ESCAPE:
-                return WindowKey::Escape;
-            default:
-                return WindowKey::Other;
+            case SDLK_LEFT: return WindowKey::Left;
+            case SDLK_RIGHT: return WindowKey::Right;
+            case SDLK_UP: return WindowKey::Up;
+            case SDLK_DOWN: return WindowKey::Down;
+            case SDLK_a: return WindowKey::A;
+            case SDLK_d: return WindowKey::D;
+            case SDLK_w: return WindowKey::W;
+            case SDLK_s: return WindowKey::S;
+            case SDLK_ESCAPE: return WindowKey::Escape;
+            default: return WindowKey::Other;
         }
     }
 

@@ -31,15 +31,9 @@ float Pow(float t, int n) {
     return r;
 }
 
-float In(float t, int n) {
-    return Pow(t, n);
-}
-float Out(float t, int n) {
-    return 1 - Pow(1 - t, n);
-}
-float InOut(float t, int n) {
-    return t < 0.5f ? Pow(2, n - 1) * Pow(t, n) : 1 - Pow(-2 * t + 2, n) / 2;
-}
+float In(float t, int n) { return Pow(t, n); }
+float Out(float t, int n) { return 1 - Pow(1 - t, n); }
+float InOut(float t, int n) { return t < 0.5f ? Pow(2, n - 1) * Pow(t, n) : 1 - Pow(-2 * t + 2, n) / 2; }
 
 }  // namespace
 
@@ -47,53 +41,32 @@ float EaseValue(Ease ease, float t) {
     if (!(t > 0)) return 0;
     if (t >= 1) return 1;
     switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::InSine:
-            return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine:
-            return std::sin(t * kPi / 2);
-        case Ease::InOutSine:
-            return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad:
-            return In(t, 2);
-        case Ease::OutQuad:
-            return Out(t, 2);
-        case Ease::InOutQuad:
-            return InOut(t, 2);
-        case Ease::InCubic:
-            return In(t, 3);
-        case Ease::OutCubic:
-            return Out(t, 3);
-        case Ease::InOutCubic:
-            return InOut(t, 3);
-        case Ease::InQuart:
-            return In(t, 4);
-        case Ease::OutQuart:
-            return Out(t, 4);
-        case Ease::InOutQuart:
-            return InOut(t, 4);
-        case Ease::InQuint:
-            return In(t, 5);
-        case Ease::OutQuint:
-            return Out(t, 5);
-        case Ease::InOutQuint:
-            return InOut(t, 5);
-        case Ease::InExpo:
-            return std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo:
-            return 1 - std::pow(2.0f, -10 * t);
+        case Ease::Linear: return t;
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad: return In(t, 2);
+        case Ease::OutQuad: return Out(t, 2);
+        case Ease::InOutQuad: return InOut(t, 2);
+        case Ease::InCubic: return In(t, 3);
+        case Ease::OutCubic: return Out(t, 3);
+        case Ease::InOutCubic: return InOut(t, 3);
+        case Ease::InQuart: return In(t, 4);
+        case Ease::OutQuart: return Out(t, 4);
+        case Ease::InOutQuart: return InOut(t, 4);
+        case Ease::InQuint: return In(t, 5);
+        case Ease::OutQuint: return Out(t, 5);
+        case Ease::InOutQuint: return InOut(t, 5);
+        case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InCirc:
-            return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc:
-            return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
             return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                             : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
-        case Ease::InBack:
-            return (kBack + 1) * t * t * t - kBack * t * t;
+        case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
         case Ease::OutBack: {
             const float u = t - 1;
             return 1 + (kBack + 1) * u * u * u + kBack * u * u;
@@ -115,10 +88,8 @@ float EaseValue(Ease ease, float t) {
             return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c)) / 2
                             : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c)) / 2 + 1;
         }
-        case Ease::InBounce:
-            return 1 - OutBounce(1 - t);
-        case Ease::OutBounce:
-            return OutBounce(t);
+        case Ease::InBounce: return 1 - OutBounce(1 - t);
+        case Ease::OutBounce: return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
     }

@@ -20,9 +20,7 @@ Node* Lookup(TweenRunner* runner, std::uint32_t index, std::uint32_t generation)
 TweenHandle::TweenHandle(TweenRunner& runner, std::uint32_t index, std::uint32_t generation)
     : runner_(&runner), runnerLife_(runner.lifeToken()), index_(index), generation_(generation) {}
 
-TweenRunner* TweenHandle::runner() const {
-    return runnerLife_ && runnerLife_->alive ? runner_ : nullptr;
-}
+TweenRunner* TweenHandle::runner() const { return runnerLife_ && runnerLife_->alive ? runner_ : nullptr; }
 
 bool TweenHandle::IsPlaying() const {
     TweenRunner* r = runner();
@@ -110,9 +108,7 @@ TweenSequence& TweenSequence::Insert(float seconds, const TweenHandle& tween) {
     return *this;
 }
 
-TweenSequence& TweenSequence::Append(const TweenHandle& tween) {
-    return Insert(Duration(), tween);
-}
+TweenSequence& TweenSequence::Append(const TweenHandle& tween) { return Insert(Duration(), tween); }
 
 TweenSequence& TweenSequence::Prepend(const TweenHandle& tween) {
     TweenRunner* r = SequenceRunner(runner(), index_, generation_);

@@ -47,9 +47,7 @@ std::uint64_t Mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-float Unit(std::uint64_t bits) {
-    return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24);
-}
+float Unit(std::uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24); }
 
 // Offset of the shake's extreme `k` (1..count); the rest points 0 and count + 1 are zero.
 Vector3 ShakeExtreme(const Node& n, int k) {
@@ -81,21 +79,11 @@ Vector3 ShakeOffset(const Node& n, float e) {
 // ---- values --------------------------------------------------------------------------------
 
 namespace tweening {
-Value Pack(float f) {
-    return Value{{f, 0, 0, 0}};
-}
-Value Pack(const Vector2& p) {
-    return Value{{p.x, p.y, 0, 0}};
-}
-Value Pack(const Vector3& p) {
-    return Value{{p.x, p.y, p.z, 0}};
-}
-Value Pack(const Color& c) {
-    return Value{{c.r, c.g, c.b, c.a}};
-}
-Value Pack(const Quaternion& q) {
-    return Value{{q.x, q.y, q.z, q.w}};
-}
+Value Pack(float f) { return Value{{f, 0, 0, 0}}; }
+Value Pack(const Vector2& p) { return Value{{p.x, p.y, 0, 0}}; }
+Value Pack(const Vector3& p) { return Value{{p.x, p.y, p.z, 0}}; }
+Value Pack(const Color& c) { return Value{{c.r, c.g, c.b, c.a}}; }
+Value Pack(const Quaternion& q) { return Value{{q.x, q.y, q.z, q.w}}; }
 }  // namespace tweening
 
 Value TweenRunner::Store::Read(Node& n) {
@@ -106,24 +94,15 @@ Value TweenRunner::Store::Read(Node& n) {
             if (n.get) n.get(v);
             return v;
         }
-        case Channel::Position:
-            return Pack(t->position());
-        case Channel::LocalPosition:
-            return Pack(t->localPosition());
-        case Channel::PositionAxis:
-            return Pack(t->position()[n.axis]);
-        case Channel::LocalPositionAxis:
-            return Pack(t->localPosition()[n.axis]);
-        case Channel::Rotation:
-            return Pack(t->rotation());
-        case Channel::LocalRotation:
-            return Pack(t->localRotation());
-        case Channel::RotationEuler:
-            return Pack(t->eulerAngles());
-        case Channel::LocalRotationEuler:
-            return Pack(t->localEulerAngles());
-        case Channel::LocalScale:
-            return Pack(t->localScale());
+        case Channel::Position: return Pack(t->position());
+        case Channel::LocalPosition: return Pack(t->localPosition());
+        case Channel::PositionAxis: return Pack(t->position()[n.axis]);
+        case Channel::LocalPositionAxis: return Pack(t->localPosition()[n.axis]);
+        case Channel::Rotation: return Pack(t->rotation());
+        case Channel::LocalRotation: return Pack(t->localRotation());
+        case Channel::RotationEuler: return Pack(t->eulerAngles());
+        case Channel::LocalRotationEuler: return Pack(t->localEulerAngles());
+        case Channel::LocalScale: return Pack(t->localScale());
     }
     return {};
 }
@@ -134,12 +113,8 @@ void TweenRunner::Store::Write(Node& n, const Value& v) {
         case Channel::Custom:
             if (n.set) n.set(v);
             return;
-        case Channel::Position:
-            t->SetPosition(AsVector3(v));
-            return;
-        case Channel::LocalPosition:
-            t->SetLocalPosition(AsVector3(v));
-            return;
+        case Channel::Position: t->SetPosition(AsVector3(v)); return;
+        case Channel::LocalPosition: t->SetLocalPosition(AsVector3(v)); return;
         case Channel::PositionAxis: {
             Vector3 p = t->position();
             p[n.axis] = v.v[0];
@@ -152,21 +127,11 @@ void TweenRunner::Store::Write(Node& n, const Value& v) {
             t->SetLocalPosition(p);
             return;
         }
-        case Channel::Rotation:
-            t->SetRotation(AsQuaternion(v));
-            return;
-        case Channel::LocalRotation:
-            t->SetLocalRotation(AsQuaternion(v));
-            return;
-        case Channel::RotationEuler:
-            t->SetRotation(math::Euler(AsVector3(v)));
-            return;
-        case Channel::LocalRotationEuler:
-            t->SetLocalRotation(math::Euler(AsVector3(v)));
-            return;
-        case Channel::LocalScale:
-            t->SetLocalScale(AsVector3(v));
-            return;
+        case Channel::Rotation: t->SetRotation(AsQuaternion(v)); return;
+        case Channel::LocalRotation: t->SetLocalRotation(AsQuaternion(v)); return;
+        case Channel::RotationEuler: t->SetRotation(math::Euler(AsVector3(v))); return;
+        case Channel::LocalRotationEuler: t->SetLocalRotation(math::Euler(AsVector3(v))); return;
+        case Channel::LocalScale: t->SetLocalScale(AsVector3(v)); return;
     }
 }
 
@@ -246,12 +211,8 @@ void TweenRunner::Store::Goto(std::uint32_t id, double t, bool forward, bool toE
         return;
     }
     switch (n.kind) {
-        case NodeKind::Tween:
-            GotoTween(n, t, forward, toEnd);
-            return;
-        case NodeKind::Sequence:
-            GotoSequence(id, t, forward, toEnd);
-            return;
+        case NodeKind::Tween: GotoTween(n, t, forward, toEnd); return;
+        case NodeKind::Sequence: GotoSequence(id, t, forward, toEnd); return;
         case NodeKind::Call:
             n.time = t;
             n.started = true;
@@ -526,13 +487,9 @@ TweenRunner::TweenRunner(World& world)
     store_->runner = this;
 }
 
-TweenRunner::~TweenRunner() {
-    life_->alive = false;
-}
+TweenRunner::~TweenRunner() { life_->alive = false; }
 
-std::uint32_t TweenRunner::GenerationOf(std::uint32_t slot) const {
-    return store_->nodes[slot].generation;
-}
+std::uint32_t TweenRunner::GenerationOf(std::uint32_t slot) const { return store_->nodes[slot].generation; }
 
 void TweenRunner::LateFrame(float dt) {
     Store& s = *store_;

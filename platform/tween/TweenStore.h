@@ -53,12 +53,8 @@ Value Pack(const Vector2& p);
 Value Pack(const Vector3& p);
 Value Pack(const Color& c);
 Value Pack(const Quaternion& q);
-inline Vector3 AsVector3(const Value& x) {
-    return {x.v[0], x.v[1], x.v[2]};
-}
-inline Quaternion AsQuaternion(const Value& x) {
-    return Quaternion(x.v[3], x.v[0], x.v[1], x.v[2]);
-}
+inline Vector3 AsVector3(const Value& x) { return {x.v[0], x.v[1], x.v[2]}; }
+inline Quaternion AsQuaternion(const Value& x) { return Quaternion(x.v[3], x.v[0], x.v[1], x.v[2]); }
 
 constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
 

@@ -31,13 +31,9 @@ std::pair<TweenRunner*, std::uint32_t> Make(Transform& target, Channel channel, 
     return {&runner, id};
 }
 
-Tween Finish(std::pair<TweenRunner*, std::uint32_t> made) {
-    return made.first->Handle<Tween>(made.second);
-}
+Tween Finish(std::pair<TweenRunner*, std::uint32_t> made) { return made.first->Handle<Tween>(made.second); }
 
-Channel AxisChannel(bool local) {
-    return local ? Channel::LocalPositionAxis : Channel::PositionAxis;
-}
+Channel AxisChannel(bool local) { return local ? Channel::LocalPositionAxis : Channel::PositionAxis; }
 
 Tween MakeJump(Transform& target, bool local, const Vector3& end, float height, int jumps, float seconds) {
     auto made = Make(target, local ? Channel::LocalPosition : Channel::Position, ValueShape::Vector3,
@@ -131,29 +127,19 @@ Tween ShakePosition(Transform& target, float seconds, const Vector3& strength, i
 namespace {
 template <class T>
 T Unpack(const tweening::Value& v) {
-    if constexpr (std::is_same_v<T, float>)
-        return v.v[0];
-    else if constexpr (std::is_same_v<T, Vector2>)
-        return Vector2(v.v[0], v.v[1]);
-    else if constexpr (std::is_same_v<T, Vector3>)
-        return AsVector3(v);
-    else if constexpr (std::is_same_v<T, Color>)
-        return Color(v.v[0], v.v[1], v.v[2], v.v[3]);
-    else
-        return AsQuaternion(v);
+    if constexpr (std::is_same_v<T, float>) return v.v[0];
+    else if constexpr (std::is_same_v<T, Vector2>) return Vector2(v.v[0], v.v[1]);
+    else if constexpr (std::is_same_v<T, Vector3>) return AsVector3(v);
+    else if constexpr (std::is_same_v<T, Color>) return Color(v.v[0], v.v[1], v.v[2], v.v[3]);
+    else return AsQuaternion(v);
 }
 template <class T>
 constexpr ValueShape ShapeOf() {
-    if constexpr (std::is_same_v<T, float>)
-        return ValueShape::Float;
-    else if constexpr (std::is_same_v<T, Vector2>)
-        return ValueShape::Vector2;
-    else if constexpr (std::is_same_v<T, Vector3>)
-        return ValueShape::Vector3;
-    else if constexpr (std::is_same_v<T, Color>)
-        return ValueShape::Color;
-    else
-        return ValueShape::Quaternion;
+    if constexpr (std::is_same_v<T, float>) return ValueShape::Float;
+    else if constexpr (std::is_same_v<T, Vector2>) return ValueShape::Vector2;
+    else if constexpr (std::is_same_v<T, Vector3>) return ValueShape::Vector3;
+    else if constexpr (std::is_same_v<T, Color>) return ValueShape::Color;
+    else return ValueShape::Quaternion;
 }
 }  // namespace
 

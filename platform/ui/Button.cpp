@@ -26,9 +26,7 @@ bool ParseArgument(const std::string& text, std::size_t kind, MethodArg& out) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     switch (kind) {
-        case 0:
-            out = std::monostate{};
-            return true;
+        case 0: out = std::monostate{}; return true;
         case 1:
             if (text == "true" || text == "1") return out = true, true;
             if (text == "false" || text == "0") return out = false, true;
@@ -47,9 +45,7 @@ bool ParseArgument(const std::string& text, std::size_t kind, MethodArg& out) {
             out = v;
             return true;
         }
-        default:
-            out = text;
-            return true;
+        default: out = text; return true;
     }
 }
 
@@ -83,7 +79,8 @@ void Button::Click() {
     }
     MethodArg arg;
     if (!ParseArgument(argument, m->argKind, arg)) {
-        Log::Error("{}: field 'argument': '{}' does not fit the argument of '{}'", DebugName(), argument, method);
+        Log::Error("{}: field 'argument': '{}' does not fit the argument of '{}'", DebugName(), argument,
+                   method);
         return;
     }
     world().Guard(t, "button tap", [&] { t->CallMethod(method, arg); });

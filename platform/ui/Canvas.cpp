@@ -57,7 +57,8 @@ void Canvas::PlaceOnScreen(RectTransform& own) {
     // Written only when it changes, so the transform's version stays still between resizes.
     Transform& t = transform();
     const Vector3 centre{w * 0.5f, h * 0.5f, 0};
-    if (t.position() != centre || t.rotation() != math::Identity()) t.SetPositionAndRotation(centre, math::Identity());
+    if (t.position() != centre || t.rotation() != math::Identity())
+        t.SetPositionAndRotation(centre, math::Identity());
     if (t.localScale() != Vector3(s)) t.SetLocalScale(Vector3(s));
 }
 

@@ -9,10 +9,10 @@
 
 PLATFORM_ENUM(platform::ImageType, {"Simple", 0}, {"Filled", 1});
 PLATFORM_ENUM(platform::FillMethod, {"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2});
-PLATFORM_STRUCT(platform::MaterialFloat,
-                b.Field("name", &platform::MaterialFloat::name).Field("value", &platform::MaterialFloat::value));
-PLATFORM_STRUCT(platform::UiMaterial,
-                b.Field("shader", &platform::UiMaterial::shader).Field("floats", &platform::UiMaterial::floats));
+PLATFORM_STRUCT(platform::MaterialFloat, b.Field("name", &platform::MaterialFloat::name)
+                                             .Field("value", &platform::MaterialFloat::value));
+PLATFORM_STRUCT(platform::UiMaterial, b.Field("shader", &platform::UiMaterial::shader)
+                                          .Field("floats", &platform::UiMaterial::floats));
 
 namespace platform {
 

@@ -31,7 +31,8 @@ void OnScreenStick::OnStart() {
         restPosition_ = bg->anchoredPosition;
         hasRest_ = true;
     }
-    const Canvas* canvas = GetComponent<RectTransform>() ? GetComponent<RectTransform>()->rootCanvas() : nullptr;
+    const Canvas* canvas =
+        GetComponent<RectTransform>() ? GetComponent<RectTransform>()->rootCanvas() : nullptr;
     if (!canvas || canvas->renderMode != CanvasMode::ScreenSpace)
         Log::Warning("{}: the stick is not under a screen canvas, so no finger can reach it", DebugName());
 }

@@ -30,7 +30,8 @@ RectTransform* RectTransform::ParentElement() const {
 }
 
 bool RectTransform::PlacedByItsOwner() {
-    if (Canvas* c = GetComponent<Canvas>(); c && c->renderMode == CanvasMode::ScreenSpace && c->isRootCanvas()) {
+    if (Canvas* c = GetComponent<Canvas>();
+        c && c->renderMode == CanvasMode::ScreenSpace && c->isRootCanvas()) {
         c->PlaceOnScreen(*this);
         return true;
     }

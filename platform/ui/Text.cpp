@@ -2,8 +2,9 @@
 
 #include "platform/core/SceneObject.h"
 
-PLATFORM_ENUM(platform::TextAlignment, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
-              {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8});
+PLATFORM_ENUM(platform::TextAlignment, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
+              {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6},
+              {"LowerCenter", 7}, {"LowerRight", 8});
 
 namespace platform {
 

@@ -28,16 +28,12 @@ void ApplyFill(const Image& image, const Rect& r, ScreenQuad& q) {
     const float f = image.visibleFill();
     switch (image.fillMethod) {
         case FillMethod::Horizontal:
-            if (image.fillOrigin == 1)
-                q.min.x = r.x + r.width * (1 - f), q.uv.x = 1 - f;
-            else
-                q.max.x = r.x + r.width * f, q.uv.z = f;
+            if (image.fillOrigin == 1) q.min.x = r.x + r.width * (1 - f), q.uv.x = 1 - f;
+            else q.max.x = r.x + r.width * f, q.uv.z = f;
             break;
         case FillMethod::Vertical:
-            if (image.fillOrigin == 1)
-                q.min.y = r.y + r.height * (1 - f), q.uv.y = 1 - f;
-            else
-                q.max.y = r.y + r.height * f, q.uv.w = f;
+            if (image.fillOrigin == 1) q.min.y = r.y + r.height * (1 - f), q.uv.y = 1 - f;
+            else q.max.y = r.y + r.height * f, q.uv.w = f;
             break;
         case FillMethod::Radial360:
             q.radialFill = f;
@@ -59,12 +55,9 @@ void AddText(const Text& text, const Rect& r, float size, float depth, DrawList&
     t.depth = depth;
     t.position.x = r.x + r.width * t.align;
     // DejaVu's ascent is about 0.8 of its line height: a line's baseline sits that far below its top.
-    if (row == 0)
-        t.position.y = r.y + r.height - 0.8f * size;
-    else if (row == 1)
-        t.position.y = r.y + 0.5f * r.height - 0.3f * size;
-    else
-        t.position.y = r.y + 0.2f * size;
+    if (row == 0) t.position.y = r.y + r.height - 0.8f * size;
+    else if (row == 1) t.position.y = r.y + 0.5f * r.height - 0.3f * size;
+    else t.position.y = r.y + 0.2f * size;
     list.AddText(t);
 }
 
@@ -141,11 +134,15 @@ void GatherUi(World& world, const Camera* camera, DrawList& list) {
                 }
                 const float localHeight = rt.rect().height;
                 if (!visible || localHeight <= 0) continue;
-                placed.push_back({g, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, (hi.y - lo.y) / localHeight,
-                                  ClipDepth(*camera, nearest - kLabelLift), groupOf(*g)});
+                placed.push_back({g,
+                                  {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                                  (hi.y - lo.y) / localHeight,
+                                  ClipDepth(*camera, nearest - kLabelLift),
+                                  groupOf(*g)});
             }
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.group < b.group; });
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed& a, const Placed& b) { return a.group < b.group; });
         for (const Placed& p : placed) AddGraphic(*p.graphic, p.rect, p.pixelsPerUnit, list, p.depth);
     }
     for (Canvas* canvas : ui->ScreenCanvases())

@@ -29,7 +29,8 @@ std::vector<Canvas*> UiSystem::ScreenCanvases() const {
         if (c && c->isActiveAndEnabled() && c->renderMode == CanvasMode::ScreenSpace && c->isRootCanvas())
             out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
@@ -50,7 +51,8 @@ void UiSystem::Layout() {
     for (const auto& ref : canvases_) {
         Canvas* c = ref.Get();
         if (!c || c->transform().children().empty()) continue;
-        if (c->isActiveAndEnabled() && c->renderMode == CanvasMode::WorldSpace && c->isRootCanvas()) c->Layout();
+        if (c->isActiveAndEnabled() && c->renderMode == CanvasMode::WorldSpace && c->isRootCanvas())
+            c->Layout();
     }
 }
 
@@ -150,7 +152,8 @@ void UiSystem::Dispatch() {
         pressed_.Reset();
         // An element switched off mid-press has already let go (its OnDisabled).
         if (c && c->isActiveAndEnabled())
-            world_.Guard(c, "pointer release", [&] { dynamic_cast<PointerReceiver*>(c)->OnPointerRelease(p); });
+            world_.Guard(c, "pointer release",
+                         [&] { dynamic_cast<PointerReceiver*>(c)->OnPointerRelease(p); });
     }
 }
 

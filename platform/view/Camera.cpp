@@ -24,18 +24,10 @@ Camera* Camera::main(const World& world) {
     return nullptr;
 }
 
-int Camera::pixelWidth() const {
-    return std::max(1, world().screen.width);
-}
-int Camera::pixelHeight() const {
-    return std::max(1, world().screen.height);
-}
-float Camera::aspect() const {
-    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
-}
-Transform* Camera::parent() const {
-    return transform().parent();
-}
+int Camera::pixelWidth() const { return std::max(1, world().screen.width); }
+int Camera::pixelHeight() const { return std::max(1, world().screen.height); }
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+Transform* Camera::parent() const { return transform().parent(); }
 
 float Camera::TanHalfFov() const {
     // A field of view set out of range by level data still gives a usable picture.

@@ -12,9 +12,7 @@ PLATFORM_COMPONENT(platform::MeshRenderer) {
 
 namespace platform {
 
-void MeshRenderer::OnEnabled() {
-    world().Module<ViewModule>().Track(this);
-}
+void MeshRenderer::OnEnabled() { world().Module<ViewModule>().Track(this); }
 
 void MeshRenderer::OnDisabled() {
     if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);

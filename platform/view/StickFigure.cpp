@@ -20,9 +20,7 @@ PLATFORM_COMPONENT(platform::StickFigure) {
 
 namespace platform {
 
-void StickFigure::OnEnabled() {
-    world().Module<ViewModule>().Track(this);
-}
+void StickFigure::OnEnabled() { world().Module<ViewModule>().Track(this); }
 
 void StickFigure::OnDisabled() {
     if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);

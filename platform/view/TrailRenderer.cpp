@@ -20,9 +20,7 @@ PLATFORM_COMPONENT(platform::TrailRenderer) {
 
 namespace platform {
 
-void TrailRenderer::OnEnabled() {
-    world().Module<ViewModule>().Track(this);
-}
+void TrailRenderer::OnEnabled() { world().Module<ViewModule>().Track(this); }
 
 void TrailRenderer::OnDisabled() {
     if (auto* m = world().FindModule<ViewModule>()) m->Untrack(this);

@@ -26,14 +26,11 @@ std::vector<ViewModule::FigurePoser>& FigurePosers() {
 // How far a shape's shadow reaches, as a share of its width.
 float ShadowReach(PrimitiveType p) {
     switch (p) {
-        case PrimitiveType::Box:
-            return 0.65f;
+        case PrimitiveType::Box: return 0.65f;
         case PrimitiveType::Sphere:
         case PrimitiveType::Capsule:
-        case PrimitiveType::Cylinder:
-            return 0.55f;
-        default:
-            return 0;
+        case PrimitiveType::Cylinder: return 0.55f;
+        default: return 0;
     }
 }
 
@@ -68,24 +65,12 @@ void ViewModule::Registry<T>::Remove(T* t) {
 ViewModule::ViewModule(World& world) : world_(world) {}
 ViewModule::~ViewModule() = default;
 
-void ViewModule::Track(MeshRenderer* r) {
-    meshes_.Add(r);
-}
-void ViewModule::Untrack(MeshRenderer* r) {
-    meshes_.Remove(r);
-}
-void ViewModule::Track(StickFigure* f) {
-    figures_.Add(f);
-}
-void ViewModule::Untrack(StickFigure* f) {
-    figures_.Remove(f);
-}
-void ViewModule::Track(TrailRenderer* t) {
-    trails_.Add(t);
-}
-void ViewModule::Untrack(TrailRenderer* t) {
-    trails_.Remove(t);
-}
+void ViewModule::Track(MeshRenderer* r) { meshes_.Add(r); }
+void ViewModule::Untrack(MeshRenderer* r) { meshes_.Remove(r); }
+void ViewModule::Track(StickFigure* f) { figures_.Add(f); }
+void ViewModule::Untrack(StickFigure* f) { figures_.Remove(f); }
+void ViewModule::Track(TrailRenderer* t) { trails_.Add(t); }
+void ViewModule::Untrack(TrailRenderer* t) { trails_.Remove(t); }
 
 int ViewModule::AddGatherer(Gatherer gatherer) {
     gatherers_.emplace_back(nextGatherer_, std::move(gatherer));

@@ -15,12 +15,16 @@ TEST(AnimatorController, RefusesBadFilesNamingTheJsonPointer) {
         const char* where;  // JSON pointer the error must name
     };
     const Case cases[] = {
-        {R"({"layers": [ { "states": [ {"name": "A", "length": 1} ] } )", "/: expected JSON text, got a syntax error"},
+        {R"({"layers": [ { "states": [ {"name": "A", "length": 1} ] } )",
+         "/: expected JSON text, got a syntax error"},
         {R"({"layers": []})", "/layers: expected"},
         {R"({"layers": [ { "states": [ {"length": 1} ] } ]})", "/layers/0/states/0/name: expected"},
-        {R"({"layers": [ { "states": [ {"name": "A", "length": 0} ] } ]})", "/layers/0/states/0/length: expected"},
-        {R"({"layers": [ { "states": [ {"name": "A"}, {"name": "A"} ] } ]})", "/layers/0/states/1/name: expected"},
-        {R"({"layers": [ { "defaultState": "B", "states": [ {"name": "A"} ] } ]})", "/layers/0/defaultState: expected"},
+        {R"({"layers": [ { "states": [ {"name": "A", "length": 0} ] } ]})",
+         "/layers/0/states/0/length: expected"},
+        {R"({"layers": [ { "states": [ {"name": "A"}, {"name": "A"} ] } ]})",
+         "/layers/0/states/1/name: expected"},
+        {R"({"layers": [ { "defaultState": "B", "states": [ {"name": "A"} ] } ]})",
+         "/layers/0/defaultState: expected"},
         {R"({"layers": [ { "states": [ {"name": "A", "length": 1, "events": [ {"time": 2, "method": "X"} ]} ] } ]})",
          "/layers/0/states/0/events/0/time: expected"},
         {R"({"layers": [ { "states": [ {"name": "A", "transitions": [ {"to": "Z", "exitTime": 1} ]} ] } ]})",
@@ -79,8 +83,7 @@ TEST(AnimatorController, EveryShippedControllerLoadsCleanly) {
 
 TEST(AnimatorController, ResourcePathsStayInsideTheAssetsFolder) {
     Resources::SetRoot(CROWD_ASSETS_DIR);
-    for (const char* path :
-         {"../CMakeLists", "/etc/passwd", "anim/../../README", "C:anim"}) {
+    for (const char* path : {"../CMakeLists", "/etc/passwd", "anim/../../README", "C:anim"}) {
         LogCapture log;
         EXPECT_EQ(AnimatorController::Load(path), nullptr) << path;
         EXPECT_EQ(log.Count(LogLevel::Error, "leaves the assets folder"), 1) << path;

@@ -59,9 +59,7 @@ PLATFORM_COMPONENT(PunchSwitch) {
     type.Method("EnablePunch", &PunchSwitch::EnablePunch);
     type.Method("DisablePunch", &PunchSwitch::DisablePunch);
 }
-PLATFORM_COMPONENT(StepEcho) {
-    type.Method("Step", &StepEcho::Step);
-}
+PLATFORM_COMPONENT(StepEcho) { type.Method("Step", &StepEcho::Step); }
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -57,8 +57,8 @@ std::filesystem::path Scratch(const std::string& name) {
 TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
     const auto shot = Scratch("shot.png");
     const auto summary = Scratch("summary.json");
-    const Result r =
-        RunGame("--headless --scene demo --seconds 1 --screenshot " + shot.string() + " --summary " + summary.string());
+    const Result r = RunGame("--headless --scene demo --seconds 1 --screenshot " + shot.string() +
+                             " --summary " + summary.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     int w = 0, h = 0, channels = 0;
@@ -101,7 +101,8 @@ TEST(Crowdrace, SameSeedSameRun) {
 // A headless race can end right after a sound cue, for a picture of that moment.
 TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
     const auto summary = Scratch("cue.json");
-    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue start --summary " + summary.string());
+    const Result r =
+        RunGame("--headless --scene race1 --autoplay --until-cue start --summary " + summary.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(summary);
     const auto s = nlohmann::json::parse(in);
@@ -160,7 +161,8 @@ TEST(Crowdrace, RuntimeFailuresExitWithOne) {
 
 TEST(Crowdrace, WithoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
     // No --seconds: a game that fell back to an invisible window would run until the timeout.
-    const Result r = RunGame("", "", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 20");
+    const Result r = RunGame(
+        "", "", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 20");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
@@ -180,7 +182,8 @@ TEST(Crowdrace, AHeadlessRaceWithoutAutoplaySaysNobodyPressesStartAndKeepsItsSec
 TEST(Crowdrace, ADebugScreenshotRunIsLeakCheckedAndExitsCleanly) {
     // Leak checking on (in sanitized builds): the GL driver's own start-up memory is not ours.
     const auto shot = Scratch("leakcheck.png");
-    const Result r = RunGame("--headless --scene demo --seconds 0.05 --screenshot " + shot.string(), "", "ASAN_OPTIONS=detect_leaks=1");
+    const Result r = RunGame("--headless --scene demo --seconds 0.05 --screenshot " + shot.string(), "",
+                             "ASAN_OPTIONS=detect_leaks=1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
@@ -208,14 +211,16 @@ TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     EXPECT_EQ(ja["race"], jb["race"]);
     // The rival's tree ran: its crowd grew from the six it starts with.
     int rivalMost = 0;
-    for (const auto& sample : jb["race"]["crowds"]) rivalMost = std::max(rivalMost, sample["rival"].get<int>());
+    for (const auto& sample : jb["race"]["crowds"])
+        rivalMost = std::max(rivalMost, sample["rival"].get<int>());
     EXPECT_GT(rivalMost, 6);
 }
 
 TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
     const auto summary = Scratch("given_assets.json");
     const std::string assets = CROWD_ASSETS_DIR;
-    const Result flag = RunGame("--headless --seconds 1 --assets " + assets + " --summary " + summary.string(), "cd / &&");
+    const Result flag =
+        RunGame("--headless --seconds 1 --assets " + assets + " --summary " + summary.string(), "cd / &&");
     EXPECT_EQ(flag.exitCode, 0) << flag.output;
     const Result env = RunGame("--headless --seconds 1", "cd / && CROWDRACE_ASSETS=" + assets);
     EXPECT_EQ(env.exitCode, 0) << env.output;
@@ -263,7 +268,8 @@ TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
 // exit in sanitized builds. (bench/soak plays a thousand and prints the memory curve.)
 TEST(Crowdrace, TwentyRacesInARowThroughNextLevelEachReachTheirResult) {
     const auto summary = Scratch("soak.json");
-    const Result r = RunGame("--headless --races 20 --summary " + summary.string(), "", "ASAN_OPTIONS=detect_leaks=1");
+    const Result r =
+        RunGame("--headless --races 20 --summary " + summary.string(), "", "ASAN_OPTIONS=detect_leaks=1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     std::ifstream in(summary);
@@ -290,8 +296,8 @@ TEST(Crowdrace, RacesInARowAreAHeadlessRunOfTheirOwn) {
 TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {
     const auto shot = Scratch("runner.png");
     const auto summary = Scratch("runner.json");
-    const Result r = RunGame("--headless --scene runner1 --autoplay --screenshot " + shot.string() + " --summary " +
-                             summary.string());
+    const Result r = RunGame("--headless --scene runner1 --autoplay --screenshot " + shot.string() +
+                             " --summary " + summary.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(summary);
     const nlohmann::json s = nlohmann::json::parse(in);
@@ -307,7 +313,8 @@ TEST(Crowdrace, TheRunnerPlaysItselfFromTheFirstLipstickToTheFullGrid) {
     unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);
     ASSERT_NE(pixels, nullptr);
     std::set<int> colours;
-    for (int i = 0; i < w * h; i += 7) colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+    for (int i = 0; i < w * h; i += 7)
+        colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
     stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 50u) << "the grid's render looks flat";
 }

@@ -69,7 +69,9 @@ protected:
         bt->restartWhenComplete = restart;
         return *bt;
     }
-    int Count(const std::string& line) const { return static_cast<int>(std::count(journal.begin(), journal.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), line));
+    }
 
     World world;
 };
@@ -167,13 +169,16 @@ TEST_F(TreeTest, CompositesAndDecorators) {
         {R"({"type":"Parallel","succeedOnOne":true,"children":[{"type":"Probe"},{"type":"Probe","result":"success"}]})",
          TaskStatus::Success, 1},
         // One run of the child ends per tick, so three runs take three ticks.
-        {R"({"type":"Repeater","count":3,"children":[{"type":"Probe","result":"success"}]})", TaskStatus::Success, 3},
+        {R"({"type":"Repeater","count":3,"children":[{"type":"Probe","result":"success"}]})",
+         TaskStatus::Success, 3},
         {R"({"type":"Repeater","count":3,"endOnFailure":true,"children":[{"type":"Probe","result":"failure"}]})",
          TaskStatus::Failure, 1},
         {R"({"type":"Repeater","repeatForever":true,"children":[{"type":"Probe","result":"success"}]})",
          TaskStatus::Running, 50},
-        {R"({"type":"UntilSuccess","children":[{"type":"Probe","result":"failure"}]})", TaskStatus::Running, 5},
-        {R"({"type":"UntilFailure","children":[{"type":"Probe","result":"failure"}]})", TaskStatus::Success, 1},
+        {R"({"type":"UntilSuccess","children":[{"type":"Probe","result":"failure"}]})", TaskStatus::Running,
+         5},
+        {R"({"type":"UntilFailure","children":[{"type":"Probe","result":"failure"}]})", TaskStatus::Success,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root);
@@ -235,7 +240,8 @@ TEST_F(TreeTest, SharedVariablesReadTheTreeThenTheGlobalsThenTheConstant) {
     EXPECT_EQ(bt.GetVariableValue<Vector3>("where"), Vector3(1, 2, 3));
     // Global names are written where they live.
     auto& setGlobal = *world.CreateObject("b").AddComponent<BehaviourTree>();
-    setGlobal.treeText = R"({"root":{"type":"SetSharedTransform","variable":{"variable":"EnemyCar"},"value":"Other"}})";
+    setGlobal.treeText =
+        R"({"root":{"type":"SetSharedTransform","variable":{"variable":"EnemyCar"},"value":"Other"}})";
     world.Tick(1 / 60.f);
     EXPECT_EQ(bt.GetVariableValue<Ref<Transform>>("EnemyCar").Get(), &other.transform());
     EXPECT_EQ(setGlobal.GetVariable("EnemyCar"), nullptr);
@@ -294,14 +300,19 @@ TEST_F(TreeTest, FaultyTreeFilesAreRefusedWithTheirPlace) {
     };
     const Case cases[] = {
         {R"({"root":{"type":"Fly"}})", "t: /root/type: expected a registered task type, got \"Fly\""},
-        {R"({"root":{"type":"Wait","waitTime":"long"}})", "t: /root/waitTime: expected a number, got \"long\""},
-        {R"({"root":{"type":"Wait","waitTime":{"variable":""}}})", "/root/waitTime/variable: expected the name"},
+        {R"({"root":{"type":"Wait","waitTime":"long"}})",
+         "t: /root/waitTime: expected a number, got \"long\""},
+        {R"({"root":{"type":"Wait","waitTime":{"variable":""}}})",
+         "/root/waitTime/variable: expected the name"},
         {R"({"root":{"type":"Wait","speed":1}})", "/root/speed: expected a setting of Wait (waitTime)"},
-        {R"({"root":{"type":"Inverter","children":[]}})", "/root/children: expected 1 child task(s) for Inverter"},
+        {R"({"root":{"type":"Inverter","children":[]}})",
+         "/root/children: expected 1 child task(s) for Inverter"},
         {R"({"root":{"type":"Sequence","children":[{"type":"Wait","children":[]}]}})",
          "/root/children/0/children: expected nothing: Wait takes no children"},
-        {R"({"root":{"type":"CompareSharedInt","operation":"Bigger"}})", "/root/operation: expected one of LessThan"},
-        {R"({"variables":{"a":{"type":"double"}},"root":{"type":"Idle"}})", "/variables/a/type: expected bool, int"},
+        {R"({"root":{"type":"CompareSharedInt","operation":"Bigger"}})",
+         "/root/operation: expected one of LessThan"},
+        {R"({"variables":{"a":{"type":"double"}},"root":{"type":"Idle"}})",
+         "/variables/a/type: expected bool, int"},
         {R"({"variables":{"a":{"type":"int","value":1.5}},"root":{"type":"Idle"}})",
          "/variables/a/value: expected a whole number"},
         {R"({"nodes":{}})", "t: /nodes: expected \"variables\" or \"root\" only"},
@@ -310,7 +321,8 @@ TEST_F(TreeTest, FaultyTreeFilesAreRefusedWithTheirPlace) {
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(TreeAsset::FromText(c.json, "t"), nullptr) << c.json;
-        EXPECT_TRUE(log.Contains(c.message)) << c.json << "\n" << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        EXPECT_TRUE(log.Contains(c.message)) << c.json << "\n"
+                                             << (log.Lines().empty() ? "" : log.Lines()[0].text);
     }
 }
 

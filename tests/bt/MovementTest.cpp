@@ -34,19 +34,21 @@ protected:
 
 TEST_F(SenseTest, SightPicksTheSmallestAngleAndNotWhatIsHidden) {
     SceneObject& viewer = Viewer();
-    Target("Wide", {3, 0, 10});                   // 16.7 degrees
+    Target("Wide", {3, 0, 10});                        // 16.7 degrees
     SceneObject& ahead = Target("Ahead", {0, 0, 10});  // 0 degrees, behind the wall
-    Target("Aside", {8, 0, 6});                   // 53 degrees: outside a 60 degree cone
+    Target("Aside", {8, 0, 6});                        // 53 degrees: outside a 60 degree cone
     Target("Behind", {0, 0, -4});
-    Target("Far", {0.2f, 0, 40});                 // beyond the view distance
+    Target("Far", {0.2f, 0, 40});  // beyond the view distance
     Target("Hidden", {0.5f, 0, 9}).SetActive(false);
-    Target("OtherLayer", {-1.0f, 0, 9}, 0);         // 6 degrees, but not a stickman
+    Target("OtherLayer", {-1.0f, 0, 9}, 0);  // 6 degrees, but not a stickman
     auto& wall = world.CreateObject("Wall");
     wall.transform().SetPosition({0, 0, 5});
     wall.AddComponent<BoxCollider>()->size = {2, 3, 0.5f};
     world.Run(0.1f);  // queries see colliders once a physics step has run
 
-    const auto seen = [&] { return movement::WithinSight(viewer.transform(), {0, 0.5f, 0}, 60, 30, kStickmen); };
+    const auto seen = [&] {
+        return movement::WithinSight(viewer.transform(), {0, 0.5f, 0}, 60, 30, kStickmen);
+    };
     ASSERT_NE(seen(), nullptr);
     EXPECT_EQ(seen()->name, "Wide");
 
@@ -62,16 +64,17 @@ TEST_F(SenseTest, SightPicksTheSmallestAngleAndNotWhatIsHidden) {
 
 TEST_F(SenseTest, HearingPicksTheLoudestAboveTheThreshold) {
     SceneObject& listener = Viewer();
-    const auto emitter = [&](const char* name, Vector3 at, float volume, bool playing, int layer = kStickman) {
+    const auto emitter = [&](const char* name, Vector3 at, float volume, bool playing,
+                             int layer = kStickman) {
         auto* e = Target(name, at, layer).AddComponent<AudioEmitter>();
         e->volume = volume;
         e->isPlaying = playing;
         e->maxDistance = 20;
         return e;
     };
-    emitter("Quiet", {0, 0, 2}, 0.02f, true);   // close but below the threshold
-    emitter("Near", {0, 0, 6}, 0.5f, true);     // 0.35 at the ear
-    emitter("Loud", {0, 0, -10}, 1.0f, true);   // 0.5, behind: hearing needs no line of sight
+    emitter("Quiet", {0, 0, 2}, 0.02f, true);  // close but below the threshold
+    emitter("Near", {0, 0, 6}, 0.5f, true);    // 0.35 at the ear
+    emitter("Loud", {0, 0, -10}, 1.0f, true);  // 0.5, behind: hearing needs no line of sight
     emitter("Silent", {1, 0, 1}, 1.0f, false);
     emitter("Elsewhere", {-1, 0, 1}, 1.0f, true, 0);
     emitter("OutOfRange", {0, 0, 19}, 1.0f, true);

@@ -5,7 +5,8 @@
 // fixed-step running, scripted pointer and stick input, and a recorder of events and log lines.
 //
 //   struct PadStage : GameTestWorld {
-//       PadStage() { Floor(); leader = &Leader(0, {0, 0, 0}, nullptr); Run(0.05f); AddFollowers(*leader, 3); }
+//       PadStage() { Floor(); leader = &Leader(0, {0, 0, 0}, nullptr); Run(0.05f); AddFollowers(*leader, 3);
+//       }
 //   };
 //
 // Everything here is header-only: it is compiled into each test program, beside GoogleTest.
@@ -99,7 +100,8 @@ public:
     }
     /// The finger on the on-screen stick, `offset` pixels from its ring's centre as laid out by
     /// the last frame (press with Down at {0, 0}, steer with Move, lift with Up).
-    void StickPointer(platform::OnScreenStick& stick, platform::PointerPhase phase, platform::Vector2 offset) {
+    void StickPointer(platform::OnScreenStick& stick, platform::PointerPhase phase,
+                      platform::Vector2 offset) {
         platform::RectTransform* ring = stick.background.Get();
         if (!ring) ring = stick.GetComponent<platform::RectTransform>();
         EXPECT_NE(ring, nullptr) << stick.DebugName() << " has no rectangle to press";

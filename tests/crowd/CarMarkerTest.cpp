@@ -1,10 +1,10 @@
 #include "crowd/CarMarker.h"
 
 #include "platform/core/World.h"
-#include "platform/view/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/view/Camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tests/common/GameTestWorld.h"
 #include "crowd/Punch.h"
 #include "crowd/TriggerArea.h"
 #include "platform/audio/Audio.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <limits>
 

@@ -21,7 +21,8 @@ TEST(RaceLevel, RunsFromStartToResultWithGoodsScoredThroughBothCars) {
     int grabbedAtOnce = 0;
     for (int frame = 0; frame < 30 * 60; ++frame) {
         world.Tick(1.0f / 60);
-        if (frame % 30 == 0) grabbedAtOnce = std::max(grabbedAtOnce, int(world.FindObjectsWithTag("Grabbed").size()));
+        if (frame % 30 == 0)
+            grabbedAtOnce = std::max(grabbedAtOnce, int(world.FindObjectsWithTag("Grabbed").size()));
     }
     EXPECT_EQ(results, 1);
     EXPECT_GT(grabbedAtOnce, 0);

@@ -86,7 +86,8 @@ TEST(UnableGotSeek, KeepsWalkingWhenItsTargetIsGoneAndSwitchesTheAgentOffAtTheEn
     SeekWorld w;
     auto& target = w.world.CreateObject("Car");
     target.transform().SetPosition({6, 0, 0});
-    w.Tree(R"({"type": "UnableGotSeek", "speed": 6, "arriveDistance": 0.5, "targetTransform": {"variable": "car"}})");
+    w.Tree(
+        R"({"type": "UnableGotSeek", "speed": 6, "arriveDistance": 0.5, "targetTransform": {"variable": "car"}})");
     w.tree->SetVariableValue("car", Ref<Transform>(target.transform()));
     w.world.Run(0.2f);
     w.world.Destroy(target);

@@ -16,8 +16,9 @@ TEST(TeamTags, AnyStickmanTagButTheOwnTeamsIsARival) {
         bool rival;
     };
     const Case cases[] = {
-        {"Puppet0", 1, true},   {"Puppet1", 1, false}, {"Puppet", 1, true},     {"Puppet12", 1, true},
-        {"Puppet1", 12, true},  {"Puppet12", 12, false}, {"Collector1", 1, false}, {"Player", 0, false},
+        {"Puppet0", 1, true},  {"Puppet1", 1, false},   {"Puppet", 1, true},      {"Puppet12", 1, true},
+        {"Puppet1", 12, true}, {"Puppet12", 12, false}, {"Collector1", 1, false}, {"Player", 0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(TeamTags::IsRivalPuppetTag(c.tag, c.own), c.rival) << c.tag << " vs " << c.own;
+    for (const Case& c : cases)
+        EXPECT_EQ(TeamTags::IsRivalPuppetTag(c.tag, c.own), c.rival) << c.tag << " vs " << c.own;
 }

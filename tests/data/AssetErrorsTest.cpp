@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         // One folder per test: ctest runs them side by side.
         root = fs::temp_directory_path() /
-               ("crowd_asset_errors_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+               ("crowd_asset_errors_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
                "assets";
         fs::remove_all(root);
         for (const char* dir : {"scenes", "trees", "anim"}) fs::create_directories(root / dir);
@@ -80,7 +81,8 @@ TEST_F(AssetErrors, EveryLoaderNamesFilePointerExpectedAndFound) {
     const Case cases[] = {
         {"scenes/bad.json", R"({"objects":[{"name":"A","position":[0,"up",0]}]})",
          "scenes/bad.json: /objects/0/position: expected a 3D vector [x, y, z], got a list"},
-        {"trees/bad.json", R"({"root":{"type":"Sequence","children":[{"type":"Idle"},{"type":"Wait","waitTime":"soon"}]}})",
+        {"trees/bad.json",
+         R"({"root":{"type":"Sequence","children":[{"type":"Idle"},{"type":"Wait","waitTime":"soon"}]}})",
          "trees/bad.json: /root/children/1/waitTime: expected a number, got \"soon\""},
         {"anim/bad.json", R"({"layers":[{"weight":"heavy","states":[{"name":"A"}]}]})",
          "anim/bad.json: /layers/0/weight: expected a weight in 0..1, got \"heavy\""},
@@ -89,12 +91,16 @@ TEST_F(AssetErrors, EveryLoaderNamesFilePointerExpectedAndFound) {
          "scenes/huge.json: /objects/0/position/1: expected a number within the range of a float, got 1e+39"},
         {"trees/huge.json", R"({"root":{"type":"Wait","waitTime":1e39}})",
          "trees/huge.json: /root/waitTime: expected a number within the range of a float, got 1e+39"},
-        {"trees/far.json", R"({"root":{"type":"SetSharedVector3","variable":{"variable":"v"},"value":[0,-1e39,0]}})",
+        {"trees/far.json",
+         R"({"root":{"type":"SetSharedVector3","variable":{"variable":"v"},"value":[0,-1e39,0]}})",
          "trees/far.json: /root/value/1: expected a number within the range of a float, got -1e+39"},
-        {"trees/count.json", R"({"variables":{"n":{"type":"int","value":4294967296}},"root":{"type":"Idle"}})",
-         "trees/count.json: /variables/n/value: expected a whole number within the range of an int, got 4294967296"},
+        {"trees/count.json",
+         R"({"variables":{"n":{"type":"int","value":4294967296}},"root":{"type":"Idle"}})",
+         "trees/count.json: /variables/n/value: expected a whole number within the range of an int, got "
+         "4294967296"},
         {"anim/far.json", R"({"layers":[{"states":[{"name":"A","rootMotion":[0,0,1e39]}]}]})",
-         "anim/far.json: /layers/0/states/0/rootMotion/2: expected a number within the range of a float, got 1e+39"},
+         "anim/far.json: /layers/0/states/0/rootMotion/2: expected a number within the range of a float, got "
+         "1e+39"},
         // A number too large for a double stops the JSON reader itself.
         {"scenes/inf.json", R"({"objects":[{"name":"A","position":[0,1e999,0]}]})",
          "scenes/inf.json: /: expected JSON text, got a number too large to read"},
@@ -102,7 +108,8 @@ TEST_F(AssetErrors, EveryLoaderNamesFilePointerExpectedAndFound) {
          "trees/inf.json: /: expected JSON text, got a number too large to read"},
         {"anim/inf.json", R"({"layers":[{"weight":1e999,"states":[{"name":"A"}]}]})",
          "anim/inf.json: /: expected JSON text, got a number too large to read"},
-        {"trees/syntax.json", R"({"root":)", "trees/syntax.json: /: expected JSON text, got a syntax error at line 1, column 9"},
+        {"trees/syntax.json", R"({"root":)",
+         "trees/syntax.json: /: expected JSON text, got a syntax error at line 1, column 9"},
     };
     const std::regex shape(R"(^assets/[a-z]+/[a-z]+\.json: /[^ ]*: expected .+, got .+$)");
     for (const Case& c : cases) {
@@ -120,21 +127,26 @@ TEST_F(AssetErrors, TreesNestedTooDeepAreRefusedWithoutRecursingIntoThem) {
     Write("trees/deeper.json", Nested(100000));
     std::string pointer = "/root";
     for (int i = 0; i < 64; ++i) pointer += "/children/0";
-    EXPECT_EQ(Refusal("trees/deeper.json"),
-              "assets/trees/deeper.json: " + pointer + ": expected task nodes nested at most 64 deep, got deeper");
+    EXPECT_EQ(Refusal("trees/deeper.json"), "assets/trees/deeper.json: " + pointer +
+                                                ": expected task nodes nested at most 64 deep, got deeper");
 }
 
 TEST_F(AssetErrors, ABadControllerIsReadAndReportedOnceForAWholeCrowd) {
     Write("anim/bad.json", R"({"layers":[{"weight":1e39,"states":[{"name":"A"}]}]})");
     std::string objects;
     for (int i = 0; i < 20; ++i)
-        objects += std::string(i ? "," : "") + R"({"name":"Stickman","components":[{"type":"Animator","controller":"anim/bad"}]})";
+        objects += std::string(i ? "," : "") +
+                   R"({"name":"Stickman","components":[{"type":"Animator","controller":"anim/bad"}]})";
     LogCapture log;
     World world;
     ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects":[)" + objects + "]}", "crowd.json"));
     world.Tick(1 / 60.f);
-    EXPECT_EQ(log.Count(LogLevel::Error, "assets/anim/bad.json: /layers/0/weight: expected a weight in 0..1, got 1e+39"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Stickman: Animator: field 'controller': \"anim/bad\" could not be loaded"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "assets/anim/bad.json: /layers/0/weight: expected a weight in 0..1, got 1e+39"),
+              1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Stickman: Animator: field 'controller': \"anim/bad\" could not be loaded"),
+              1);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_EQ(world.caughtErrors(), 0);
 }

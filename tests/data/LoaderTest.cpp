@@ -175,7 +175,8 @@ TEST_F(DataTest, RefusedFilesNameFilePathAndExpectationAndLeaveTheWorldUnchanged
     const char* file = "assets/scenes/race1.json";
     const Case cases[] = {
         {R"({"objects": [)", "/: expected JSON text, got a syntax error at line 1, column 14"},
-        {R"({"objects": [{"position": [1e44444, 0, 0]}]})", "/: expected JSON text, got a number too large to read"},
+        {R"({"objects": [{"position": [1e44444, 0, 0]}]})",
+         "/: expected JSON text, got a number too large to read"},
         {R"([1, 2])", "/: expected an object, got a list"},
         {R"({"objects": {}})", "/objects: expected a list of objects, got an object"},
         {R"({"object": []})", "/object: expected only \"objects\", got \"object\""},
@@ -192,7 +193,8 @@ TEST_F(DataTest, RefusedFilesNameFilePathAndExpectationAndLeaveTheWorldUnchanged
         {R"({"objects": [{"components": [{"type": "Needle", "$id": "n"}]}]})",
          "/objects/0/components/0/$id: expected type, id, enabled or a field, got \"$id\""},
         {R"({"objects": [{"nmae": "A"}]})",
-         "/objects/0/nmae: expected one of name, id, tag, layer, active, position, rotation, scale, components, "
+         "/objects/0/nmae: expected one of name, id, tag, layer, active, position, rotation, scale, "
+         "components, "
          "children, got \"nmae\""},
         {R"({"objects": [{"components": [{"type": "Needle", "queueIndex": 1.5}]}]})",
          "/objects/0/components/0/queueIndex: expected an integer, got 1.5"},
@@ -272,15 +274,17 @@ TEST_F(DataTest, RefusedTemplateOrAssetIsNotLoadedAndItsReferrerSaysSo) {
     ASSERT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_EQ(log.Lines()[0].text,
               "assets/templates/Broken.json: /root/components/0/count: expected an integer, got true");
-    EXPECT_EQ(log.Lines()[1].text,
-              "s.json: /objects/0/components/0/prefeb: expected the resource path of an ObjectTemplate (or null), "
-              "got \"templates/Broken\" (the file was refused)");
+    EXPECT_EQ(
+        log.Lines()[1].text,
+        "s.json: /objects/0/components/0/prefeb: expected the resource path of an ObjectTemplate (or null), "
+        "got \"templates/Broken\" (the file was refused)");
     EXPECT_EQ(world.objectCount(), 0u);
     EXPECT_EQ(Resources::Load("templates/Broken"), nullptr);
 
     // An asset whose fields lead back to itself is refused instead of read forever.
     log.Clear();
     EXPECT_EQ(Resources::Load("Data/Loop"), nullptr);
-    EXPECT_TRUE(log.Contains("assets/Data/Loop.json: /next: expected the resource path of a Palette (or null), got "
-                             "\"Data/Loop\" (it refers back to itself)"));
+    EXPECT_TRUE(
+        log.Contains("assets/Data/Loop.json: /next: expected the resource path of a Palette (or null), got "
+                     "\"Data/Loop\" (it refers back to itself)"));
 }

@@ -26,9 +26,11 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
         {R"({"tags": ["Player", 3]})", "p.json: /tags/1: expected a non-empty text, got 3"},
         {R"({"ignoreCollisions": [["Default", "Nowhere"]]})",
          "p.json: /ignoreCollisions/0/1: expected a layer name, got \"Nowhere\""},
-        {R"({"ignoreCollisions": [["Default"]]})", "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
+        {R"({"ignoreCollisions": [["Default"]]})",
+         "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
         {R"({"buildScene": []})",
-         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, got \"buildScene\""},
+         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, got "
+         "\"buildScene\""},
     };
     for (const Case& c : cases) {
         ProjectSettings s;

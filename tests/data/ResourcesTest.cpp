@@ -39,7 +39,8 @@ TEST_F(DataTest, PathsThatLeaveTheAssetsFolderAreRefused) {
     };
     const Case cases[] = {
         {"../crowd_data_outside", "resource \"../crowd_data_outside\": the path leaves the assets folder"},
-        {"Data/../../crowd_data_outside", "resource \"Data/../../crowd_data_outside\": the path leaves the assets folder"},
+        {"Data/../../crowd_data_outside",
+         "resource \"Data/../../crowd_data_outside\": the path leaves the assets folder"},
         {"Data/../Data/Sneaky", "resource \"Data/../Data/Sneaky\": the path leaves the assets folder"},
         {"/etc/hostname", "resource \"/etc/hostname\": the path leaves the assets folder"},
         {"Data/Sneaky", "crowd_data_root/Data/Sneaky.json: the path leaves the assets folder"},

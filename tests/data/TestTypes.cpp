@@ -1,7 +1,8 @@
 #include "TestTypes.h"
 
 PLATFORM_ENUM(Grade, {"Common", 0}, {"Rare", 1}, {"Lengendary", 2});
-PLATFORM_STRUCT(Slot, b.Field("grade", &Slot::grade).Field("value", &Slot::value).Field("holder", &Slot::holder));
+PLATFORM_STRUCT(Slot,
+                b.Field("grade", &Slot::grade).Field("value", &Slot::value).Field("holder", &Slot::holder));
 
 PLATFORM_COMPONENT(Gauge) {
     type.Field("isOn", &Gauge::isOn);

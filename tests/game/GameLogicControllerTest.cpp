@@ -53,8 +53,9 @@ TEST(GameLogicController, ResultNeedsAStrictlyHigherPlayerTotal) {
         const char* event;
         GAME_STATU state;
     };
-    for (const Case c : {Case{10, 10, "fail", GAME_STATU::Account}, Case{11, 10, "success", GAME_STATU::Running},
-                         Case{0, 5, "fail", GAME_STATU::Account}}) {
+    for (const Case c :
+         {Case{10, 10, "fail", GAME_STATU::Account}, Case{11, 10, "success", GAME_STATU::Running},
+          Case{0, 5, "fail", GAME_STATU::Account}}) {
         FrameFixture f(2);
         f.Run(0.05f);
         PlayRace(f, c.player, c.rival);
@@ -151,8 +152,11 @@ TEST(GameLogicController, ARaceWithoutItsCountdownStillEndsAndSaysWhy) {
         c.breakIt(f);
         f.Run(1.5f + 0.5f);
         EXPECT_EQ(f.events.size(), c.ends ? 2u : 1u) << c.what;
-        EXPECT_EQ(log.Count(LogLevel::Error, "timer: the race's countdown is gone"), c.ends ? 1 : 0) << c.what;
-        EXPECT_EQ(log.Count(LogLevel::Warning, "timer: the countdown 'Canvas/GameMenu/Timer' is hidden"), c.ends ? 0 : 1) << c.what;
+        EXPECT_EQ(log.Count(LogLevel::Error, "timer: the race's countdown is gone"), c.ends ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "timer: the countdown 'Canvas/GameMenu/Timer' is hidden"),
+                  c.ends ? 0 : 1)
+            << c.what;
         f.Run(1.0f);
         EXPECT_EQ(log.Count(LogLevel::Error), c.ends ? 1 : 0) << c.what << ": said once";
     }

@@ -52,7 +52,8 @@ TEST(GameUIController, ColourTransitionFillsHoldsAndClearsWithOneShotEvents) {
     FrameFixture f;
     f.Run(0.05f);
     std::vector<std::string> seen;
-    f.ui->OnTransitionFilled.Subscribe(&seen, [&] { seen.push_back("filled@" + std::to_string(f.world.time.time)); });
+    f.ui->OnTransitionFilled.Subscribe(
+        &seen, [&] { seen.push_back("filled@" + std::to_string(f.world.time.time)); });
     f.ui->OnTransitionComplete.Subscribe(&f, [&] { seen.push_back("complete"); });
     const double start = f.world.time.time;
     f.ui->MakeTransitionWithColor(Color::White(), 0.3f, 0.1f);

@@ -21,9 +21,7 @@ bool Shown(World& world, const char* name) {
     return o && o->activeInHierarchy();
 }
 
-std::string Countdown() {
-    return GameLogicController::Instance()->timer->bindText->text;
-}
+std::string Countdown() { return GameLogicController::Instance()->timer->bindText->text; }
 
 }  // namespace
 

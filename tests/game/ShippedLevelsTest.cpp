@@ -69,7 +69,8 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         ASSERT_EQ(StickPilot::EngageAll(world), 1) << level.title;
         world.Tick(1.0f / 60.0f);
         EXPECT_EQ(logic->timer->bindText->text, std::to_string(level.seconds) + "s") << level.title;
-        const int startCrowd = static_cast<int>(logic->player->followers.size() + logic->AIplayer->followers.size());
+        const int startCrowd =
+            static_cast<int>(logic->player->followers.size() + logic->AIplayer->followers.size());
         bool crowdChanged = false;
         bool decided = false;
         double decidedAt = 0;
@@ -85,7 +86,8 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         logic->OnGameFail.Subscribe(&decided, onResult);
         for (int frame = 0; frame < 60 * 90 && !decided; ++frame) {
             world.Tick(1.0f / 60.0f);
-            const int crowd = static_cast<int>(logic->player->followers.size() + logic->AIplayer->followers.size());
+            const int crowd =
+                static_cast<int>(logic->player->followers.size() + logic->AIplayer->followers.size());
             crowdChanged = crowdChanged || crowd != startCrowd;
         }
         logic->OnGameSuccess.Unsubscribe(&decided);

@@ -36,9 +36,8 @@ struct TimerWorld : GameTestWorld {
         timer->OnPreDoneCount.Subscribe(this, [this] { events.push_back("predone@" + Now()); });
         // The count a second's event stands for: one below the count still on show, which is
         // brought up to date right after the event.
-        timer->OnPerSecCount.Subscribe(this, [this] {
-            events.push_back("sec" + std::to_string(std::atoi(text->text.c_str()) - 1));
-        });
+        timer->OnPerSecCount.Subscribe(
+            this, [this] { events.push_back("sec" + std::to_string(std::atoi(text->text.c_str()) - 1)); });
     }
     std::string Now() const { return std::to_string(static_cast<int>(world.time.time * 10 + 0.5)); }
 };
@@ -139,7 +138,9 @@ TEST(Timer, ACountdownShorterThanASecondShowsAnEmptyBarAndStillEnds) {
         w.timer->StartCount();
         w.world.Run(3.1f, 0.01f);
         EXPECT_EQ(w.Count("done@"), 1) << seconds;
-        EXPECT_EQ(log.Count(LogLevel::Warning, "Timer: totalSecond is " + std::to_string(seconds) + ", below 1"), 1);
+        EXPECT_EQ(
+            log.Count(LogLevel::Warning, "Timer: totalSecond is " + std::to_string(seconds) + ", below 1"),
+            1);
     }
 }
 

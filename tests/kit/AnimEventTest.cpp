@@ -29,7 +29,7 @@ struct Relay : GameTestWorld {
                 {"name": "Idle", "length": 1, "loop": true,
                  "transitions": [{"to": "Gone", "conditions": [{"parameter": "Go"}]}]},
                 {"name": "Gone", "length": 1, "loop": true}]}]})",
-                                                           "relay test"));
+                                                          "relay test"));
         relay = character->AddComponent<AnimEvent>();
         for (int i = 0; i < 3; ++i) {
             props.push_back(&world.CreateObject("Prop" + std::to_string(i), &character->transform()));

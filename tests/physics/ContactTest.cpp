@@ -24,7 +24,7 @@ TEST(SolidContact, BeginIsReportedOnceToBothSidesWithTheOtherBodyAndPoints) {
     EXPECT_EQ(ballLog.last.rigidBody, nullptr);  // the ground is static
     EXPECT_EQ(groundLog.last.rigidBody, &ball);
     ASSERT_FALSE(ballLog.last.contacts.empty());
-    EXPECT_NEAR(ballLog.last.contacts[0].normal.y, 1, 0.05f);    // from the ground toward the ball
+    EXPECT_NEAR(ballLog.last.contacts[0].normal.y, 1, 0.05f);  // from the ground toward the ball
     EXPECT_NEAR(groundLog.last.contacts[0].normal.y, -1, 0.05f);
     EXPECT_NEAR(ballLog.last.contacts[0].point.y, 0, 0.05f);
     EXPECT_LT(groundLog.last.relativeVelocity.y, -3);  // the ball came down at about 4 m/s

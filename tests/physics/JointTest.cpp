@@ -38,7 +38,7 @@ TEST(ConfigurableJoint, FreeMotionsLetTheBodySwing) {
     t.Steps(40);
     const Vector3 p = bob.transform().position();
     EXPECT_NEAR(math::Distance(p, Vector3(0, 3, 0)), 1, 0.05f);  // stays on its circle
-    EXPECT_LT(p.y, 2.5f);                                         // and swings down
+    EXPECT_LT(p.y, 2.5f);                                        // and swings down
 }
 
 namespace {

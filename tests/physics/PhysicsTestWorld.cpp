@@ -10,7 +10,8 @@ BoxCollider& PhysicsTestWorld::Ground(float size) {
     return StaticBox("Ground", Vector3(0, -0.5f, 0), Vector3(size, 1, size));
 }
 
-BoxCollider& PhysicsTestWorld::StaticBox(const std::string& name, const Vector3& center, const Vector3& size) {
+BoxCollider& PhysicsTestWorld::StaticBox(const std::string& name, const Vector3& center,
+                                         const Vector3& size) {
     SceneObject& o = world.CreateObject(name);
     o.transform().SetPosition(center);
     auto* box = o.AddComponent<BoxCollider>();
@@ -25,14 +26,16 @@ RigidBody& PhysicsTestWorld::DynamicBall(const std::string& name, const Vector3&
     return *o.AddComponent<RigidBody>();
 }
 
-RigidBody& PhysicsTestWorld::DynamicBox(const std::string& name, const Vector3& position, const Vector3& size) {
+RigidBody& PhysicsTestWorld::DynamicBox(const std::string& name, const Vector3& position,
+                                        const Vector3& size) {
     SceneObject& o = world.CreateObject(name);
     o.transform().SetPosition(position);
     o.AddComponent<BoxCollider>()->size = size;
     return *o.AddComponent<RigidBody>();
 }
 
-RigidBody& PhysicsTestWorld::Capsule(const std::string& name, const Vector3& position, float radius, float height) {
+RigidBody& PhysicsTestWorld::Capsule(const std::string& name, const Vector3& position, float radius,
+                                     float height) {
     SceneObject& o = world.CreateObject(name);
     o.transform().SetPosition(position);
     auto* c = o.AddComponent<CapsuleCollider>();
@@ -41,7 +44,8 @@ RigidBody& PhysicsTestWorld::Capsule(const std::string& name, const Vector3& pos
     return *o.AddComponent<RigidBody>();
 }
 
-BoxCollider& PhysicsTestWorld::TriggerBox(const std::string& name, const Vector3& center, const Vector3& size) {
+BoxCollider& PhysicsTestWorld::TriggerBox(const std::string& name, const Vector3& center,
+                                          const Vector3& size) {
     BoxCollider& b = StaticBox(name, center, size);
     b.isTrigger = true;
     return b;

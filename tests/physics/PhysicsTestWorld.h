@@ -45,7 +45,8 @@ public:
     BoxCollider& StaticBox(const std::string& name, const Vector3& center, const Vector3& size);
     RigidBody& DynamicBall(const std::string& name, const Vector3& position, float radius = 0.5f);
     RigidBody& DynamicBox(const std::string& name, const Vector3& position, const Vector3& size);
-    RigidBody& Capsule(const std::string& name, const Vector3& position, float radius = 0.3f, float height = 1.2f);
+    RigidBody& Capsule(const std::string& name, const Vector3& position, float radius = 0.3f,
+                       float height = 1.2f);
     /// A trigger volume (box) on an object of its own.
     BoxCollider& TriggerBox(const std::string& name, const Vector3& center, const Vector3& size);
     /// Records what `object` hears into `lines`.

@@ -79,7 +79,8 @@ TEST(RigidBody, FrozenRotationKeepsACapsuleUprightWhenPushed) {
     t.Steps(5);
     // A push high on the body: a sideways hit from a box moving fast.
     for (RigidBody* b : {&free, &upright}) {
-        RigidBody& hammer = t.DynamicBox("Hammer", b->transform().position() + Vector3(-1.5f, 0.4f, 0), Vector3(0.4f, 0.4f, 0.4f));
+        RigidBody& hammer = t.DynamicBox("Hammer", b->transform().position() + Vector3(-1.5f, 0.4f, 0),
+                                         Vector3(0.4f, 0.4f, 0.4f));
         hammer.useGravity = false;
         hammer.mass = 20;
         hammer.SetVelocity(Vector3(8, 0, 0));
@@ -140,14 +141,15 @@ TEST(RigidBody, ChildCollidersMakeOneCompoundBody) {
     }
     RigidBody& body = *root.AddComponent<RigidBody>();
     t.Log(root);
-    EXPECT_EQ(root.transform().GetChild(0)->sceneObject().GetComponent<BoxCollider>()->attachedRigidbody(), &body);
+    EXPECT_EQ(root.transform().GetChild(0)->sceneObject().GetComponent<BoxCollider>()->attachedRigidbody(),
+              &body);
     t.Steps(150);
     EXPECT_NEAR(root.transform().position().y, 0.25f, 0.03f);  // both children rest on the ground
     EXPECT_LT(math::Angle(root.transform().up(), math::Up()), 1.0f);
     // Each wheel hears its own landing, and the cart that carries the body hears both.
     std::sort(t.lines.begin(), t.lines.end());
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Cart hit Ground", "Cart hit Ground", "WheelL hit Ground",
-                                                  "WheelR hit Ground"}));
+                                                 "WheelR hit Ground"}));
 }
 
 TEST(RigidBody, ATumblingBodyKeepsItsShapesUntilAChildReallyChanges) {

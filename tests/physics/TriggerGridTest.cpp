@@ -17,7 +17,8 @@ using platform::physics_detail::TriggerGrid;
 namespace {
 
 bool BoundsMeet(const TriggerGrid::Proxy& p, const Vector3& mn, const Vector3& mx) {
-    return p.mn.x <= mx.x && mn.x <= p.mx.x && p.mn.y <= mx.y && mn.y <= p.mx.y && p.mn.z <= mx.z && mn.z <= p.mx.z;
+    return p.mn.x <= mx.x && mn.x <= p.mx.x && p.mn.y <= mx.y && mn.y <= p.mx.y && p.mn.z <= mx.z &&
+           mn.z <= p.mx.z;
 }
 
 // A crowd-like scatter: small moving parts, a few static volumes, some long walls and floors
@@ -43,7 +44,7 @@ std::vector<TriggerGrid::Proxy> Scatter(unsigned seed, int count, float cell) {
         p.body = unit(rng) < 0.5f ? &owners[rng() % 64] : nullptr;
         if (!p.trigger) {
             const float kind = unit(rng);
-            p.probe = kind < 0.4f;                    // a standing stickman's part, out of Bullet
+            p.probe = kind < 0.4f;                     // a standing stickman's part, out of Bullet
             p.pushable = kind >= 0.4f && kind < 0.8f;  // a good in it
         }
         out.push_back(p);
@@ -81,7 +82,8 @@ TEST(TriggerGrid, QueryVisitsEveryProxyWhoseBoundsMeetOnceAndOnlyOnItsLayers) {
             }
             for (std::uint32_t i = 0; i < proxies.size(); ++i) {
                 const auto& p = proxies[i];
-                if (!(p.layerBit & mask) || (p.trigger && !triggers) || !BoundsMeet(p, c - h, c + h)) continue;
+                if (!(p.layerBit & mask) || (p.trigger && !triggers) || !BoundsMeet(p, c - h, c + h))
+                    continue;
                 EXPECT_TRUE(seen.count(i)) << "cell " << cell << ", query " << q << " missed proxy " << i;
             }
         }
@@ -127,7 +129,8 @@ TEST(TriggerGrid, ProbePairsAreExactlyTheTouchesBulletCannotSee) {
         for (std::uint32_t o = 0; o < proxies.size(); ++o) {
             const auto& op = proxies[o];
             if (!op.pushable || !(pp.mask & op.layerBit) || !(op.mask & pp.layerBit)) continue;
-            if (!BoundsMeet(op, pp.mn, pp.mx) || pp.owner == op.owner || (pp.body && pp.body == op.body)) continue;
+            if (!BoundsMeet(op, pp.mn, pp.mx) || pp.owner == op.owner || (pp.body && pp.body == op.body))
+                continue;
             want.insert({p, o});
         }
     }

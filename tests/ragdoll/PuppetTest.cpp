@@ -284,8 +284,9 @@ TEST(Puppet, StandsOutsideTheRigidBodyWorldAndFallsIntoItAsOneBody) {
     stage.world.Tick(0.02f);
     EXPECT_EQ(physics.counts().bodiesInBullet, 1u) << "torso and head as one body; the hands stay out";
     EXPECT_EQ(p.chest()->attachedRigidbody(), p.torso());
-    EXPECT_EQ(p.torso()->transform().Find("Head")->sceneObject().GetComponent<Collider>()->attachedRigidbody(),
-              p.torso());
+    EXPECT_EQ(
+        p.torso()->transform().Find("Head")->sceneObject().GetComponent<Collider>()->attachedRigidbody(),
+        p.torso());
 
     stage.world.Run(p.knockOutTime + 0.2f);
     EXPECT_EQ(p.state(), PuppetState::GettingUp);
@@ -326,7 +327,8 @@ TEST(Puppet, TeamMatesLyingInAHeapAreNeverAPairInBullet) {
     }
     stage.world.Run(0.3f);
     PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
-    EXPECT_EQ(physics.counts().bulletPairs, 0u) << "nine stickmen standing in one another: nothing for Bullet";
+    EXPECT_EQ(physics.counts().bulletPairs, 0u)
+        << "nine stickmen standing in one another: nothing for Bullet";
     for (Puppet* p : heap) p->Hit(10000, Vector3(0), p->torso()->position());
     stage.world.Run(0.5f);
     EXPECT_EQ(physics.counts().bodiesInBullet, heap.size());

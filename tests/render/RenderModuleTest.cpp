@@ -6,13 +6,13 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/Puppet.h"
-#include "platform/view/Camera.h"
-#include "platform/view/MeshRenderer.h"
-#include "platform/view/StickFigure.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/StickFigure.h"
 
 #include <gtest/gtest.h>
 

@@ -25,9 +25,7 @@ struct Script : Component {
 };
 
 /// Game seconds since `since` (a world time read earlier).
-inline double Since(const World& w, double since) {
-    return w.time.time - since;
-}
+inline double Since(const World& w, double since) { return w.time.time - since; }
 
 /// Steps the world frame by frame, calling `each` after every frame, until `seconds` have passed.
 inline void Step(World& w, float seconds, const std::function<void()>& each = {}) {

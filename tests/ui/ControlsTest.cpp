@@ -129,7 +129,9 @@ TEST(Button, AnElementDrawnOnTopTakesThePress) {
     // A canvas sorted above covers the first.
     auto* top = m.world.CreateObject("Overlay").AddComponent<Canvas>();
     top->sortingOrder = 5;
-    m.Element("Shade", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, &top->transform()).sceneObject().AddComponent<Image>();
+    m.Element("Shade", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, &top->transform())
+        .sceneObject()
+        .AddComponent<Image>();
     m.Tap({540, 500});
     EXPECT_EQ(m.log->calls.size(), 2u);
 }
@@ -155,7 +157,7 @@ TEST(Toggle, ATapFlipsItAndTellsListeners) {
     EXPECT_TRUE(toggle->isOn);
     EXPECT_TRUE(check->enabled());
     ui.Tap({540, 960});
-    toggle->SetIsOn(false);        // no change, no call
+    toggle->SetIsOn(false);  // no change, no call
     toggle->SetIsOnWithoutNotify(true);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"sound on", "sound off"}));

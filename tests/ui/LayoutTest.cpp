@@ -24,13 +24,14 @@ TEST(Canvas, ScalesTheReferenceResolutionToTheScreen) {
         float match, scale;
     };
     const Case cases[] = {
-        {1080, 1920, 0, 1},    {540, 960, 0, 0.5f},      {1080, 2400, 0, 1},
+        {1080, 1920, 0, 1},     {540, 960, 0, 0.5f},        {1080, 2400, 0, 1},
         {1080, 2400, 1, 1.25f}, {720, 1920, 0.5f, 0.8165f},  // sqrt(2/3 * 1): blended in log space
     };
     for (const Case& c : cases) {
         UiTestWorld ui(c.width, c.height);
         ui.canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(ui.canvas->scaleFactor(), c.scale, 1e-3) << c.width << "x" << c.height << " match " << c.match;
+        EXPECT_NEAR(ui.canvas->scaleFactor(), c.scale, 1e-3)
+            << c.width << "x" << c.height << " match " << c.match;
         // A 100-unit square pinned 10 units in from the top-right corner.
         RectTransform& e = ui.Element("corner", {1, 1}, {-10, -10}, {100, 100});
         e.pivot = {1, 1};
@@ -139,9 +140,9 @@ TEST(Image, FillAndMaterialFloats) {
         {FillMethod::Horizontal, 1, 0.25f, {300, 0, 100, 100}},
         {FillMethod::Vertical, 0, 0.5f, {0, 0, 400, 50}},
         {FillMethod::Vertical, 1, 0.5f, {0, 50, 400, 50}},
-        {FillMethod::Horizontal, 0, 1.7f, {0, 0, 400, 100}},   // overfilled: the whole bar
-        {FillMethod::Horizontal, 0, -0.3f, {0, 0, 0, 100}},    // underfilled: nothing
-        {FillMethod::Radial360, 0, 0.3f, {0, 0, 400, 100}},    // a pie: the renderer cuts it
+        {FillMethod::Horizontal, 0, 1.7f, {0, 0, 400, 100}},  // overfilled: the whole bar
+        {FillMethod::Horizontal, 0, -0.3f, {0, 0, 0, 100}},   // underfilled: nothing
+        {FillMethod::Radial360, 0, 0.3f, {0, 0, 400, 100}},   // a pie: the renderer cuts it
     };
     for (const Case& c : cases) {
         image->fillMethod = c.method;

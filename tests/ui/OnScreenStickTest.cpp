@@ -64,7 +64,8 @@ TEST(OnScreenStick, ReadingsAreClampedAndZeroBelowTheDeadZone) {
         ExpectReading(w.Reading(), c.reading, c.what);
         EXPECT_LE(glm::length(w.Reading()), 1.0f + 1e-6f);
         // The thumb shows the deflection, dead zone or not, up to the range.
-        const Vector2 shown = glm::length(c.offset) > 100 ? c.offset / glm::length(c.offset) * 100.0f : c.offset;
+        const Vector2 shown =
+            glm::length(c.offset) > 100 ? c.offset / glm::length(c.offset) * 100.0f : c.offset;
         EXPECT_NEAR(w.thumb->anchoredPosition.x, shown.x, 1e-3) << c.what;
         w.Release(centre + c.offset);
         ExpectReading(w.Reading(), {0, 0}, "after release");

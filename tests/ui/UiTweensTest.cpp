@@ -19,7 +19,7 @@ TEST(UiTweens, FadeColourAndFillReachTheirTargetsWithTheDefaultEase) {
     UiTweens::Fill(*image, 0.2f, 0.5f);
     UiTweens::ColorTo(*text, Color::Red(), 0.5f);
     ui.world.Tick(0.25f);
-    EXPECT_NEAR(image->color.a, 0.25f, 1e-4);      // out-quad: three quarters of the way at half time
+    EXPECT_NEAR(image->color.a, 0.25f, 1e-4);  // out-quad: three quarters of the way at half time
     EXPECT_NEAR(image->fillAmount, 0.4f, 1e-4);
     EXPECT_NEAR(text->color.g, 0.25f, 1e-4);
     ui.world.Tick(0.25f);

@@ -21,8 +21,8 @@ namespace platform::data {
 namespace {
 
 const char* KindName(std::size_t kind) {
-    static const char* names[] = {"nothing", "a bool", "an integer", "a number", "a text",
-                                  "a value that data cannot pass on"};
+    static const char* names[] = {"nothing",  "a bool", "an integer",
+                                  "a number", "a text", "a value that data cannot pass on"};
     return kind <= EventInfo::kUnpassed ? names[kind] : "a value";
 }
 

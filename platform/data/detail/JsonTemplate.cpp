@@ -27,6 +27,8 @@ SceneObject* JsonTemplate::Build(World& world, Transform* parent) const {
     return roots.empty() ? nullptr : roots.front();
 }
 
-std::string JsonTemplate::RootName() const { return tree_.objects.empty() ? std::string() : tree_.objects[0].name; }
+std::string JsonTemplate::RootName() const {
+    return tree_.objects.empty() ? std::string() : tree_.objects[0].name;
+}
 
 }  // namespace platform::data

@@ -80,14 +80,16 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             if (!AddId(v, at, {index, -1})) return false;
         } else if (key == "tag") {
             if (!ReadPlain(v, at, o.tag)) return false;
-            if (!project_.HasTag(o.tag)) return reader_.Fail(at, "expected a tag of the project, got " + Describe(v));
+            if (!project_.HasTag(o.tag))
+                return reader_.Fail(at, "expected a tag of the project, got " + Describe(v));
         } else if (key == "layer") {
             int layer = -1;
             if (v.is_string()) layer = project_.NameToLayer(v.get<std::string>());
             if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 32)
                 layer = static_cast<int>(v.get<std::int64_t>());
             if (layer < 0)
-                return reader_.Fail(at, "expected a layer name of the project or a number 0..31, got " + Describe(v));
+                return reader_.Fail(
+                    at, "expected a layer name of the project or a number 0..31, got " + Describe(v));
             o.layer = layer;
         } else if (key == "active") {
             if (!ReadPlain(v, at, o.active)) return false;
@@ -104,8 +106,10 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             if (!v.is_array()) return reader_.Fail(at, "expected a list, got " + Describe(v));
             children = &v;
         } else {
-            return reader_.Fail(at, "expected one of name, id, tag, layer, active, position, rotation, scale, "
-                                    "components, children, got \"" + key + "\"");
+            return reader_.Fail(at,
+                                "expected one of name, id, tag, layer, active, position, rotation, scale, "
+                                "components, children, got \"" +
+                                    key + "\"");
         }
     }
     if (components) {
@@ -121,15 +125,18 @@ bool TreeReader::ReadObject(const Json& j, const std::string& ptr, int parent, i
             auto type = c.find(prefix + "type");
             if (type == c.end()) return reader_.Fail(cptr, "expected a \"type\" naming the component type");
             const std::string tptr = Child(cptr, prefix + "type");
-            if (!type->is_string()) return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
+            if (!type->is_string())
+                return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
             const TypeInfo* info = reflection::FindType(type->get<std::string>());
             if (!info) return reader_.Fail(tptr, "expected a component type, got " + Describe(*type));
             if (!info->add)
-                return reader_.Fail(tptr, "expected a component type that data can add, got " + Describe(*type));
+                return reader_.Fail(tptr,
+                                    "expected a component type that data can add, got " + Describe(*type));
             ComponentEntry entry;
             entry.type = info;
             const int ci = static_cast<int>(tree_.objects[index].components.size());
-            if (auto id = c.find(prefix + "id"); id != c.end() && !AddId(*id, Child(cptr, prefix + "id"), {index, ci}))
+            if (auto id = c.find(prefix + "id");
+                id != c.end() && !AddId(*id, Child(cptr, prefix + "id"), {index, ci}))
                 return false;
             if (auto en = c.find(prefix + "enabled");
                 en != c.end() && !ReadPlain(*en, Child(cptr, prefix + "enabled"), entry.enabled))
@@ -171,7 +178,8 @@ bool TreeReader::Resolve(const std::string& text, RefTarget& out, std::string& w
         int next = -1;
         if (current < 0) {
             for (std::size_t i = 0; i < tree_.objects.size() && next < 0; ++i)
-                if (tree_.objects[i].parent < 0 && tree_.objects[i].name == segment) next = static_cast<int>(i);
+                if (tree_.objects[i].parent < 0 && tree_.objects[i].name == segment)
+                    next = static_cast<int>(i);
         } else {
             for (int c : children_[current])
                 if (next < 0 && tree_.objects[c].name == segment) next = c;
@@ -234,7 +242,8 @@ public:
     explicit ProbeTargets(const ObjectTree& tree) : tree_(tree) {}
     bool Bind(const ValueType& type, void* dest, const RefTarget& t) const override {
         const auto& comps = tree_.objects[t.object].components;
-        if (t.component >= 0 && type.bind(dest, nullptr, const_cast<Component*>(Prototype(*comps[t.component].type))))
+        if (t.component >= 0 &&
+            type.bind(dest, nullptr, const_cast<Component*>(Prototype(*comps[t.component].type))))
             return true;
         if (type.bind(dest, &EmptyProbe(), nullptr)) return true;
         for (const auto& c : comps)
@@ -269,7 +278,8 @@ bool TreeReader::CheckReferences() {
 
 class BuiltTargets : public Targets {
 public:
-    BuiltTargets(const std::vector<SceneObject*>& objects, const std::vector<std::vector<Component*>>& components)
+    BuiltTargets(const std::vector<SceneObject*>& objects,
+                 const std::vector<std::vector<Component*>>& components)
         : objects_(objects), components_(components) {}
     bool Bind(const ValueType& type, void* dest, const RefTarget& t) const override {
         if (t.component >= 0) return type.bind(dest, nullptr, components_[t.object][t.component]);
@@ -283,8 +293,8 @@ private:
 
 }  // namespace
 
-bool ObjectTree::Read(const Json& roots, const std::string& pointer, const ProjectSettings& project, Reader& reader,
-                      ObjectTree& out) {
+bool ObjectTree::Read(const Json& roots, const std::string& pointer, const ProjectSettings& project,
+                      Reader& reader, ObjectTree& out) {
     out.objects.clear();
     if (!roots.is_array()) return reader.Fail(pointer, "expected a list of objects, got " + Describe(roots));
     TreeReader r(project, reader, out);
@@ -293,8 +303,8 @@ bool ObjectTree::Read(const Json& roots, const std::string& pointer, const Proje
     return r.ReadComponents() && r.CheckReferences();
 }
 
-bool ObjectTree::ReadOne(const Json& root, const std::string& pointer, const ProjectSettings& project, Reader& reader,
-                         ObjectTree& out) {
+bool ObjectTree::ReadOne(const Json& root, const std::string& pointer, const ProjectSettings& project,
+                         Reader& reader, ObjectTree& out) {
     out.objects.clear();
     TreeReader r(project, reader, out);
     return r.ReadObject(root, pointer, -1, 0) && r.ReadComponents() && r.CheckReferences();
@@ -307,7 +317,8 @@ std::vector<SceneObject*> ObjectTree::Build(World& world, Transform* parent) con
     std::vector<SceneObject*> roots;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const ObjectEntry& entry = objects[i];
-        SceneObject& o = world.CreateObject(entry.name, entry.parent >= 0 ? &built[entry.parent]->transform() : parent);
+        SceneObject& o =
+            world.CreateObject(entry.name, entry.parent >= 0 ? &built[entry.parent]->transform() : parent);
         o.tag = entry.tag;
         o.layer = entry.layer;
         o.transform().SetLocalPosition(entry.position);

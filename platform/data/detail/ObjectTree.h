@@ -46,11 +46,11 @@ public:
 
     /// Reads the list of root objects `roots` found at `pointer`; tags and layers are checked
     /// against `project`. False after failing the reader (nothing is built either way).
-    static bool Read(const Json& roots, const std::string& pointer, const ProjectSettings& project, Reader& reader,
-                     ObjectTree& out);
+    static bool Read(const Json& roots, const std::string& pointer, const ProjectSettings& project,
+                     Reader& reader, ObjectTree& out);
     /// The same for a tree with a single root object (a template).
-    static bool ReadOne(const Json& root, const std::string& pointer, const ProjectSettings& project, Reader& reader,
-                        ObjectTree& out);
+    static bool ReadOne(const Json& root, const std::string& pointer, const ProjectSettings& project,
+                        Reader& reader, ObjectTree& out);
 
     /// Builds the tree into `world` inside one creation batch, its roots under `parent`; returns
     /// the roots in file order.

@@ -62,7 +62,9 @@ std::string Child(const std::string& pointer, std::string_view key) {
     return out;
 }
 
-std::string Child(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
+std::string Child(const std::string& pointer, std::size_t index) {
+    return pointer + "/" + std::to_string(index);
+}
 
 std::string Describe(const Json& j) {
     switch (j.type()) {
@@ -146,7 +148,8 @@ std::string Expected(const ValueType& type) {
         case ValueKind::List: return "expected a list";
         case ValueKind::Struct: return "expected an object with the fields of " + type.name;
         case ValueKind::Shared:
-        case ValueKind::LayerMask: return "expected a field that only behaviour trees set (" + type.name + ")";
+        case ValueKind::LayerMask:
+            return "expected a field that only behaviour trees set (" + type.name + ")";
     }
     return "expected a value";
 }
@@ -164,19 +167,21 @@ bool RefuseFloats(const ValueType& type, const Json& j, const std::string& point
     if (j.is_array()) {
         for (std::size_t i = 0; i < j.size(); ++i)
             if (tooLarge(j[i]))
-                return reader.Fail(Child(pointer, i), "expected a number within the range of a float, got " + Describe(j[i]));
+                return reader.Fail(Child(pointer, i),
+                                   "expected a number within the range of a float, got " + Describe(j[i]));
     } else if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it)
             if (tooLarge(it.value()))
-                return reader.Fail(Child(pointer, it.key()),
-                                   "expected a number within the range of a float, got " + Describe(it.value()));
+                return reader.Fail(
+                    Child(pointer, it.key()),
+                    "expected a number within the range of a float, got " + Describe(it.value()));
     }
     return Mismatch(type, j, pointer, reader);
 }
 
 /// Reads a number list of exactly `n` entries, or an object with the named members.
-bool ReadFloats(const Json& j, const char* const* names, std::size_t minCount, std::size_t maxCount, float* out,
-                std::size_t& count) {
+bool ReadFloats(const Json& j, const char* const* names, std::size_t minCount, std::size_t maxCount,
+                float* out, std::size_t& count) {
     if (j.is_array()) {
         if (j.size() < minCount || j.size() > maxCount) return false;
         for (std::size_t i = 0; i < j.size(); ++i) {
@@ -238,7 +243,8 @@ Setter WriteAs(V value) {
     };
 }
 
-bool CompileInt(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileInt(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                Setter& out) {
     std::int64_t v = 0;
     if (j.is_number_integer()) {
         if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
@@ -259,8 +265,8 @@ bool CompileInt(const ValueType& type, const Json& j, const std::string& pointer
         const std::int64_t hi = (std::int64_t{1} << (width * 8 - 1)) - 1;
         const std::int64_t lo = -hi - 1;
         if (v < lo || v > hi)
-            return reader.Fail(pointer, "expected an integer in " + std::to_string(lo) + ".." + std::to_string(hi) +
-                                            ", got " + Describe(j));
+            return reader.Fail(pointer, "expected an integer in " + std::to_string(lo) + ".." +
+                                            std::to_string(hi) + ", got " + Describe(j));
     }
     switch (width) {
         case 1: out = WriteAs(static_cast<std::int8_t>(v)); break;
@@ -271,13 +277,15 @@ bool CompileInt(const ValueType& type, const Json& j, const std::string& pointer
     return true;
 }
 
-bool CompileFloat(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileFloat(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                  Setter& out) {
     if (!j.is_number()) return Mismatch(type, j, pointer, reader);
     const double v = j.get<double>();
     const int width = ScalarWidth(type);
     if (!std::isfinite(v) || (width == 4 && std::fabs(v) > FLT_MAX))
         return reader.Fail(pointer, std::string(width == 4 ? "expected a number within the range of a float"
-                                                           : "expected a finite number") + ", got " + Describe(j));
+                                                           : "expected a finite number") +
+                                        ", got " + Describe(j));
     if (width == 4) {
         out = WriteAs(static_cast<float>(v));
     } else if (width == 8) {
@@ -288,7 +296,8 @@ bool CompileFloat(const ValueType& type, const Json& j, const std::string& point
     return true;
 }
 
-bool CompileEnum(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileEnum(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                 Setter& out) {
     int value = 0;
     bool found = false;
     if (j.is_string()) {
@@ -312,7 +321,8 @@ bool CompileEnum(const ValueType& type, const Json& j, const std::string& pointe
     return true;
 }
 
-bool CompileRef(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileRef(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                Setter& out) {
     const ValueType* t = &type;
     if (j.is_null()) {
         out = [t](void* dest, const Targets&, Failure&) {
@@ -321,7 +331,8 @@ bool CompileRef(const ValueType& type, const Json& j, const std::string& pointer
         };
         return true;
     }
-    if (!reader.resolveRef) return reader.Fail(pointer, "expected no reference to scene objects in a data asset");
+    if (!reader.resolveRef)
+        return reader.Fail(pointer, "expected no reference to scene objects in a data asset");
     if (!j.is_string()) return Mismatch(type, j, pointer, reader);
     RefTarget target;
     std::string why;
@@ -329,14 +340,15 @@ bool CompileRef(const ValueType& type, const Json& j, const std::string& pointer
     if (!reader.resolveRef(text, target, why)) return reader.Fail(pointer, why);
     out = [t, target, pointer, text](void* dest, const Targets& targets, Failure& failure) {
         if (targets.Bind(*t, dest, target)) return true;
-        failure = {pointer, "expected a reference to " + Article(t->name) + " " + t->name + ", got \"" + text +
-                                "\" (it has no " + t->name + ")"};
+        failure = {pointer, "expected a reference to " + Article(t->name) + " " + t->name + ", got \"" +
+                                text + "\" (it has no " + t->name + ")"};
         return false;
     };
     return true;
 }
 
-bool CompileAsset(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileAsset(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                  Setter& out) {
     const ValueType* t = &type;
     if (j.is_null()) {
         out = [t](void* dest, const Targets&, Failure&) { return t->setAsset(dest, nullptr); };
@@ -357,7 +369,8 @@ bool CompileAsset(const ValueType& type, const Json& j, const std::string& point
     return true;
 }
 
-bool CompileList(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileList(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                 Setter& out) {
     if (!j.is_array()) return Mismatch(type, j, pointer, reader);
     std::vector<Setter> elements(j.size());
     for (std::size_t i = 0; i < j.size(); ++i)
@@ -373,7 +386,8 @@ bool CompileList(const ValueType& type, const Json& j, const std::string& pointe
     return true;
 }
 
-bool CompileStruct(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileStruct(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                   Setter& out) {
     if (!j.is_object()) return Mismatch(type, j, pointer, reader);
     std::vector<std::pair<const FieldInfo*, Setter>> fields;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -396,7 +410,8 @@ bool CompileStruct(const ValueType& type, const Json& j, const std::string& poin
 
 }  // namespace
 
-bool CompileValue(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out) {
+bool CompileValue(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                  Setter& out) {
     static const char* const xyzw[] = {"x", "y", "z", "w"};
     static const char* const rgba[] = {"r", "g", "b", "a"};
     float f[4] = {0, 0, 0, 1};
@@ -429,7 +444,8 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
                 q = Quaternion(f[3], f[0], f[1], f[2]);
                 const float len = glm::length(q);
                 if (!(len > 1e-6f) || !std::isfinite(len))
-                    return reader.Fail(pointer, "expected a quaternion of non-zero length, got " + Describe(j));
+                    return reader.Fail(pointer,
+                                       "expected a quaternion of non-zero length, got " + Describe(j));
                 q = q / len;
             }
             out = WriteAs(q);
@@ -438,7 +454,8 @@ bool CompileValue(const ValueType& type, const Json& j, const std::string& point
         case ValueKind::Color: {
             Color c;
             if (j.is_string()) {
-                if (!ReadHexColour(j.get_ref<const std::string&>(), c)) return Mismatch(type, j, pointer, reader);
+                if (!ReadHexColour(j.get_ref<const std::string&>(), c))
+                    return Mismatch(type, j, pointer, reader);
             } else {
                 if (!ReadFloats(j, rgba, 3, 4, f, n)) return RefuseFloats(type, j, pointer, reader);
                 c = Color(f[0], f[1], f[2], f[3]);

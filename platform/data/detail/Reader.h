@@ -28,7 +28,8 @@ public:
 using Setter = std::function<bool(void* dest, const Targets& targets, Failure& failure)>;
 
 /// Converts `j` for a field of `type` into a setter; false after failing the reader.
-bool CompileValue(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader, Setter& out);
+bool CompileValue(const ValueType& type, const Json& j, const std::string& pointer, Reader& reader,
+                  Setter& out);
 
 /// Bytes of an integer or floating-point field (its kind does not say which C++ type it is).
 int ScalarWidth(const ValueType& type);

@@ -55,7 +55,8 @@ void ResetScratch(const TypeInfo& type) {
     Stand* s = StandFor(type);
     if (!s) return;
     for (const FieldInfo* f : type.AllFields())
-        f->type->copy(f->address(static_cast<Component*>(s->scratch)), f->address(static_cast<Component*>(s->prototype)));
+        f->type->copy(f->address(static_cast<Component*>(s->scratch)),
+                      f->address(static_cast<Component*>(s->prototype)));
 }
 
 SceneObject& EmptyProbe() { return *The().empty; }
