@@ -756,6 +756,8 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
                 std::vector<float> sorted = history;
                 std::sort(sorted.begin(), sorted.end());
                 const float usual = sorted.empty() ? 1.0f : sorted[sorted.size() / 2];  // the median
+                // The graph's scale: spikes past three times the usual frame are clipped, so they
+                // do not flatten the frames around them.
                 const float top = std::max(0.05f, std::min(most, usual * 3.0f));
                 char title[96];
                 std::snprintf(title, sizeof title, "%s: %.2f ms (last %zu frames, top %.1f ms)",
@@ -763,7 +765,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
                               history.empty() ? 0.0f : history.back(), history.size(), most);
                 ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.35f, 0.8f, 0.45f, 1));
                 ImGui::PlotHistogram("##graph", history.data(), static_cast<int>(history.size()), 0, title,
-                                     0.0f, most * 1.15f, ImVec2(ImGui::GetContentRegionAvail().x, 70));
+                                     0.0f, top * 1.15f, ImVec2(ImGui::GetContentRegionAvail().x, 70));
                 ImGui::PopStyleColor();
                 if (ImGui::BeginTable("steps", 3,
                                       ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |

@@ -80,10 +80,18 @@ TEST(CarMarker, PointsFromTheScreenEdgeTowardACarOffTheScreenAndHidesWhenItShows
         EXPECT_GE(at.y, inset - 0.5f) << c.where;
         EXPECT_LE(at.y, 960 - top + 0.5f) << c.where;
         const std::string edge = c.edge;
-        if (edge == "right") EXPECT_NEAR(at.x, 540 - inset, 0.5f) << c.where;
-        if (edge == "left") EXPECT_NEAR(at.x, inset, 0.5f) << c.where;
-        if (edge == "top") EXPECT_NEAR(at.y, 960 - top, 0.5f) << c.where;
-        if (edge == "bottom") EXPECT_NEAR(at.y, inset, 0.5f) << c.where;
+        if (edge == "right") {
+            EXPECT_NEAR(at.x, 540 - inset, 0.5f) << c.where;
+        }
+        if (edge == "left") {
+            EXPECT_NEAR(at.x, inset, 0.5f) << c.where;
+        }
+        if (edge == "top") {
+            EXPECT_NEAR(at.y, 960 - top, 0.5f) << c.where;
+        }
+        if (edge == "bottom") {
+            EXPECT_NEAR(at.y, inset, 0.5f) << c.where;
+        }
         if (c.direction == 1) {
             // On the line from the free part's middle toward where the car projects.
             const Vector2 centre(270, (inset + 960 - top) / 2);

@@ -83,7 +83,9 @@ TEST(TriggerArea, EachOperationChangesTheCrowdAndCountsAUse) {
         EXPECT_EQ(s.UsesCounted(), 1) << c.what;
         const auto& heard = s.world.Module<Audio>().played();
         ASSERT_EQ(heard.size(), c.cue ? 1u : 0u) << c.what;
-        if (c.cue) EXPECT_EQ(heard[0].name, c.cue) << c.what;
+        if (c.cue) {
+            EXPECT_EQ(heard[0].name, c.cue) << c.what;
+        }
     }
 }
 

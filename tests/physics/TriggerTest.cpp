@@ -139,7 +139,9 @@ TEST(TriggerVolume, DestroyingAnOverlappingObjectOrColliderEndsItsContacts) {
         EXPECT_EQ(std::count(car.begin(), car.end(), "Car end Leader"), 1);
         // An object on its way out leaves the simulation at the next step; a lone collider
         // component leaves when it is freed at the end of that frame.
-        if (wholeObject) EXPECT_EQ(car.size(), 1u);
+        if (wholeObject) {
+            EXPECT_EQ(car.size(), 1u);
+        }
     }
 }
 
