@@ -137,6 +137,7 @@ TypeInfo MakeTypeInfo() {
     info.type = std::type_index(typeid(T));
     info.hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     info.hasPhysicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+    info.hasTriggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
     return info;
 }
 }  // namespace detail

@@ -165,6 +165,7 @@ struct TypeInfo {
     // Which moments the type overrides, so the world only calls those.
     bool hasFrame = false;
     bool hasPhysicsStep = false;
+    bool hasTriggerStay = false;
 
     const FieldInfo* FindField(const std::string& fieldName) const;
     const MethodInfo* FindMethod(const std::string& methodName) const;

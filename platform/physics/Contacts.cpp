@@ -222,6 +222,8 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
         if (k == 1 && !self->attached) return;
         for (std::size_t i = 0; i < o->components().size(); ++i) {
             Component* c = o->components()[i].get();
+            // Every moment of a crowd's senses is a stay; most of a stickman's parts never listen.
+            if (kind == 1 && !c->typeInfo().hasTriggerStay) continue;
             if (!c->enabled() || !o->activeInHierarchy()) continue;
             world_.Guard(c, names[kind], [&] {
                 if (kind == 0) c->OnTriggerBegin(*them);

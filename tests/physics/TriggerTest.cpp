@@ -188,3 +188,33 @@ TEST(TriggerVolume, ReportOrderIsStableAcrossRuns) {
     EXPECT_GT(first.size(), 20u);
     EXPECT_EQ(first, run());
 }
+
+namespace {
+// Hears stays through the log it derives from, without an override of its own.
+struct InheritedLog : ContactLog {};
+// Hears only the first and last moment of a visit.
+struct VisitCounter : Component {
+    int begins = 0, ends = 0;
+    void OnTriggerBegin(Collider&) override { ++begins; }
+    void OnTriggerEnd(Collider&) override { ++ends; }
+};
+}  // namespace
+
+TEST(TriggerVolume, StaysReachInheritedHandlersPastComponentsThatIgnoreThem) {
+    PhysicsTestWorld t;
+    BoxCollider& volume = t.TriggerBox("Car", Vector3(0, 0, 0), Vector3(2, 2, 2));
+    RigidBody& ball = t.DynamicBall("Leader", Vector3(-3, 0, 0), 0.3f);
+    ball.useGravity = false;
+    ball.SetVelocity(Vector3(5, 0, 0));
+    auto* counter = volume.sceneObject().AddComponent<VisitCounter>();
+    volume.sceneObject().AddComponent<InheritedLog>()->lines = &t.lines;
+    t.Steps(60);
+    EXPECT_EQ(counter->begins, 1);
+    EXPECT_EQ(counter->ends, 1);
+    const Lines car = t.LinesOf("Car");
+    ASSERT_GE(car.size(), 3u);
+    EXPECT_EQ(car.front(), "Car begin Leader");
+    EXPECT_EQ(car.back(), "Car end Leader");
+    EXPECT_EQ(std::count(car.begin(), car.end(), "Car stay Leader"), static_cast<long>(car.size()) - 2);
+    EXPECT_NEAR(static_cast<int>(car.size()), 27, 2);
+}
