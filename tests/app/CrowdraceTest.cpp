@@ -7,6 +7,8 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "tests/app/GameProcess.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -17,42 +19,7 @@
 #include <set>
 #include <string>
 
-namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
-
-/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x"), `env`
-/// sets or unsets variables for the game itself ("-u DISPLAY").
-Result RunGame(const std::string& args, const std::string& prefix = "",
-               const std::string& env = "ASAN_OPTIONS=detect_leaks=0") {
-    const std::string command = prefix + " env " + env + " " CROWDRACE_BINARY " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// One folder per test process: test programs of several builds may run at once.
-std::filesystem::path ScratchDir() {
-    return std::filesystem::temp_directory_path() / ("crowdrace_app_test_" + std::to_string(getpid()));
-}
-
-std::filesystem::path Scratch(const std::string& name) {
-    auto dir = ScratchDir();
-    std::filesystem::create_directories(dir);
-    auto file = dir / name;
-    std::filesystem::remove(file);
-    return file;
-}
-
-}  // namespace
+using namespace gameprocess;
 
 TEST(Crowdrace, HeadlessRunWritesARealScreenshotAndSummary) {
     const auto shot = Scratch("shot.png");
@@ -187,11 +154,6 @@ TEST(Crowdrace, ADebugScreenshotRunIsLeakCheckedAndExitsCleanly) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
 }
 
 TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {

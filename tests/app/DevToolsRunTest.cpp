@@ -7,6 +7,8 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "tests/app/GameProcess.h"
+
 #include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
@@ -14,37 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace gameprocess;
+
 namespace {
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " CROWDRACE_BINARY " " + args + " 2>&1";
-    GameRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::filesystem::path Scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "crowdrace_devtools_run_test";
-    std::filesystem::create_directories(dir);
-    auto file = dir / name;
-    std::filesystem::remove(file);
-    return file;
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
 
 std::vector<unsigned char> ReadRgb(const std::filesystem::path& file, int& w, int& h) {
     int channels = 0;
@@ -59,7 +33,7 @@ std::vector<unsigned char> ReadRgb(const std::filesystem::path& file, int& w, in
 
 TEST(DevToolsRun, ProfilePutsTheStepFiguresInTheSummary) {
     const auto profiled = Scratch("profiled.json"), plain = Scratch("plain.json");
-    const GameRun r =
+    const Result r =
         RunGame("--headless --scene race1 --autoplay --seconds 2 --profile --summary " + profiled.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto s = ReadJson(profiled);
@@ -83,12 +57,12 @@ TEST(DevToolsRun, ProfilePutsTheStepFiguresInTheSummary) {
 TEST(DevToolsRun, TheOverlayIsDrawnOnAHeadlessPictureOnlyWhenAskedAndChangesNothingElse) {
     const auto with = Scratch("with.png"), without = Scratch("without.png");
     const auto withSummary = Scratch("with.json"), withoutSummary = Scratch("without.json");
-    const GameRun a =
+    const Result a =
         RunGame("--headless --scene demo --seconds 1 --overlay --debug-views colliders,grid --screenshot " +
                 with.string() + " --summary " + withSummary.string());
     ASSERT_EQ(a.exitCode, 0) << a.output;
-    const GameRun b = RunGame("--headless --scene demo --seconds 1 --screenshot " + without.string() +
-                              " --summary " + withoutSummary.string());
+    const Result b = RunGame("--headless --scene demo --seconds 1 --screenshot " + without.string() +
+                             " --summary " + withoutSummary.string());
     ASSERT_EQ(b.exitCode, 0) << b.output;
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     const auto p1 = ReadRgb(with, w1, h1), p2 = ReadRgb(without, w2, h2);
@@ -106,10 +80,10 @@ TEST(DevToolsRun, TheOverlayIsDrawnOnAHeadlessPictureOnlyWhenAskedAndChangesNoth
 }
 
 TEST(DevToolsRun, DebugViewsAreTakenByNameAndAnUnknownOneIsRefused) {
-    const GameRun ok =
+    const Result ok =
         RunGame("--headless --scene demo --seconds 0.1 --debug-views colliders,navigation,grid,lines");
     EXPECT_EQ(ok.exitCode, 0) << ok.output;
-    const GameRun r = RunGame("--headless --scene demo --seconds 1 --debug-views colliders,sparkles");
+    const Result r = RunGame("--headless --scene demo --seconds 1 --debug-views colliders,sparkles");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("sparkles"), std::string::npos) << r.output;
 }
