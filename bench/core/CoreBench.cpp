@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +33,7 @@ struct Pointing : Component {
     }
 };
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 }  // namespace
 
 static void BM_FrameWithIdleComponents(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "platform/ragdoll/Puppet.h"
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,10 +35,7 @@ using namespace platform;
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 
 // The process's peak resident memory so far, in MB (0 where /proc is missing).
 double PeakRssMb() {

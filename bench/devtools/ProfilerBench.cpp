@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,10 +26,7 @@ using namespace platform;
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,10 +22,7 @@ using namespace platform;
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 
 void BM_RunnerLevel(benchmark::State& state) {
     Log::SetConsoleEnabled(false);

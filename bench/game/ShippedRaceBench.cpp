@@ -18,6 +18,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,10 +36,7 @@ struct Row {
 };
 std::vector<Row> rows;
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 
 void BM_ShippedRace(benchmark::State& state) {
     Log::SetConsoleEnabled(false);

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include "bench/BenchClock.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,10 +29,7 @@ using namespace platform;
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
 
 // The bare job: a model matrix per shape from a position, a turn and a size, into a buffer.
 double BareMatricesMs(std::size_t shapes, int rounds) {
