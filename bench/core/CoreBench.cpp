@@ -1,10 +1,10 @@
 // Cost of the frame loop itself: N objects, each with a component whose frame step does nothing
 // worth measuring, so what is left is the world's own bookkeeping per object.
+#include "bench/BenchClock.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 
 #include <benchmark/benchmark.h>
-#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>

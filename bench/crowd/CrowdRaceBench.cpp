@@ -7,6 +7,7 @@
 // given beside them. A table of the runs is printed at the end.
 
 #include "BareBaseline.h"
+#include "bench/BenchClock.h"
 #include "crowd/PlayerSignController.h"
 #include "game/GameLogicController.h"
 #include "platform/core/World.h"
@@ -17,7 +18,6 @@
 #include "platform/ragdoll/Puppet.h"
 
 #include <benchmark/benchmark.h>
-#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>

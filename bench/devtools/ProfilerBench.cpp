@@ -4,6 +4,7 @@
 // fixed step), in the same run. Prints the median milliseconds of each and their ratio.
 
 #include "app/devtools/Profiler.h"
+#include "bench/BenchClock.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
-#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,6 +2,7 @@
 // milliseconds per frame once the formation holds about 40 lipsticks, and in the same run the bare
 // cost of Bullet stepping the same bodies, with the ratio of the frame to that.
 
+#include "bench/BenchClock.h"
 #include "formation/GroupManager.h"
 #include "formation/RunnerPilot.h"
 #include "platform/core/World.h"
@@ -11,7 +12,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
-#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>

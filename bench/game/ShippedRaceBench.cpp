@@ -6,6 +6,7 @@
 
 #include "../crowd/BareBaseline.h"
 
+#include "bench/BenchClock.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
@@ -18,7 +19,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
-#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,6 +4,7 @@
 // the frame's draw list, beside the bare cost in the same run of what any renderer must do for
 // as many shapes (compose each one's model matrix with GLM and store it), with the ratio.
 
+#include "bench/BenchClock.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
-#include "bench/BenchClock.h"
 
 #include <chrono>
 #include <cstdio>
