@@ -66,8 +66,10 @@ struct Race {
         world->Tick(1.0f / 60);
         loadMs = NowMs() - t0;  // the level and its first frame
         auto logic = Tovrin::Game::GameLogicController::Instance();
-        for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
-            while (static_cast<int>(leader->followers.size()) < perTeam) leader->AddOneFollower();
+        for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()}) {
+            leader->crowdLimit = std::max(leader->crowdLimit, perTeam);  // the game stops at 1 000
+            leader->AddFollowers(perTeam - static_cast<int>(leader->followers.size()));
+        }
         world->Module<PhysicsWorld>().profileClock = NowMs;
         // Past the start: the crowds have spread round their leaders and the leaders walk.
         world->Run(3.0f, 1.0f / 60);

@@ -49,8 +49,10 @@ void BM_ShippedRace(benchmark::State& state) {
     auto logic = Tovrin::Game::GameLogicController::Instance();
     Tovrin::Game::GameUIController::Instance()->StartGame();
     const int perTeam = static_cast<int>(state.range(0));
-    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
-        while (static_cast<int>(leader->followers.size()) < perTeam) leader->AddOneFollower();
+    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()}) {
+        leader->crowdLimit = std::max(leader->crowdLimit, perTeam);  // the game stops at 1 000
+        leader->AddFollowers(perTeam - static_cast<int>(leader->followers.size()));
+    }
     PhysicsWorld& physics = w.Module<PhysicsWorld>();
     physics.profileClock = NowMs;
     w.Run(3.0f, 1.0f / 60);  // the crowds spread out behind their leaders

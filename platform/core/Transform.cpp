@@ -12,16 +12,26 @@ namespace platform {
 const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_->lifeToken(); }
 std::string Transform::DebugName() const { return owner_->DebugName(); }
 
+namespace {
+// Placement changes in the order they happen. A plain counter: transforms belong to the thread
+// that runs their world, and 64 bits never wrap.
+std::uint64_t changeCounter = 0;
+}  // namespace
+
+Transform::Transform(SceneObject& owner) : owner_(&owner), stamp_(++changeCounter), scaleStamp_(stamp_) {}
+
 void Transform::MarkDirty() {
-    ++version_;
-    if (dirty_) {
-        // Children of a dirty transform are dirty already; their versions still move on
-        // so mirrors that read them since see the new placement.
-        for (Transform* c : children_) c->MarkDirty();
-        return;
-    }
+    stamp_ = ++changeCounter;
+    if (dirty_) return;
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    // Children of a dirty transform are dirty already, so the walk stops there.
+    for (Transform* c : children_)
+        if (!c->dirty_) c->MarkDirty();
+}
+
+void Transform::MarkScaleChanged() {
+    MarkDirty();
+    scaleStamp_ = stamp_;
 }
 
 void Transform::Update() const {
@@ -96,7 +106,7 @@ void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::E
 
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    MarkDirty();
+    MarkScaleChanged();
 }
 
 Vector3 Transform::right() const { return rotation() * math::Right(); }
@@ -186,7 +196,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
         }
     }
     dirty_ = false;  // force the walk below to reach every child
-    MarkDirty();
+    MarkScaleChanged();
     owner_->OnParentChanged();
 }
 

@@ -14,7 +14,7 @@ class SceneObject;
 
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    explicit Transform(SceneObject& owner);
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -85,13 +85,26 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
 
-    /// Changes whenever the world placement of this object changes (for modules that mirror it).
-    std::uint32_t version() const { return version_; }
+    /// Changes whenever the world placement of this object changes (for modules that mirror it):
+    /// the latest change stamp on the way up to the root, so moving a parent costs nothing per child.
+    std::uint64_t version() const {
+        std::uint64_t v = stamp_;
+        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->stamp_ ? v : p->stamp_;
+        return v;
+    }
+    /// Changes whenever the world scale of this object may have changed (its own or a parent's
+    /// scale, or a new parent); moves and turns leave it alone.
+    std::uint64_t scaleVersion() const {
+        std::uint64_t v = scaleStamp_;
+        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->scaleStamp_ ? v : p->scaleStamp_;
+        return v;
+    }
 
 private:
     friend class SceneObject;
     friend class World;
     void MarkDirty();
+    void MarkScaleChanged();
     void Update() const;
     std::vector<Transform*>& Siblings() const;
 
@@ -107,7 +120,9 @@ private:
     mutable Vector3 worldPosition_{0};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1};
-    std::uint32_t version_ = 1;
+    // Stamps from one counter shared by every transform, so a stamp never repeats.
+    std::uint64_t stamp_;
+    std::uint64_t scaleStamp_;
 };
 
 }  // namespace platform

@@ -96,7 +96,7 @@ private:
     float remainingDistance_ = 0;
     float bestRemaining_ = 1e30f;      // closest it has come since the destination was given
     float stalled_ = 0;                // seconds without getting closer
-    std::uint32_t placedVersion_ = 0;  // transform version after the agent last placed its object
+    std::uint64_t placedVersion_ = 0;  // transform version after the agent last placed its object
     std::uint64_t settingsHash_ = 0;
 };
 

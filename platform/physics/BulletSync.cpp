@@ -96,6 +96,7 @@ void BuildColliderShape(Simulation& s, ColliderState& c) {
     c.params = col.ShapeParameters();
     c.center = col.center;
     c.scale = col.transform().lossyScale();
+    c.scaleVersion = col.transform().scaleVersion();
     const bool wasIn = c.inBullet;
     if (wasIn) {
         s.world.removeCollisionObject(c.object.get());
@@ -441,9 +442,12 @@ void ReadEdits(Simulation& s) {
             s.structureDirty = true;
         }
         const Transform& t = *c.xf;
-        if (t.version() != c.shapeVersion || col.center != c.center || col.ShapeParameters() != c.params) {
-            const Vector3 scale = t.lossyScale();
-            if (ScaleChanged(scale, c.scale) || col.center != c.center || col.ShapeParameters() != c.params) {
+        // Moves and turns leave the shape alone: only a scale that may have changed is read.
+        const std::uint64_t scaleVersion = t.scaleVersion();
+        if (scaleVersion != c.scaleVersion || col.center != c.center || col.ShapeParameters() != c.params) {
+            c.scaleVersion = scaleVersion;
+            if (ScaleChanged(t.lossyScale(), c.scale) || col.center != c.center ||
+                col.ShapeParameters() != c.params) {
                 c.needsShape = true;
                 s.structureDirty = true;
             }

@@ -75,14 +75,15 @@ struct ColliderState {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     bool inBullet = false;
-    std::uint32_t bulletVersion = 0;  // transform version the Bullet object was placed from
+    std::uint64_t bulletVersion = 0;  // transform version the Bullet object was placed from
     bool needsReAdd = false;
     std::size_t slot = 0;                                 // index in the live list
     btTransform childLocal = btTransform::getIdentity();  // in its body's object space (compound child)
     int childIndex = -1;
 
     // World shape for triggers and queries.
-    std::uint32_t shapeVersion = 0;
+    std::uint64_t shapeVersion = 0;
+    std::uint64_t scaleVersion = 0;  // the transform's scale version the shape was last checked at
     ColliderShape world;
 
     std::uint32_t layerBit() const { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
@@ -113,7 +114,7 @@ struct BodyState {
     float drag = -1, angularDrag = -1;
     std::uint32_t layerBits = 0, collideMask = 0;
 
-    std::uint32_t writtenVersion = 0;
+    std::uint64_t writtenVersion = 0;
     std::size_t slot = 0;
     Transform* parentSeen = nullptr;
     int depth = 0;
