@@ -96,3 +96,32 @@ TEST(Transform, VersionMovesWhenAParentMoves) {
     a.transform().SetPosition({1, 0, 0});
     EXPECT_NE(b.transform().version(), v);
 }
+
+TEST(Transform, VersionsSeeEveryChangeAboveAndScaleVersionOnlyScale) {
+    World world;
+    auto& a = world.CreateObject("a");
+    auto& b = world.CreateObject("b", &a.transform());
+    auto& c = world.CreateObject("c", &b.transform());
+    const Transform& leaf = c.transform();
+    // Read between two moves of the root while the leaf's matrices are still stale: each move is seen.
+    auto v = leaf.version();
+    a.transform().SetPosition({1, 0, 0});
+    EXPECT_NE(leaf.version(), v);
+    v = leaf.version();
+    a.transform().SetPosition({2, 0, 0});
+    EXPECT_NE(leaf.version(), v);
+    EXPECT_FLOAT_EQ(leaf.position().x, 2);
+
+    const auto s = leaf.scaleVersion();
+    a.transform().SetRotation(math::Euler({0, 90, 0}));
+    b.transform().SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(leaf.scaleVersion(), s) << "moves and turns leave the scale version alone";
+    b.transform().SetLocalScale({2, 2, 2});
+    EXPECT_NE(leaf.scaleVersion(), s);
+    EXPECT_FLOAT_EQ(leaf.lossyScale().x, 2);
+    const auto s2 = leaf.scaleVersion();
+    auto& other = world.CreateObject("other");
+    c.transform().SetParent(&other.transform());
+    EXPECT_NE(leaf.scaleVersion(), s2) << "a new parent may scale differently";
+    EXPECT_FLOAT_EQ(leaf.lossyScale().x, 2) << "world scale kept across the move";
+}
