@@ -58,6 +58,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     raw->owner_ = this;
     raw->type_ = &type;
     components_.push_back(std::move(c));
+    triggerStayListeners_ += type.hasTriggerStay;
     world_->Register(*raw);
     return raw;
 }

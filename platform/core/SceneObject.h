@@ -64,6 +64,9 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Components on this object whose type listens for trigger stays (so the physics module can
+    /// pass over the many overlaps nobody hears).
+    int triggerStayListeners() const { return triggerStayListeners_; }
 
 private:
     friend class World;
@@ -76,6 +79,7 @@ private:
     World* world_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    int triggerStayListeners_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

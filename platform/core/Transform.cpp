@@ -3,6 +3,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -59,7 +60,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     if (parent_) {
-        SetLocalPosition(Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1)));
+        SetLocalPosition(Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(p, 1)));
     } else {
         SetLocalPosition(p);
     }
@@ -79,8 +80,15 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetRotation(q);
-    SetPosition(p);
+    // One change, not two: a crowd places every stickman's parts like this each step.
+    if (parent_) {
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+        localPosition_ = Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
+    } else {
+        localRotation_ = glm::normalize(q);
+        localPosition_ = p;
+    }
+    MarkDirty();
 }
 
 Vector3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
@@ -152,7 +160,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
     Update();
     return world_;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const { return glm::affineInverse(localToWorldMatrix()); }
 
 Transform& Transform::root() {
     Transform* t = this;
@@ -188,7 +196,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
             localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                                   ps.z != 0 ? worldScale.z / ps.z : 0);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
-            localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(worldPos, 1));
+            localPosition_ = Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(worldPos, 1));
         } else {
             localScale_ = worldScale;
             localRotation_ = worldRot;

@@ -14,15 +14,23 @@ namespace physics_detail {
 
 void UpdateWorldShape(ColliderState& c) {
     const Transform& t = *c.xf;
-    if (t.version() == c.shapeVersion) return;
+    const std::uint64_t version = t.version();
+    if (version == c.shapeVersion) return;
     c.world = ToWorldShape(c.local, t.position(), t.rotation(), c.scale);
-    c.shapeVersion = t.version();
+    c.shapeVersion = version;
     if (c.trigger && c.object) {
         c.object->setWorldTransform(ToBt(c.world.center, c.world.rotation));
     }
 }
 
 namespace {
+
+// Whether anything on the collider's object or its body's object listens for trigger stays.
+bool HearsStays(const ColliderState& c) {
+    if (c.owner->triggerStayListeners() > 0) return true;
+    const RigidBody* b = c.attached.Get();
+    return b && b->sceneObject().triggerStayListeners() > 0;
+}
 
 // Every collider's bounds and filter bits into the grid, packed, so its candidates are sorted out
 // without touching the colliders' own (large) records.
@@ -146,7 +154,9 @@ void PhysicsWorld::DeriveContacts() {
                 ++j;
             } else {
                 if (prev[i].a == cur[j].a && prev[i].b == cur[j].b) {
-                    events_.stays.push_back({cur[j].a, cur[j].b});
+                    // Most of a crowd's overlaps go on unheard: nobody on either side listens.
+                    if (HearsStays(*cur[j].a) || HearsStays(*cur[j].b))
+                        events_.stays.push_back({cur[j].a, cur[j].b});
                 } else {  // switched off and on again since: a contact anew
                     events_.ends.push_back({prev[i].a, prev[i].b});
                     events_.begins.push_back({cur[j].a, cur[j].b});
@@ -209,6 +219,7 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
     Collider* me = self->ref.Get();
     Collider* them = other->ref.Get();
     if (!me || !them) return;
+    if (kind == 1 && !HearsStays(*self)) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
     if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0])
         objects[1] = &b->sceneObject();

@@ -186,7 +186,8 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     w.Run(1.0f);
     auto logic = Tovrin::Game::GameLogicController::Instance();
     ASSERT_TRUE(logic && logic->playerCar);
-    const auto* oldCar = logic->playerCar.Get();
+    // A reference, not an address: the new car may well be built where the old one was.
+    const Ref<SceneObject> oldCar(&logic->playerCar->sceneObject());
 
     LiveReload reload(CROWD_ASSETS_DIR);
     reload.afterRestart = TakeUpRestartedRace;
@@ -195,7 +196,8 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     ASSERT_TRUE(results[0].sceneRestarted);
     w.Step();
     ASSERT_EQ(Tovrin::Game::GameLogicController::Instance().Get(), logic.Get());  // it outlived the load
-    EXPECT_TRUE(logic->playerCar && logic->AICar && logic->player && logic->AIplayer);
-    EXPECT_NE(logic->playerCar.Get(), oldCar);
+    ASSERT_TRUE(logic->playerCar && logic->AICar && logic->player && logic->AIplayer);
+    EXPECT_FALSE(oldCar) << "the old level's car is gone";
+    EXPECT_TRUE(logic->playerCar->sceneObject().activeInHierarchy());
     EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
 }
