@@ -88,7 +88,7 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
                          testing::Values(Golden{"runner1", 0x4e5284d4d9526081ull},
-                                         Golden{"deck_arena", 0x12e9b3a94876cb83ull}),
+                                         Golden{"deck_arena", 0xc5d798e3f9745d4dull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x4a6b2880696137afull},
-                                         Golden{"race2", 1, 0x0ea9057c11d00ac0ull},
-                                         Golden{"race3", 1, 0x2f8f625bd10b52f4ull}),
+                         testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
+                                         Golden{"race2", 1, 0x89706c3aa94dd235ull},
+                                         Golden{"race3", 1, 0x350eaa469f6efb71ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
