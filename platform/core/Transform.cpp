@@ -35,13 +35,24 @@ void Transform::MarkScaleChanged() {
     scaleStamp_ = stamp_;
 }
 
+namespace {
+// a * b for matrices whose last row is (0, 0, 0, 1), as every placement's is.
+Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b) {
+    const glm::mat3 r(a);
+    const Vector3 t(a[3]);
+    return Matrix4(Vector4(r * Vector3(b[0]), 0), Vector4(r * Vector3(b[1]), 0),
+                   Vector4(r * Vector3(b[2]), 0), Vector4(r * Vector3(b[3]) + t, 1));
+}
+}  // namespace
+
 void Transform::Update() const {
     if (!dirty_) return;
-    const Matrix4 local =
-        glm::scale(glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_), localScale_);
+    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    const Matrix4 local(Vector4(turn[0] * localScale_.x, 0), Vector4(turn[1] * localScale_.y, 0),
+                        Vector4(turn[2] * localScale_.z, 0), Vector4(localPosition_, 1));
     if (parent_) {
         parent_->Update();
-        world_ = parent_->world_ * local;
+        world_ = AffineProduct(parent_->world_, local);
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
@@ -196,7 +207,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
             localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                                   ps.z != 0 ? worldScale.z / ps.z : 0);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
-            localPosition_ = Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(worldPos, 1));
+            localPosition_ =
+                Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(worldPos, 1));
         } else {
             localScale_ = worldScale;
             localRotation_ = worldRot;

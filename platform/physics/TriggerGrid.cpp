@@ -7,6 +7,7 @@ namespace platform::physics_detail {
 
 void TriggerGrid::Begin(float cellSize) {
     cellSize_ = std::max(0.05f, cellSize);
+    inverseCellSize_ = 1.0f / cellSize_;
     proxies_.clear();
     cells_.clear();
     valid_ = false;
@@ -15,10 +16,21 @@ void TriggerGrid::Begin(float cellSize) {
 // Cells are columns over the ground: crowds stand on it, so hashing height as well would put
 // nearly everything that stands on the floor into two cells (below and above y = 0) and make
 // every query look through both. Height is sorted out by the bounds test.
+namespace {
+// Bounds within ±1e6, a NaN taken as `whenNaN`; then floor without the library call.
+int CellOf(float v, float whenNaN, float inverseCellSize) {
+    const float c = v >= -1e6f ? (v <= 1e6f ? v : 1e6f) : (v < -1e6f ? -1e6f : whenNaN);
+    const float x = c * inverseCellSize;
+    const int i = static_cast<int>(x);
+    return x < static_cast<float>(i) ? i - 1 : i;
+}
+}  // namespace
+
 void TriggerGrid::CellRange(const Vector3& mn, const Vector3& mx, int lo[3], int hi[3]) const {
+    // Broken (NaN) bounds span everything, so the proxy counts as large and is still met.
     for (int i = 0; i < 3; i += 2) {
-        lo[i] = static_cast<int>(std::floor(std::max(-1e6f, mn[i]) / cellSize_));
-        hi[i] = static_cast<int>(std::floor(std::min(1e6f, mx[i]) / cellSize_));
+        lo[i] = CellOf(mn[i], -1e6f, inverseCellSize_);
+        hi[i] = CellOf(mx[i], 1e6f, inverseCellSize_);
     }
     lo[1] = hi[1] = 0;
 }

@@ -100,6 +100,7 @@ private:
     Bucket pushables_;
     std::vector<std::uint32_t> pushableMembers_;
     float cellSize_ = 2;
+    float inverseCellSize_ = 0.5f;
     std::uint32_t stamp_ = 0;
     bool valid_ = false;
 };
