@@ -29,6 +29,14 @@ namespace bench {
 
 using namespace platform;
 
+// Each timed piece of work runs in a function of its own that is never inlined, so an
+// instruction count (scripts/bench-instructions, under callgrind) can collect exactly it.
+[[gnu::noinline]] inline void GameFrame(World& w, float dt) { w.Tick(dt); }
+[[gnu::noinline]] inline void BareBulletStep(btDiscreteDynamicsWorld& world) {
+    world.stepSimulation(0.02f, 0, 0.02f);
+}
+[[gnu::noinline]] inline void BareNavFrame(Navigation& nav, float dt) { nav.Frame(dt); }
+
 inline double BareNowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -86,7 +94,7 @@ public:
     /// Milliseconds for `steps` fixed steps of 0.02 s.
     double Step(int steps) {
         const double t0 = BareNowMs();
-        for (int i = 0; i < steps; ++i) world_.stepSimulation(0.02f, 0, 0.02f);
+        for (int i = 0; i < steps; ++i) BareBulletStep(world_);
         return BareNowMs() - t0;
     }
 
@@ -131,7 +139,7 @@ public:
         }
     }
     /// Milliseconds for one pass; `pairs` is what it found.
-    double Pass(int& pairs) {
+    [[gnu::noinline]] double Pass(int& pairs) {
         const double t0 = BareNowMs();
         cells_.clear();
         for (std::uint32_t i = 0; i < items_.size(); ++i) {
@@ -203,7 +211,7 @@ inline BareFrame MeasureBare(World& w, int frames = 60) {
     double ms = 0;
     for (int i = 0; i < frames; ++i) {
         const double t0 = BareNowMs();
-        nav.Frame(1.0f / 60);
+        BareNavFrame(nav, 1.0f / 60);
         ms += BareNowMs() - t0;
     }
     f.crowdMs = ms / frames;

@@ -37,6 +37,11 @@ namespace {
 
 using bench::NowMs;
 
+// Frames timed per run, and frames of each bare library's work (scripts/bench-instructions
+// divides instruction counts by them).
+constexpr int kTimedFrames = 240;
+constexpr int kBareFrames = 60;
+
 // The process's peak resident memory so far, in MB (0 where /proc is missing).
 double PeakRssMb() {
     std::ifstream status("/proc/self/status");
@@ -86,7 +91,7 @@ void BM_RaceFrame(benchmark::State& state) {
     for (auto _ : state) {
         const double steps = w.time.fixedTime;
         const double t0 = NowMs();
-        w.Tick(1.0f / 60);
+        bench::GameFrame(w, 1.0f / 60);
         frameMs.push_back(NowMs() - t0);
         if (w.time.fixedTime != steps) {
             const PhysicsStepProfile& p = physics.lastStepProfile();
@@ -127,7 +132,7 @@ void BM_RaceFrame(benchmark::State& state) {
             }
     state.counters["overlap_pairs"] = overlaps / 2;
     // The bare libraries alone on the world as it is now, right after.
-    const bench::BareFrame bare = bench::MeasureBare(w);
+    const bench::BareFrame bare = bench::MeasureBare(w, kBareFrames);
     const double frames = static_cast<double>(frameMs.size());
     double total = 0;
     for (double f : frameMs) total += f;
@@ -165,13 +170,14 @@ BENCHMARK(BM_RaceFrame)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(240);
+    ->Iterations(kTimedFrames);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\nframes per run: timed %d, bare %d\n", kTimedFrames, kBareFrames);
     // Peak memory only grows over the runs: each row's is the peak up to and including it.
     std::printf(
         "\n| per team | median ms | worst ms | bare ms | median / bare | fallen | bodies in Bullet | load + "

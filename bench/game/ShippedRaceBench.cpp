@@ -38,6 +38,11 @@ std::vector<Row> rows;
 
 using bench::NowMs;
 
+// Frames timed per run, and frames of each bare library's work (scripts/bench-instructions
+// divides instruction counts by them).
+constexpr int kTimedFrames = 180;
+constexpr int kBareFrames = 30;
+
 void BM_ShippedRace(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Resources::SetRoot(CROWD_ASSETS_DIR);
@@ -62,11 +67,11 @@ void BM_ShippedRace(benchmark::State& state) {
     for (auto _ : state) {
         const double steps = w.time.fixedTime;
         const double t0 = NowMs();
-        w.Tick(1.0f / 60);
+        bench::GameFrame(w, 1.0f / 60);
         frameMs.push_back(NowMs() - t0);
         if (w.time.fixedTime != steps) bulletMs += physics.lastStepProfile().simulateMs;
     }
-    const bench::BareFrame bare = bench::MeasureBare(w, 30);
+    const bench::BareFrame bare = bench::MeasureBare(w, kBareFrames);
     std::sort(frameMs.begin(), frameMs.end());
     const double frames = static_cast<double>(frameMs.size());
     const double median = frameMs[frameMs.size() / 2];
@@ -89,13 +94,14 @@ BENCHMARK(BM_ShippedRace)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(180);
+    ->Iterations(kTimedFrames);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\nframes per run: timed %d, bare %d\n", kTimedFrames, kBareFrames);
     std::printf("\n| per team | median ms | worst ms | bare ms | median / bare |\n|---|---|---|---|---|\n");
     for (const Row& r : rows)
         std::printf("| %d | %.2f | %.2f | %.2f | %.2f |\n", r.perTeam, r.median, r.worst, r.bare,

@@ -61,6 +61,7 @@ void Transform::Update() const {
         worldScale_ = localScale_;
     }
     worldPosition_ = Vector3(world_[3]);
+    inverseStale_ = true;
     dirty_ = false;
 }
 
@@ -71,7 +72,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     if (parent_) {
-        SetLocalPosition(Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(p, 1)));
+        SetLocalPosition(Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1)));
     } else {
         SetLocalPosition(p);
     }
@@ -94,7 +95,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     // One change, not two: a crowd places every stickman's parts like this each step.
     if (parent_) {
         localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
-        localPosition_ = Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
+        localPosition_ = Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1));
     } else {
         localRotation_ = glm::normalize(q);
         localPosition_ = p;
@@ -171,7 +172,15 @@ const Matrix4& Transform::localToWorldMatrix() const {
     Update();
     return world_;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return glm::affineInverse(localToWorldMatrix()); }
+const Matrix4& Transform::worldToLocalMatrix() const {
+    // Kept until the placement changes: a stickman's parts are placed through one parent each step.
+    Update();
+    if (inverseStale_) {
+        inverse_ = glm::affineInverse(world_);
+        inverseStale_ = false;
+    }
+    return inverse_;
+}
 
 Transform& Transform::root() {
     Transform* t = this;
@@ -207,8 +216,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
             localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                                   ps.z != 0 ? worldScale.z / ps.z : 0);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
-            localPosition_ =
-                Vector3(glm::affineInverse(parent_->localToWorldMatrix()) * Vector4(worldPos, 1));
+            localPosition_ = Vector3(parent_->worldToLocalMatrix() * Vector4(worldPos, 1));
         } else {
             localScale_ = worldScale;
             localRotation_ = worldRot;

@@ -66,7 +66,7 @@ public:
     /// Rotates and scales a vector (no translation).
     Vector3 TransformVector(const Vector3& local) const;
     const Matrix4& localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const;
+    const Matrix4& worldToLocalMatrix() const;
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -120,6 +120,8 @@ private:
     mutable Vector3 worldPosition_{0};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1};
+    mutable Matrix4 inverse_{1};
+    mutable bool inverseStale_ = true;
     // Stamps from one counter shared by every transform, so a stamp never repeats.
     std::uint64_t stamp_;
     std::uint64_t scaleStamp_;
