@@ -5,12 +5,13 @@
 //    and held goods, leaders and knocked-over stickmen (copied from the game world's bodies that
 //    are in Bullet: one bare body per body, shaped by the collider on its own object, with its
 //    mass, velocity and the project's layer filter);
-//  - DetourCrowd updating the same agents (the navigation module's own frame);
+//  - DetourCrowd updating the same agents (its own update, none of the module's work around it);
 //  - a uniform grid of every collider's bounds answering every trigger volume (the sensing),
 //    with a bounds test per candidate.
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavMeshImpl.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -35,7 +36,12 @@ using namespace platform;
 [[gnu::noinline]] inline void BareBulletStep(btDiscreteDynamicsWorld& world) {
     world.stepSimulation(0.02f, 0, 0.02f);
 }
-[[gnu::noinline]] inline void BareNavFrame(Navigation& nav, float dt) { nav.Frame(dt); }
+// DetourCrowd's own update of every mesh's crowd: the agents the game has, nothing of the
+// navigation module's work around it (settings, placing objects, arrival).
+[[gnu::noinline]] inline void BareNavFrame(const std::vector<NavMesh*>& meshes, float dt) {
+    for (NavMesh* m : meshes)
+        if (m->isBuilt() && m->impl().crowd) m->impl().crowd->update(dt, nullptr);
+}
 
 inline double BareNowMs() {
     using namespace std::chrono;
@@ -206,12 +212,12 @@ inline BareFrame MeasureBare(World& w, int frames = 60) {
         for (int i = 0; i < frames; ++i) ms += sensing.Pass(f.sensingPairs);
         f.sensingMs = ms / frames * 5 / 6;  // sensing runs once per physics step
     }
-    // DetourCrowd on the same agents: the navigation module's frame is the crowd's update.
-    Navigation& nav = w.Module<Navigation>();
+    // DetourCrowd on the same agents.
+    const std::vector<NavMesh*> meshes = w.FindObjectsOfType<NavMesh>();
     double ms = 0;
     for (int i = 0; i < frames; ++i) {
         const double t0 = BareNowMs();
-        BareNavFrame(nav, 1.0f / 60);
+        BareNavFrame(meshes, 1.0f / 60);
         ms += BareNowMs() - t0;
     }
     f.crowdMs = ms / frames;
