@@ -79,6 +79,15 @@ void PlaceStatic(ColliderState& c, bool teleport = true) {
     c.bulletVersion = t.version();
 }
 
+// Whether the collider's own object is in Bullet's world; the few that are are listed apart, so
+// moving them does not mean looking through every collider.
+void SetInBullet(Simulation& s, ColliderState& c, bool in) {
+    if (in == c.inBullet) return;
+    c.inBullet = in;
+    if (in) s.inBullet.push_back(&c);
+    else std::erase(s.inBullet, &c);
+}
+
 void AddStaticToWorld(Simulation& s, ColliderState& c) {
     if (c.controller) {
         auto* rb = static_cast<btRigidBody*>(c.object.get());
@@ -86,7 +95,7 @@ void AddStaticToWorld(Simulation& s, ColliderState& c) {
     } else {
         s.world.addCollisionObject(c.object.get());
     }
-    c.inBullet = true;
+    SetInBullet(s, c, true);
 }
 
 void BuildColliderShape(Simulation& s, ColliderState& c) {
@@ -100,7 +109,7 @@ void BuildColliderShape(Simulation& s, ColliderState& c) {
     const bool wasIn = c.inBullet;
     if (wasIn) {
         s.world.removeCollisionObject(c.object.get());
-        c.inBullet = false;
+        SetInBullet(s, c, false);
     }
     c.shape = MakeShape(c.local, c.scale);
     if (!c.object) {
@@ -345,7 +354,7 @@ void DetachCollider(Simulation& s, ColliderState& st) {
             if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) b->rb->activate(true);
         }
         s.world.removeCollisionObject(st.object.get());
-        st.inBullet = false;
+        SetInBullet(s, st, false);
     }
 }
 
@@ -429,10 +438,17 @@ void BuildJoint(Simulation& s, JointState& js) {
     if (rbB) rbB->activate(true);
 }
 
-void ReadEdits(Simulation& s) {
-    // Edits made since the last step: shapes, triggers, layers, parents, settings.
+void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<RigidBody*>& leavingBodies) {
+    // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
+    // visited once a step, so the object being destroyed is noticed in the same pass.
+    leaving.clear();
+    leavingBodies.clear();
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
+        if (c.owner->isDestroying()) {
+            leaving.push_back(c.collider);
+            continue;
+        }
         Collider& col = *c.collider;
         const bool trigger = col.isTrigger && !c.controller;
         if (trigger != c.trigger) {
@@ -465,6 +481,10 @@ void ReadEdits(Simulation& s) {
         }
     }
     for (auto& b : s.bodies) {
+        if (b->body->sceneObject().isDestroying()) {
+            leavingBodies.push_back(b->body);
+            continue;
+        }
         if (b->rb &&
             (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
              b->body->kinematicContacts != b->kinematicContacts)) {
@@ -503,9 +523,8 @@ void SyncCompoundChildren(Simulation& s) {
 
 void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
     // Moved transforms into Bullet.
-    for (auto& cp : s.colliders) {
+    for (ColliderState* cp : s.inBullet) {
         ColliderState& c = *cp;
-        if (!c.inBullet) continue;
         if (c.xf->version() != c.bulletVersion) {
             PlaceStatic(c, !c.controller);
             s.world.updateSingleAabb(c.object.get());

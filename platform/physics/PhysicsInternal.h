@@ -204,6 +204,9 @@ struct Simulation {
         int manifold;
     };
     std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids, sortScratch;
+    std::vector<ColliderState*> inBullet;  // colliders with an object of their own in Bullet's world
+    std::vector<Collider*> leaving;        // scratch of each step: records whose objects are being destroyed
+    std::vector<RigidBody*> leavingBodies;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.
     TriggerGrid grid;
@@ -357,7 +360,9 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags).
-void ReadEdits(Simulation& s);
+/// Edits since the last step, in one pass over the colliders and one over the bodies; those whose
+/// objects are being destroyed are listed in `leaving` and `leavingBodies` instead.
+void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<RigidBody*>& leavingBodies);
 void BuildJoint(Simulation& s, JointState& js);
 /// Compound children that moved within their body (of every body in Bullet's world, or of one).
 void SyncCompoundChildren(Simulation& s);

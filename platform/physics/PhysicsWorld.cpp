@@ -192,19 +192,11 @@ void PhysicsWorld::PhysicsStep(float dt) {
     auto now = [this] { return profileClock ? profileClock() : 0.0; };
     const double t0 = now();
 
-    // Objects being destroyed leave now: their contacts end in this step, while they still exist.
-    {
-        std::vector<Collider*> leaving;
-        for (auto& c : s.colliders)
-            if (c->collider->sceneObject().isDestroying()) leaving.push_back(c->collider);
-        std::vector<RigidBody*> leavingBodies;
-        for (auto& b : s.bodies)
-            if (b->body->sceneObject().isDestroying()) leavingBodies.push_back(b->body);
-        for (Collider* c : leaving) RemoveCollider(*c);
-        for (RigidBody* b : leavingBodies) RemoveBody(*b);
-    }
-    // 1. Edits made since the last step: shapes, triggers, layers, parents, settings.
-    ReadEdits(s);
+    // 1. Edits made since the last step: shapes, triggers, layers, parents, settings. Objects
+    // being destroyed leave now: their contacts end in this step, while they still exist.
+    ReadEdits(s, s.leaving, s.leavingBodies);
+    for (Collider* c : s.leaving) RemoveCollider(*c);
+    for (RigidBody* b : s.leavingBodies) RemoveBody(*b);
     Flush();
     for (auto& j : s.joints) BuildJoint(s, *j);
     SyncCompoundChildren(s);
