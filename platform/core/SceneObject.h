@@ -76,14 +76,15 @@ private:
     void RefreshActiveInHierarchy();
     Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
 
+    // The flags every step asks about sit beside the layer, ahead of the transform.
     World* world_;
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
     int triggerStayListeners_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool survives_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
     int scene_ = 0;
     std::size_t slot_ = 0;  // index in the world's object list
 };

@@ -108,23 +108,25 @@ private:
     void Update() const;
     std::vector<Transform*>& Siblings() const;
 
+    // What walks up the hierarchy each step (parent, change stamps, dirty flag) shares the first
+    // cache line; the world matrix and its inverse, read less often, come last.
     SceneObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    Vector3 localPosition_{0};
-    Quaternion localRotation_{1, 0, 0, 0};
-    Vector3 localScale_{1};
-
-    mutable bool dirty_ = true;
-    mutable Matrix4 world_{1};
-    mutable Vector3 worldPosition_{0};
-    mutable Quaternion worldRotation_{1, 0, 0, 0};
-    mutable Vector3 worldScale_{1};
-    mutable Matrix4 inverse_{1};
-    mutable bool inverseStale_ = true;
     // Stamps from one counter shared by every transform, so a stamp never repeats.
     std::uint64_t stamp_;
     std::uint64_t scaleStamp_;
+    mutable bool dirty_ = true;
+    mutable bool inverseStale_ = true;
+    Vector3 localPosition_{0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1};
+    std::vector<Transform*> children_;
+
+    mutable Vector3 worldPosition_{0};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1};
+    mutable Matrix4 world_{1};
+    mutable Matrix4 inverse_{1};
 };
 
 }  // namespace platform

@@ -238,6 +238,7 @@ void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     b.outside = b.kinematic && b.body->gridOnly;
     const Transform& t = b.body->transform();
     b.lastPosition = t.position();
+    if (b.outside && !wasOutside) b.pushedPose = b.rb->getWorldTransform();  // until it next moves
     if (!b.outside) {
         if (wasOutside) {  // its transform led while it was out: Bullet starts from there
             SyncChildren(s, b);
@@ -382,7 +383,7 @@ void BuildJoint(Simulation& s, JointState& js) {
         js.carrier = a;
         js.carried = b;
         // Where the two are now in Bullet (the carrier's last step), as a weld built now would hold.
-        const btTransform carrier = a->rb->getWorldTransform() * a->offset.inverse();
+        const btTransform carrier = a->pushedPose * a->offset.inverse();
         const btTransform held = b->rb->getWorldTransform() * b->offset.inverse();
         js.carriedLocal = carrier.inverse() * held;
         return;
@@ -535,14 +536,19 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
         if (!b.rb) continue;
         if (!b.outside) ApplyBodySettings(s, b, gravity, false);  // settings matter only in Bullet
         const Transform& t = *b.xf;
-        if (t.version() != b.writtenVersion) {
+        const std::uint64_t version = t.version();
+        if (version != b.writtenVersion) {
             const btTransform pose = ObjectPose(t) * b.offset;
-            b.rb->setWorldTransform(pose);
-            if (!b.kinematic) b.rb->setInterpolationWorldTransform(pose);
-            // Awake, so the step's own bounds pass places it in the broadphase: a second pass here
-            // would sort every moved hand of a crowd against its neighbours twice.
-            b.rb->activate(true);
-            b.writtenVersion = t.version();
+            b.writtenVersion = version;
+            if (b.outside) {
+                b.pushedPose = pose;  // Bullet never sees it; a weld built now starts from here
+            } else {
+                b.rb->setWorldTransform(pose);
+                if (!b.kinematic) b.rb->setInterpolationWorldTransform(pose);
+                // Awake, so the step's own bounds pass places it in the broadphase: a second pass
+                // here would sort every moved hand of a crowd against its neighbours twice.
+                b.rb->activate(true);
+            }
         }
         if (b.outside) {
             const Vector3 p = t.position();

@@ -44,82 +44,83 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransf
 // Tags on Bullet objects' user index: what their user pointer is.
 enum OwnerKind : int { kOwnerCollider = 1, kOwnerBody = 2 };
 
-struct ColliderState {
+// Laid out for the step: what every step reads of every collider (edits, the world shape, the
+// grid) comes first and fits two cache lines; the Bullet side and the rest follow.
+struct alignas(64) ColliderState {
     Collider* collider = nullptr;
-    Ref<Collider> ref;
     Transform* xf = nullptr;  // the collider's transform and object, looked up once
     SceneObject* owner = nullptr;
-    std::uint32_t serial = 0;
-    bool removed = false;  // out of the simulation; kept until its last contacts are reported
-    std::uint64_t removedEpoch = 0;
-    bool trigger = false;
-    bool controller = false;
-
-    // Attachment.
-    Ref<RigidBody> attached;
     BodyState* body = nullptr;  // the built body whose shape holds this collider (solid only)
     Transform* parentSeen = nullptr;
-    bool needsResolve = true;
-    bool needsShape = true;
-
+    std::uint64_t scaleVersion = 0;  // the transform's scale version the shape was last checked at
+    std::uint64_t shapeVersion = 0;  // the transform's version the world shape was made at
     // Cached settings, compared each step to see edits.
-    int layer = 0;
     Vector4 params{0};
     Vector3 center{0};
     Vector3 scale{1};
-    ColliderShape local;
+    int layer = 0;
+    std::uint32_t serial = 0;
+    bool trigger = false;
+    bool controller = false;
+    bool removed = false;  // out of the simulation; kept until its last contacts are reported
+    bool needsResolve = true;
+    bool needsShape = true;
+    bool inBullet = false;
+    bool needsReAdd = false;
     IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
+    Ref<RigidBody> attached;
+    Ref<Collider> ref;
+
+    std::uint64_t removedEpoch = 0;
+    std::size_t slot = 0;  // index in the live list
+    ColliderShape local;
 
     // Bullet: the shape in the object's scale; a static solid collider or a controller has its own
     // object in the world; a trigger's object stays outside it (rays only).
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
-    bool inBullet = false;
     std::uint64_t bulletVersion = 0;  // transform version the Bullet object was placed from
-    bool needsReAdd = false;
-    std::size_t slot = 0;                                 // index in the live list
     btTransform childLocal = btTransform::getIdentity();  // in its body's object space (compound child)
     int childIndex = -1;
 
     // World shape for triggers and queries.
-    std::uint64_t shapeVersion = 0;
-    std::uint64_t scaleVersion = 0;  // the transform's scale version the shape was last checked at
     ColliderShape world;
 
     std::uint32_t layerBit() const { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 };
 
-struct BodyState {
+// Like ColliderState, what every step reads of every body comes first.
+struct alignas(64) BodyState {
     RigidBody* body = nullptr;
-    Ref<RigidBody> ref;
     Transform* xf = nullptr;  // the body's transform, looked up once
-    std::uint32_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;
-    std::vector<ColliderState*> solids;  // in compound child order
-    std::vector<ColliderState*> attachedAll;
-    btTransform offset = btTransform::getIdentity();  // object pose * offset = body pose
+    Transform* parentSeen = nullptr;
+    std::uint64_t writtenVersion = 0;
+    Vector3 stepStartVelocity{0};
+    Vector3 lastPosition{0};  // an outside body's, for its velocity
     bool inWorld = false;
     bool outside = false;  // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
-
     // Applied settings.
-    float mass = -1;
     bool kinematic = false;
     bool kinematicContacts = false;  // as the broadphase last sorted it
     bool gravity = true;
     FreezeAxes constraints = FreezeAxes::None;
+    float mass = -1;
     float drag = -1, angularDrag = -1;
     std::uint32_t layerBits = 0, collideMask = 0;
-
-    std::uint64_t writtenVersion = 0;
-    std::size_t slot = 0;
-    Transform* parentSeen = nullptr;
+    std::uint32_t serial = 0;
     int depth = 0;
-    Vector3 stepStartVelocity{0};
-    Vector3 lastPosition{0};  // an outside body's, for its velocity
+
+    Ref<RigidBody> ref;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderState*> solids;  // in compound child order
+    std::vector<ColliderState*> attachedAll;
+    btTransform offset = btTransform::getIdentity();      // object pose * offset = body pose
+    btTransform pushedPose = btTransform::getIdentity();  // an outside body's pose at the last step
+    std::size_t slot = 0;
 };
 
 struct JointState {
