@@ -53,7 +53,9 @@ void TriggerGrid::Fill(Bucket& g, const std::vector<std::uint32_t>& members) {
         else entries += static_cast<std::size_t>(TriggerGridCellCount(cells_[i].mn, cells_[i].mx));
     }
     std::uint32_t buckets = 64;
-    while (buckets < entries * 2) buckets <<= 1;
+    // About one bucket for every two entries: a crowd puts several parts in each cell, so buckets
+    // still outnumber occupied cells, and the counts stay small enough to sit in the cache.
+    while (buckets * 2 < entries) buckets <<= 1;
     g.mask = buckets - 1;
     g.start.assign(buckets + 1, 0);
     auto each = [&](const Cells& c, auto&& f) {
