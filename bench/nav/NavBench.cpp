@@ -1,14 +1,16 @@
 // Cost of the crowd per frame: N stickmen chasing two leaders that run circles round a 60 x 60 m
 // level with ten boxes, each stickman aiming for its own spot around its leader, as a race does.
-// Reported per avoidance quality, since that is what a level trades for speed.
+// Reported per avoidance quality, since that is what a level trades for speed, with the crowds'
+// own update and the navigation module's work around it apart.
+#include "bench/BenchClock.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/Navigation.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -68,12 +70,16 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
         retarget();
         world.Tick(1 / 60.f);
     }
-    double seconds = 0;
+    Navigation& nav = world.Module<Navigation>();
+    nav.profileClock = bench::NowMs;
+    double ms = 0, crowdMs = 0, ownMs = 0;
     for (auto _ : state) {
         retarget();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::NowMs();
         world.Tick(1 / 60.f);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ms += bench::NowMs() - t0;
+        crowdMs += nav.lastProfile().crowdMs;
+        ownMs += nav.lastProfile().ownMs;
     }
     int onPath = 0;
     for (const Follower& f : crowd) onPath += f.agent->hasPath() && !f.agent->pathPending();
@@ -103,7 +109,10 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
             }
     }
     state.counters["overlap_pairs"] = overlaps / 2;
-    state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = ms / frames;
+    state.counters["detour_ms"] = crowdMs / frames;
+    state.counters["module_ms"] = ownMs / frames;
     state.counters["on_path_pct"] = 100.0 * onPath / n;
 }
 BENCHMARK(BM_CrowdFollowingTwoLeaders)

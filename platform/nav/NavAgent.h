@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct dtCrowdAgentParams;
+
 namespace platform {
 
 class NavMesh;
@@ -72,7 +74,8 @@ public:
     /// Placed in a crowd.
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
 
-    /// Applies changed settings (speed, radius, ...) to the crowd; done each frame anyway.
+    /// Applies changed settings (speed, radius, ...) to the crowd; the navigation step does so
+    /// each frame for an agent whose settings differ from those it applied last.
     void ApplySettings();
 
     void OnEnabled() override;
@@ -97,7 +100,24 @@ private:
     float bestRemaining_ = 1e30f;      // closest it has come since the destination was given
     float stalled_ = 0;                // seconds without getting closer
     std::uint64_t placedVersion_ = 0;  // transform version after the agent last placed its object
-    std::uint64_t settingsHash_ = 0;
+    // Where the agent last put its object, and whether it has since it got on its mesh: an agent
+    // the crowd neither moved nor turned leaves its object alone.
+    Vector3 placedAt_{0};
+    bool placed_ = false;
+
+    /// The settings as the crowd has them: the navigation step compares them with the public
+    /// fields, and only a change is worked out again and handed to the crowd.
+    struct Settings {
+        float speed, acceleration, radius, height, neighbourRange;
+        AvoidanceQuality avoidance;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings Current() const { return {speed, acceleration, radius, height, neighbourRange, avoidance}; }
+    Settings applied_{};
+    mutable unsigned reported_ = 0;  // fields already reported out of range, one bit each
+    /// The crowd's parameters for the current settings (those out of range reported once).
+    dtCrowdAgentParams Params() const;
+    float AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const;
 };
 
 }  // namespace platform
