@@ -34,11 +34,18 @@ Vector3 LeaderAt(int leader, double t) {
     return {std::cos(a) * 18.0f, 0, std::sin(a) * 18.0f};
 }
 
-}  // namespace
+/// Followers' settings beyond their avoidance, as a template gives them.
+struct FollowerSettings {
+    const char* name;
+    AvoidanceQuality avoidance;
+    float neighbourRange, pathOptimizationRange;
+    bool optimizeTopology;
+    float separationWeight = 2.0f;
+};
+const FollowerSettings kToday{"today", AvoidanceQuality::Low, 3.0f, 30.0f, true};
 
-static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
+void RunFollowers(benchmark::State& state, int n, const FollowerSettings& settings) {
     Log::SetConsoleEnabled(false);
-    const int n = static_cast<int>(state.range(0));
     World world;
     auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
     mesh->maxAgentRadius = 0.3f;
@@ -58,7 +65,11 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
         auto* a = o.AddComponent<NavAgent>();
         a->radius = 0.3f;
         a->speed = 5.0f;
-        a->avoidance = static_cast<AvoidanceQuality>(state.range(1));
+        a->avoidance = settings.avoidance;
+        a->neighbourRange = settings.neighbourRange;
+        a->pathOptimizationRange = settings.pathOptimizationRange;
+        a->optimizeTopology = settings.optimizeTopology;
+        a->separationWeight = settings.separationWeight;
         const float angle = world.random.Range(0.0f, 2 * math::kPi);
         const float r = world.random.Range(0.75f, 1.25f) + std::sqrt(static_cast<float>(n)) * 0.1f;
         crowd.push_back({a, leader, {std::cos(angle) * r, 0, std::sin(angle) * r}});
@@ -115,9 +126,48 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
     state.counters["module_ms"] = ownMs / frames;
     state.counters["on_path_pct"] = 100.0 * onPath / n;
 }
+
+}  // namespace
+
+static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
+    FollowerSettings s = kToday;
+    s.avoidance = static_cast<AvoidanceQuality>(state.range(1));
+    RunFollowers(state, static_cast<int>(state.range(0)), s);
+}
 BENCHMARK(BM_CrowdFollowingTwoLeaders)
     ->ArgsProduct({{100, 500, 1000, 2000}, {0, 1, 2, 3}})
     ->ArgNames({"agents", "avoidance"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+// What the followers' other settings cost and how crowd-like they leave them, on low avoidance.
+const FollowerSettings kVariants[] = {
+    kToday,
+    {"neighbours_2r", AvoidanceQuality::Low, 2.0f, 30.0f, true},
+    {"neighbours_2.5r", AvoidanceQuality::Low, 2.5f, 30.0f, true},
+    {"straighten_10r", AvoidanceQuality::Low, 3.0f, 10.0f, true},
+    {"straighten_off", AvoidanceQuality::Low, 3.0f, 0.0f, true},
+    {"topology_off", AvoidanceQuality::Low, 3.0f, 30.0f, false},
+    {"straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false},
+    {"neighbours_2r_straighten_10r_topology_off", AvoidanceQuality::Low, 2.0f, 10.0f, false},
+    {"no_avoidance_separation_4", AvoidanceQuality::None, 3.0f, 30.0f, true, 4.0f},
+    {"no_avoidance_separation_8", AvoidanceQuality::None, 3.0f, 30.0f, true, 8.0f},
+    {"no_avoidance_separation_8_straighten_off_topology_off", AvoidanceQuality::None, 3.0f, 0.0f, false,
+     8.0f},
+    {"separation_4_straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false, 4.0f},
+    {"separation_6_straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false, 6.0f},
+    {"no_avoidance_separation_16_straighten_off_topology_off", AvoidanceQuality::None, 3.0f, 0.0f, false,
+     16.0f},
+};
+
+static void BM_FollowerSettings(benchmark::State& state) {
+    const FollowerSettings& s = kVariants[state.range(1)];
+    state.SetLabel(s.name);
+    RunFollowers(state, static_cast<int>(state.range(0)), s);
+}
+BENCHMARK(BM_FollowerSettings)
+    ->ArgsProduct({{1000, 2000}, benchmark::CreateDenseRange(0, std::size(kVariants) - 1, 1)})
+    ->ArgNames({"agents", "variant"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 

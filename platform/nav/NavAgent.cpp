@@ -19,7 +19,10 @@ PLATFORM_COMPONENT(NavAgent) {
         .Field("baseOffset", &NavAgent::baseOffset)
         .Field("updateRotation", &NavAgent::updateRotation)
         .Field("avoidance", &NavAgent::avoidance)
-        .Field("neighbourRange", &NavAgent::neighbourRange);
+        .Field("neighbourRange", &NavAgent::neighbourRange)
+        .Field("pathOptimizationRange", &NavAgent::pathOptimizationRange)
+        .Field("optimizeTopology", &NavAgent::optimizeTopology)
+        .Field("separationWeight", &NavAgent::separationWeight);
 }
 
 namespace {
@@ -36,7 +39,15 @@ NavAgent::~NavAgent() = default;
 
 namespace {
 // The fields checked against their range, one bit each in `NavAgent::reported_`.
-enum : unsigned { kRadius = 1, kHeight = 2, kAcceleration = 4, kSpeed = 8, kNeighbourRange = 16 };
+enum : unsigned {
+    kRadius = 1,
+    kHeight = 2,
+    kAcceleration = 4,
+    kSpeed = 8,
+    kNeighbourRange = 16,
+    kOptimization = 32,
+    kSeparation = 64
+};
 }  // namespace
 
 float NavAgent::AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const {
@@ -56,10 +67,13 @@ dtCrowdAgentParams NavAgent::Params() const {
     p.maxSpeed = AtLeast(kSpeed, "speed", speed, 0.0f, "the agent stands");
     p.collisionQueryRange = p.radius * AtLeast(kNeighbourRange, "neighbourRange", neighbourRange, 1.0f,
                                                "neighbours are looked for within 1 radius");
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 2;
-    p.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.pathOptimizationRange = p.radius * AtLeast(kOptimization, "pathOptimizationRange",
+                                                 pathOptimizationRange, 0.0f, "the path is not straightened");
+    p.separationWeight = AtLeast(kSeparation, "separationWeight", separationWeight, 0.0f,
+                                 "it does not step away from neighbours");
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+    if (p.pathOptimizationRange > 0) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (optimizeTopology) p.updateFlags |= DT_CROWD_OPTIMIZE_TOPO;
     if (avoidance != AvoidanceQuality::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(avoidance) - 1);

@@ -40,6 +40,14 @@ public:
     /// Neighbours are looked for within this many radii: further sees crowds coming sooner, costs
     /// more and, in dense crowds, crowds out the nearest ones. [>= 1]
     float neighbourRange = 3.0f;
+    /// Straightens its path toward corners it can see within this many radii, each frame; 0 never
+    /// (it walks the corridor its path search gave, corner to corner). [>= 0]
+    float pathOptimizationRange = 30.0f;
+    /// Now and then looks for a shorter way through the polygons just ahead.
+    bool optimizeTopology = true;
+    /// How hard it steps away from the neighbours it stands too close to (cheap, unlike
+    /// avoidance, which steers around them before they meet). [>= 0]
+    float separationWeight = 2.0f;
 
     NavAgent();
     ~NavAgent() override;
@@ -108,11 +116,16 @@ private:
     /// The settings as the crowd has them: the navigation step compares them with the public
     /// fields, and only a change is worked out again and handed to the crowd.
     struct Settings {
-        float speed, acceleration, radius, height, neighbourRange;
+        float speed, acceleration, radius, height, neighbourRange, pathOptimizationRange, separationWeight;
         AvoidanceQuality avoidance;
+        bool optimizeTopology;
         bool operator==(const Settings&) const = default;
     };
-    Settings Current() const { return {speed, acceleration, radius, height, neighbourRange, avoidance}; }
+    Settings Current() const {
+        return {speed,           acceleration,          radius,           height,
+                neighbourRange,  pathOptimizationRange, separationWeight, avoidance,
+                optimizeTopology};
+    }
     Settings applied_{};
     mutable unsigned reported_ = 0;  // fields already reported out of range, one bit each
     /// The crowd's parameters for the current settings (those out of range reported once).

@@ -287,16 +287,34 @@ TEST_F(NavTest, SettingsOutOfRangeAreReportedOnceAndClamped) {
     a.radius = -1;
     a.neighbourRange = 0.5f;
     a.speed = -2;
+    a.pathOptimizationRange = -3;
     a.SetDestination({5, 0, 0});
     world.Run(1.0f);
     EXPECT_TRUE(log.Contains("Stickman: NavAgent: radius is -1, below 0.01"));
     EXPECT_EQ(log.Count(LogLevel::Warning, "radius is"), 1);
     EXPECT_TRUE(log.Contains("Stickman: NavAgent: neighbourRange is 0.5, below 1"));
     EXPECT_TRUE(log.Contains("Stickman: NavAgent: speed is -2, below 0; the agent stands"));
+    EXPECT_TRUE(log.Contains("Stickman: NavAgent: pathOptimizationRange is -3, below 0"));
     EXPECT_LT(math::Distance(a.transform().position(), {0, 0, 0}), 0.05f);
     a.speed = 3;
     world.Run(3.0f);
     // A 1 cm agent brakes late and overshoots a little, but it gets there.
     EXPECT_TRUE(a.hasArrived());
     EXPECT_LT(math::Distance(a.transform().position(), {5, 0, 0}), 0.6f);
+}
+
+TEST_F(NavTest, AnAgentThatNeverStraightensItsPathStillGoesAroundAWall) {
+    MakeMesh({Ground(), Wall()});
+    NavAgent& a = MakeAgent({-5, 0, -5}, 0.3f);
+    a.pathOptimizationRange = 0;
+    a.optimizeTopology = false;
+    a.SetDestination({5, 0, -5});
+    float furthest = -100;
+    for (int i = 0; i < 60 * 10 && !a.hasArrived(); ++i) {
+        world.Tick(1 / 60.f);
+        furthest = std::max(furthest, a.transform().position().z);
+    }
+    EXPECT_TRUE(a.hasArrived());
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, -5}), 0.1f);
+    EXPECT_GT(furthest, 4.0f);  // round the end of the wall, not through it
 }
