@@ -115,6 +115,7 @@ void NavAgent::Detach() {
     }
     crowdIndex_ = -1;
     mesh_.Reset();
+    hasRequestedOnMesh_ = false;
 }
 
 void NavAgent::RequestTarget() {
@@ -125,6 +126,8 @@ void NavAgent::RequestTarget() {
     Vector3 p;
     if (!m.Nearest(destination_, ref, p)) return;
     requested_ = destination_;
+    requestedOnMesh_ = p;
+    hasRequestedOnMesh_ = true;
     arrived_ = false;
     bestRemaining_ = 1e30f;
     stalled_ = 0;

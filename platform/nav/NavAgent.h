@@ -100,7 +100,9 @@ private:
     Ref<NavMesh> mesh_;
     int crowdIndex_ = -1;
     Vector3 destination_{0};
-    Vector3 requested_{0};  // destination last given to the crowd
+    Vector3 requested_{0};             // destination last given to the crowd
+    Vector3 requestedOnMesh_{0};       // the mesh point nearest to it, on this mesh ...
+    bool hasRequestedOnMesh_ = false;  // ... once looked up
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool arrived_ = false;

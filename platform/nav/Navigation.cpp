@@ -140,8 +140,14 @@ void Navigation::Frame(float dt) {
                 crowd->resetMoveTarget(a->crowdIndex_);
             }
         } else {
-            a->remainingDistance_ = math::Distance(Vector3(ag.npos[0], ag.npos[1], ag.npos[2]),
-                                                   mesh->NearestPoint(a->requested_));
+            // Arrived, stopped or without a way there: straight to the goal's mesh point, which
+            // stays where it is until the destination changes (no mesh query each frame).
+            if (!a->hasRequestedOnMesh_) {
+                a->requestedOnMesh_ = mesh->NearestPoint(a->requested_);
+                a->hasRequestedOnMesh_ = true;
+            }
+            a->remainingDistance_ =
+                math::Distance(Vector3(ag.npos[0], ag.npos[1], ag.npos[2]), a->requestedOnMesh_);
         }
     }
     if (profileClock) {
