@@ -158,6 +158,12 @@ const FollowerSettings kVariants[] = {
     {"separation_6_straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false, 6.0f},
     {"no_avoidance_separation_16_straighten_off_topology_off", AvoidanceQuality::None, 3.0f, 0.0f, false,
      16.0f},
+    {"neighbours_2r_separation_4_straighten_off_topology_off", AvoidanceQuality::Low, 2.0f, 0.0f, false,
+     4.0f},
+    {"neighbours_2r_separation_6_straighten_off_topology_off", AvoidanceQuality::Low, 2.0f, 0.0f, false,
+     6.0f},
+    {"neighbours_2.5r_separation_3_straighten_off_topology_off", AvoidanceQuality::Low, 2.5f, 0.0f, false,
+     3.0f},
 };
 
 static void BM_FollowerSettings(benchmark::State& state) {
