@@ -44,7 +44,9 @@ struct FollowerSettings {
 };
 const FollowerSettings kToday{"today", AvoidanceQuality::Low, 3.0f, 30.0f, true};
 
-void RunFollowers(benchmark::State& state, int n, const FollowerSettings& settings) {
+/// `leadersStop`: after the warm-up the leaders stand where they are, and so, soon, do their crowds.
+void RunFollowers(benchmark::State& state, int n, const FollowerSettings& settings,
+                  bool leadersStop = false) {
     Log::SetConsoleEnabled(false);
     World world;
     auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
@@ -74,17 +76,25 @@ void RunFollowers(benchmark::State& state, int n, const FollowerSettings& settin
         const float r = world.random.Range(0.75f, 1.25f) + std::sqrt(static_cast<float>(n)) * 0.1f;
         crowd.push_back({a, leader, {std::cos(angle) * r, 0, std::sin(angle) * r}});
     }
+    double leaderTime = 0;
     const auto retarget = [&] {
-        for (Follower& f : crowd) f.agent->SetDestination(LeaderAt(f.leader, world.time.time) + f.spot);
+        for (Follower& f : crowd) f.agent->SetDestination(LeaderAt(f.leader, leaderTime) + f.spot);
     };
     for (int i = 0; i < 120; ++i) {  // the crowd gets going before the clock runs
+        leaderTime = world.time.time;
         retarget();
         world.Tick(1 / 60.f);
     }
+    if (leadersStop)  // ... and gathers round the stopped leaders
+        for (int i = 0; i < 360; ++i) {
+            retarget();
+            world.Tick(1 / 60.f);
+        }
     Navigation& nav = world.Module<Navigation>();
     nav.profileClock = bench::NowMs;
     double ms = 0, crowdMs = 0, ownMs = 0;
     for (auto _ : state) {
+        if (!leadersStop) leaderTime = world.time.time;
         retarget();
         const double t0 = bench::NowMs();
         world.Tick(1 / 60.f);
@@ -165,6 +175,18 @@ const FollowerSettings kVariants[] = {
     {"neighbours_2.5r_separation_3_straighten_off_topology_off", AvoidanceQuality::Low, 2.5f, 0.0f, false,
      3.0f},
 };
+
+// The same crowds standing round their stopped leaders: what standing agents cost.
+static void BM_CrowdStandingRoundTwoLeaders(benchmark::State& state) {
+    FollowerSettings s = kToday;
+    s.avoidance = static_cast<AvoidanceQuality>(state.range(1));
+    RunFollowers(state, static_cast<int>(state.range(0)), s, true);
+}
+BENCHMARK(BM_CrowdStandingRoundTwoLeaders)
+    ->ArgsProduct({{1000, 2000}, {1}})
+    ->ArgNames({"agents", "avoidance"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 static void BM_FollowerSettings(benchmark::State& state) {
     const FollowerSettings& s = kVariants[state.range(1)];
