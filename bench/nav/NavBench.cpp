@@ -1,14 +1,16 @@
 // Cost of the crowd per frame: N stickmen chasing two leaders that run circles round a 60 x 60 m
 // level with ten boxes, each stickman aiming for its own spot around its leader, as a race does.
-// Reported per avoidance quality, since that is what a level trades for speed.
+// Reported per avoidance quality, since that is what a level trades for speed, with the crowds'
+// own update and the navigation module's work around it apart.
+#include "bench/BenchClock.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/Navigation.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -32,11 +34,20 @@ Vector3 LeaderAt(int leader, double t) {
     return {std::cos(a) * 18.0f, 0, std::sin(a) * 18.0f};
 }
 
-}  // namespace
+/// Followers' settings beyond their avoidance, as a template gives them.
+struct FollowerSettings {
+    const char* name;
+    AvoidanceQuality avoidance;
+    float neighbourRange, pathOptimizationRange;
+    bool optimizeTopology;
+    float separationWeight = 2.0f;
+};
+const FollowerSettings kToday{"today", AvoidanceQuality::Low, 3.0f, 30.0f, true};
 
-static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
+/// `leadersStop`: after the warm-up the leaders stand where they are, and so, soon, do their crowds.
+void RunFollowers(benchmark::State& state, int n, const FollowerSettings& settings,
+                  bool leadersStop = false) {
     Log::SetConsoleEnabled(false);
-    const int n = static_cast<int>(state.range(0));
     World world;
     auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
     mesh->maxAgentRadius = 0.3f;
@@ -56,24 +67,40 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
         auto* a = o.AddComponent<NavAgent>();
         a->radius = 0.3f;
         a->speed = 5.0f;
-        a->avoidance = static_cast<AvoidanceQuality>(state.range(1));
+        a->avoidance = settings.avoidance;
+        a->neighbourRange = settings.neighbourRange;
+        a->pathOptimizationRange = settings.pathOptimizationRange;
+        a->optimizeTopology = settings.optimizeTopology;
+        a->separationWeight = settings.separationWeight;
         const float angle = world.random.Range(0.0f, 2 * math::kPi);
         const float r = world.random.Range(0.75f, 1.25f) + std::sqrt(static_cast<float>(n)) * 0.1f;
         crowd.push_back({a, leader, {std::cos(angle) * r, 0, std::sin(angle) * r}});
     }
+    double leaderTime = 0;
     const auto retarget = [&] {
-        for (Follower& f : crowd) f.agent->SetDestination(LeaderAt(f.leader, world.time.time) + f.spot);
+        for (Follower& f : crowd) f.agent->SetDestination(LeaderAt(f.leader, leaderTime) + f.spot);
     };
     for (int i = 0; i < 120; ++i) {  // the crowd gets going before the clock runs
+        leaderTime = world.time.time;
         retarget();
         world.Tick(1 / 60.f);
     }
-    double seconds = 0;
+    if (leadersStop)  // ... and gathers round the stopped leaders
+        for (int i = 0; i < 360; ++i) {
+            retarget();
+            world.Tick(1 / 60.f);
+        }
+    Navigation& nav = world.Module<Navigation>();
+    nav.profileClock = bench::NowMs;
+    double ms = 0, crowdMs = 0, ownMs = 0;
     for (auto _ : state) {
+        if (!leadersStop) leaderTime = world.time.time;
         retarget();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::NowMs();
         world.Tick(1 / 60.f);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ms += bench::NowMs() - t0;
+        crowdMs += nav.lastProfile().crowdMs;
+        ownMs += nav.lastProfile().ownMs;
     }
     int onPath = 0;
     for (const Follower& f : crowd) onPath += f.agent->hasPath() && !f.agent->pathPending();
@@ -103,12 +130,72 @@ static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
             }
     }
     state.counters["overlap_pairs"] = overlaps / 2;
-    state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = ms / frames;
+    state.counters["detour_ms"] = crowdMs / frames;
+    state.counters["module_ms"] = ownMs / frames;
     state.counters["on_path_pct"] = 100.0 * onPath / n;
+}
+
+}  // namespace
+
+static void BM_CrowdFollowingTwoLeaders(benchmark::State& state) {
+    FollowerSettings s = kToday;
+    s.avoidance = static_cast<AvoidanceQuality>(state.range(1));
+    RunFollowers(state, static_cast<int>(state.range(0)), s);
 }
 BENCHMARK(BM_CrowdFollowingTwoLeaders)
     ->ArgsProduct({{100, 500, 1000, 2000}, {0, 1, 2, 3}})
     ->ArgNames({"agents", "avoidance"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+// What the followers' other settings cost and how crowd-like they leave them, on low avoidance.
+const FollowerSettings kVariants[] = {
+    kToday,
+    {"neighbours_2r", AvoidanceQuality::Low, 2.0f, 30.0f, true},
+    {"neighbours_2.5r", AvoidanceQuality::Low, 2.5f, 30.0f, true},
+    {"straighten_10r", AvoidanceQuality::Low, 3.0f, 10.0f, true},
+    {"straighten_off", AvoidanceQuality::Low, 3.0f, 0.0f, true},
+    {"topology_off", AvoidanceQuality::Low, 3.0f, 30.0f, false},
+    {"straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false},
+    {"neighbours_2r_straighten_10r_topology_off", AvoidanceQuality::Low, 2.0f, 10.0f, false},
+    {"no_avoidance_separation_4", AvoidanceQuality::None, 3.0f, 30.0f, true, 4.0f},
+    {"no_avoidance_separation_8", AvoidanceQuality::None, 3.0f, 30.0f, true, 8.0f},
+    {"no_avoidance_separation_8_straighten_off_topology_off", AvoidanceQuality::None, 3.0f, 0.0f, false,
+     8.0f},
+    {"separation_4_straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false, 4.0f},
+    {"separation_6_straighten_off_topology_off", AvoidanceQuality::Low, 3.0f, 0.0f, false, 6.0f},
+    {"no_avoidance_separation_16_straighten_off_topology_off", AvoidanceQuality::None, 3.0f, 0.0f, false,
+     16.0f},
+    {"neighbours_2r_separation_4_straighten_off_topology_off", AvoidanceQuality::Low, 2.0f, 0.0f, false,
+     4.0f},
+    {"neighbours_2r_separation_6_straighten_off_topology_off", AvoidanceQuality::Low, 2.0f, 0.0f, false,
+     6.0f},
+    {"neighbours_2.5r_separation_3_straighten_off_topology_off", AvoidanceQuality::Low, 2.5f, 0.0f, false,
+     3.0f},
+};
+
+// The same crowds standing round their stopped leaders: what standing agents cost.
+static void BM_CrowdStandingRoundTwoLeaders(benchmark::State& state) {
+    FollowerSettings s = kToday;
+    s.avoidance = static_cast<AvoidanceQuality>(state.range(1));
+    RunFollowers(state, static_cast<int>(state.range(0)), s, true);
+}
+BENCHMARK(BM_CrowdStandingRoundTwoLeaders)
+    ->ArgsProduct({{1000, 2000}, {1}})
+    ->ArgNames({"agents", "avoidance"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+static void BM_FollowerSettings(benchmark::State& state) {
+    const FollowerSettings& s = kVariants[state.range(1)];
+    state.SetLabel(s.name);
+    RunFollowers(state, static_cast<int>(state.range(0)), s);
+}
+BENCHMARK(BM_FollowerSettings)
+    ->ArgsProduct({{1000, 2000}, benchmark::CreateDenseRange(0, std::size(kVariants) - 1, 1)})
+    ->ArgNames({"agents", "variant"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 

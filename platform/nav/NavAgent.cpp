@@ -1,12 +1,11 @@
 #include "platform/nav/NavAgent.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshImpl.h"
 #include "platform/nav/Navigation.h"
-
-#include <cstring>
 
 namespace platform {
 
@@ -20,7 +19,10 @@ PLATFORM_COMPONENT(NavAgent) {
         .Field("baseOffset", &NavAgent::baseOffset)
         .Field("updateRotation", &NavAgent::updateRotation)
         .Field("avoidance", &NavAgent::avoidance)
-        .Field("neighbourRange", &NavAgent::neighbourRange);
+        .Field("neighbourRange", &NavAgent::neighbourRange)
+        .Field("pathOptimizationRange", &NavAgent::pathOptimizationRange)
+        .Field("optimizeTopology", &NavAgent::optimizeTopology)
+        .Field("separationWeight", &NavAgent::separationWeight);
 }
 
 namespace {
@@ -35,39 +37,48 @@ dtCrowdAgent* AgentOf(const Ref<NavMesh>& mesh, int index) {
 NavAgent::NavAgent() = default;
 NavAgent::~NavAgent() = default;
 
-static dtCrowdAgentParams ParamsOf(const NavAgent& a) {
-    dtCrowdAgentParams p{};
-    p.radius = std::max(a.radius, 0.01f);
-    p.height = std::max(a.height, 0.01f);
-    p.maxAcceleration = std::max(a.acceleration, 0.0f);
-    p.maxSpeed = std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * std::max(a.neighbourRange, 1.0f);
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 2;
-    p.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
-    if (a.avoidance != AvoidanceQuality::None) {
-        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidance) - 1);
-    }
-    return p;
+namespace {
+// The fields checked against their range, one bit each in `NavAgent::reported_`.
+enum : unsigned {
+    kRadius = 1,
+    kHeight = 2,
+    kAcceleration = 4,
+    kSpeed = 8,
+    kNeighbourRange = 16,
+    kOptimization = 32,
+    kSeparation = 64
+};
+}  // namespace
+
+float NavAgent::AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const {
+    if (value >= low) return value;  // also false for a field that is not a number
+    if (!(reported_ & bit))
+        ReportOutOfRange(*this, field, fmt::format("is {}, below {}; {}", value, low, instead));
+    reported_ |= bit;
+    return low;
 }
 
-static std::uint64_t HashOf(const dtCrowdAgentParams& p) {
-    const float f[] = {p.radius,
-                       p.height,
-                       p.maxAcceleration,
-                       p.maxSpeed,
-                       p.collisionQueryRange,
-                       static_cast<float>(p.updateFlags),
-                       static_cast<float>(p.obstacleAvoidanceType)};
-    std::uint64_t h = 1469598103934665603ull;
-    for (float v : f) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        h = (h ^ bits) * 1099511628211ull;
+dtCrowdAgentParams NavAgent::Params() const {
+    dtCrowdAgentParams p{};
+    p.radius = AtLeast(kRadius, "radius", radius, 0.01f, "the agent is 1 cm wide");
+    p.height = AtLeast(kHeight, "height", height, 0.01f, "the agent is 1 cm tall");
+    p.maxAcceleration =
+        AtLeast(kAcceleration, "acceleration", acceleration, 0.0f, "the agent keeps its speed");
+    p.maxSpeed = AtLeast(kSpeed, "speed", speed, 0.0f, "the agent stands");
+    p.collisionQueryRange = p.radius * AtLeast(kNeighbourRange, "neighbourRange", neighbourRange, 1.0f,
+                                               "neighbours are looked for within 1 radius");
+    p.pathOptimizationRange = p.radius * AtLeast(kOptimization, "pathOptimizationRange",
+                                                 pathOptimizationRange, 0.0f, "the path is not straightened");
+    p.separationWeight = AtLeast(kSeparation, "separationWeight", separationWeight, 0.0f,
+                                 "it does not step away from neighbours");
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+    if (p.pathOptimizationRange > 0) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (optimizeTopology) p.updateFlags |= DT_CROWD_OPTIMIZE_TOPO;
+    if (avoidance != AvoidanceQuality::None) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(avoidance) - 1);
     }
-    return h;
+    return p;
 }
 
 void NavAgent::Attach(NavMesh& mesh) {
@@ -76,7 +87,7 @@ void NavAgent::Attach(NavMesh& mesh) {
     dtPolyRef ref = 0;
     Vector3 p;
     if (!m.Nearest(transform().position() - Vector3(0, baseOffset, 0), ref, p)) return;
-    const dtCrowdAgentParams params = ParamsOf(*this);
+    const dtCrowdAgentParams params = Params();
     const int index = m.crowd->addAgent(&p.x, &params);
     if (index < 0) {
         Log::Warning("{}: the navigation crowd is full ({} agents); raise the mesh's maxAgents", DebugName(),
@@ -85,7 +96,8 @@ void NavAgent::Attach(NavMesh& mesh) {
     }
     mesh_.Reset(&mesh);
     crowdIndex_ = index;
-    settingsHash_ = HashOf(params);
+    applied_ = Current();
+    placed_ = false;
     m.members.push_back(this);
     if (m.byIndex.size() <= static_cast<std::size_t>(index)) m.byIndex.resize(index + 1, nullptr);
     m.byIndex[index] = this;
@@ -103,6 +115,7 @@ void NavAgent::Detach() {
     }
     crowdIndex_ = -1;
     mesh_.Reset();
+    hasRequestedOnMesh_ = false;
 }
 
 void NavAgent::RequestTarget() {
@@ -113,6 +126,8 @@ void NavAgent::RequestTarget() {
     Vector3 p;
     if (!m.Nearest(destination_, ref, p)) return;
     requested_ = destination_;
+    requestedOnMesh_ = p;
+    hasRequestedOnMesh_ = true;
     arrived_ = false;
     bestRemaining_ = 1e30f;
     stalled_ = 0;
@@ -184,11 +199,10 @@ bool NavAgent::pathPending() const {
 }
 
 void NavAgent::ApplySettings() {
-    if (!AgentOf(mesh_, crowdIndex_)) return;
-    const dtCrowdAgentParams params = ParamsOf(*this);
-    const std::uint64_t hash = HashOf(params);
-    if (hash == settingsHash_) return;
-    settingsHash_ = hash;
+    const Settings now = Current();
+    if (now == applied_ || !AgentOf(mesh_, crowdIndex_)) return;
+    applied_ = now;
+    const dtCrowdAgentParams params = Params();
     mesh_->impl().crowd->updateAgentParameters(crowdIndex_, &params);
 }
 

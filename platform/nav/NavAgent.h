@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct dtCrowdAgentParams;
+
 namespace platform {
 
 class NavMesh;
@@ -38,6 +40,14 @@ public:
     /// Neighbours are looked for within this many radii: further sees crowds coming sooner, costs
     /// more and, in dense crowds, crowds out the nearest ones. [>= 1]
     float neighbourRange = 3.0f;
+    /// Straightens its path toward corners it can see within this many radii, each frame; 0 never
+    /// (it walks the corridor its path search gave, corner to corner). [>= 0]
+    float pathOptimizationRange = 30.0f;
+    /// Now and then looks for a shorter way through the polygons just ahead.
+    bool optimizeTopology = true;
+    /// How hard it steps away from the neighbours it stands too close to (cheap, unlike
+    /// avoidance, which steers around them before they meet). [>= 0]
+    float separationWeight = 2.0f;
 
     NavAgent();
     ~NavAgent() override;
@@ -72,7 +82,8 @@ public:
     /// Placed in a crowd.
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
 
-    /// Applies changed settings (speed, radius, ...) to the crowd; done each frame anyway.
+    /// Applies changed settings (speed, radius, ...) to the crowd; the navigation step does so
+    /// each frame for an agent whose settings differ from those it applied last.
     void ApplySettings();
 
     void OnEnabled() override;
@@ -89,7 +100,9 @@ private:
     Ref<NavMesh> mesh_;
     int crowdIndex_ = -1;
     Vector3 destination_{0};
-    Vector3 requested_{0};  // destination last given to the crowd
+    Vector3 requested_{0};             // destination last given to the crowd
+    Vector3 requestedOnMesh_{0};       // the mesh point nearest to it, on this mesh ...
+    bool hasRequestedOnMesh_ = false;  // ... once looked up
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool arrived_ = false;
@@ -97,7 +110,29 @@ private:
     float bestRemaining_ = 1e30f;      // closest it has come since the destination was given
     float stalled_ = 0;                // seconds without getting closer
     std::uint64_t placedVersion_ = 0;  // transform version after the agent last placed its object
-    std::uint64_t settingsHash_ = 0;
+    // Where the agent last put its object, and whether it has since it got on its mesh: an agent
+    // the crowd neither moved nor turned leaves its object alone.
+    Vector3 placedAt_{0};
+    bool placed_ = false;
+
+    /// The settings as the crowd has them: the navigation step compares them with the public
+    /// fields, and only a change is worked out again and handed to the crowd.
+    struct Settings {
+        float speed, acceleration, radius, height, neighbourRange, pathOptimizationRange, separationWeight;
+        AvoidanceQuality avoidance;
+        bool optimizeTopology;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings Current() const {
+        return {speed,           acceleration,          radius,           height,
+                neighbourRange,  pathOptimizationRange, separationWeight, avoidance,
+                optimizeTopology};
+    }
+    Settings applied_{};
+    mutable unsigned reported_ = 0;  // fields already reported out of range, one bit each
+    /// The crowd's parameters for the current settings (those out of range reported once).
+    dtCrowdAgentParams Params() const;
+    float AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const;
 };
 
 }  // namespace platform

@@ -74,6 +74,7 @@ NavMesh* Navigation::MeshAt(const Vector3& p) const {
 void Navigation::Frame(float dt) {
     (void)world_;
     if (dt <= 0) return;
+    const double t0 = profileClock ? profileClock() : 0;
     // Agents waiting for a mesh get on; agents their game code moved are put where they now stand.
     for (NavAgent* a : agents_) {
         if (!a->isOnNavMesh()) {
@@ -83,27 +84,46 @@ void Navigation::Frame(float dt) {
         if (a->transform().version() != a->placedVersion_) a->Warp(a->transform().position());
         a->ApplySettings();
     }
+    const double t1 = profileClock ? profileClock() : 0;
     for (NavMesh* m : meshes_)
         if (m->isBuilt()) m->impl().crowd->update(dt, nullptr);
+    const double t2 = profileClock ? profileClock() : 0;
 
+    // The mesh's crowd is looked up again only when the next agent stands on another mesh.
+    NavMesh* mesh = nullptr;
+    dtCrowd* crowd = nullptr;
+    const std::vector<NavAgent*>* byIndex = nullptr;
     for (NavAgent* a : agents_) {
         if (!a->isOnNavMesh()) continue;
-        dtCrowd& crowd = *a->mesh_->impl().crowd;
-        dtCrowdAgent& ag = *crowd.getEditableAgent(a->crowdIndex_);
-        Transform& t = a->transform();
-        const Vector3 pos(ag.npos[0], ag.npos[1] + a->baseOffset, ag.npos[2]);
-        Quaternion rot = t.rotation();
+        if (NavMesh* m = a->mesh_.Get(); m != mesh) {
+            mesh = m;
+            crowd = m->impl().crowd;
+            byIndex = &m->impl().byIndex;
+        }
+        dtCrowdAgent& ag = *crowd->getEditableAgent(a->crowdIndex_);
         const Vector3 flat(ag.vel[0], 0, ag.vel[2]);
-        if (a->updateRotation && math::SqrMagnitude(flat) > 1e-4f)
-            rot = math::RotateTowards(rot, math::LookRotation(flat), a->angularSpeed * dt);
-        t.SetPositionAndRotation(pos, rot);
-        a->placedVersion_ = t.version();
+        const bool turns = a->updateRotation && math::SqrMagnitude(flat) > 1e-4f;
+        const Vector3 pos(ag.npos[0], ag.npos[1] + a->baseOffset, ag.npos[2]);
+        // An agent the crowd neither moved nor turned leaves its object (and whatever mirrors it) alone.
+        if (turns || !a->placed_ || pos != a->placedAt_) {
+            Transform& t = a->transform();
+            Quaternion rot = t.rotation();
+            if (turns) rot = math::RotateTowards(rot, math::LookRotation(flat), a->angularSpeed * dt);
+            t.SetPositionAndRotation(pos, rot);
+            a->placedVersion_ = t.version();
+            a->placedAt_ = pos;
+            a->placed_ = true;
+        }
 
         if (!a->hasDestination_) {
             a->remainingDistance_ = 0;
-        } else if (a->pathPending()) {
-            // Keeps the last known value until the path is found.
-        } else if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+            continue;
+        }
+        const unsigned char state = ag.targetState;
+        if (state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || ag.targetReplan) {
+            // The path is still being searched: keeps the last known value until it is found.
+        } else if (state == DT_CROWDAGENT_TARGET_VALID) {
             a->remainingDistance_ = PathLength(ag);
             // Progress: an agent that stops getting closer near its goal is held back by walls or by
             // others (a target on the mesh's edge lies inside the agent's own clearance).
@@ -115,14 +135,24 @@ void Navigation::Frame(float dt) {
             }
             const bool held = a->stalled_ >= kStallSeconds && a->remainingDistance_ <= 2 * ag.params.radius;
             if (a->remainingDistance_ <= std::max(a->stoppingDistance, kArrived) || held ||
-                ArrivedByContact(ag, a->mesh_->impl().byIndex, crowd, a->requested_)) {
+                ArrivedByContact(ag, *byIndex, *crowd, a->requested_)) {
                 a->arrived_ = true;
-                crowd.resetMoveTarget(a->crowdIndex_);
+                crowd->resetMoveTarget(a->crowdIndex_);
             }
         } else {
-            a->remainingDistance_ = math::Distance(Vector3(ag.npos[0], ag.npos[1], ag.npos[2]),
-                                                   a->mesh_->NearestPoint(a->requested_));
+            // Arrived, stopped or without a way there: straight to the goal's mesh point, which
+            // stays where it is until the destination changes (no mesh query each frame).
+            if (!a->hasRequestedOnMesh_) {
+                a->requestedOnMesh_ = mesh->NearestPoint(a->requested_);
+                a->hasRequestedOnMesh_ = true;
+            }
+            a->remainingDistance_ =
+                math::Distance(Vector3(ag.npos[0], ag.npos[1], ag.npos[2]), a->requestedOnMesh_);
         }
+    }
+    if (profileClock) {
+        const double t3 = profileClock();
+        profile_ = {t2 - t1, (t1 - t0) + (t3 - t2)};
     }
 }
 

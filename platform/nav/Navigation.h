@@ -4,12 +4,21 @@
 
 #include "platform/core/World.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
 
 class NavMesh;
 class NavAgent;
+
+/// Where the last navigation step's time went, in milliseconds (with a profile clock only).
+struct NavFrameProfile {
+    /// The crowds' own update (steering, avoidance, moving the agents).
+    double crowdMs = 0;
+    /// The module's work around it: settings, getting on meshes, placing objects, arrivals.
+    double ownMs = 0;
+};
 
 class Navigation : public WorldModule {
 public:
@@ -28,7 +37,12 @@ public:
     void RemoveAgent(NavAgent& agent);
     const std::vector<NavAgent*>& agents() const { return agents_; }
 
+    /// Milliseconds from some fixed point; when set (benchmarks), each step is timed.
+    std::function<double()> profileClock;
+    const NavFrameProfile& lastProfile() const { return profile_; }
+
 private:
+    NavFrameProfile profile_;
     World& world_;
     std::vector<NavMesh*> meshes_;
     std::vector<NavAgent*> agents_;

@@ -246,3 +246,75 @@ TEST_F(NavTest, DestroyingTheMeshLeavesItsAgentsWaiting) {
     EXPECT_FALSE(a.isOnNavMesh());
     EXPECT_EQ(a.velocity(), Vector3(0));
 }
+
+TEST_F(NavTest, AStandingAgentLeavesItsObjectAloneAndChangedSettingsTakeEffect) {
+    MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({0, 0, 0}, 0.3f);
+    world.Run(0.5f);
+    // Nothing moves it: its object is not written (nothing mirroring it has work to do).
+    const auto version = a.transform().version();
+    world.Run(0.5f);
+    EXPECT_EQ(a.transform().version(), version);
+
+    // The game moves the object: the agent stands where it was put, and stays put.
+    a.transform().SetPosition({3, 0, 3});
+    world.Tick(1 / 60.f);
+    EXPECT_LT(math::Distance(a.transform().position(), {3, 0, 3}), 0.05f);
+    const auto moved = a.transform().version();
+    world.Run(0.3f);
+    EXPECT_EQ(a.transform().version(), moved);
+
+    // A new speed takes effect while it walks, and so does a new base offset while it stands.
+    a.speed = 1;
+    a.acceleration = 100;
+    a.SetDestination({-7, 0, 3});
+    world.Run(1.0f);
+    EXPECT_NEAR(a.transform().position().x, 2, 0.1f);
+    a.speed = 4;
+    world.Run(1.0f);
+    EXPECT_NEAR(a.transform().position().x, -2, 0.15f);
+    world.Run(3.0f);
+    ASSERT_TRUE(a.hasArrived());
+    a.baseOffset = 0.5f;
+    world.Tick(1 / 60.f);
+    EXPECT_NEAR(a.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(NavTest, SettingsOutOfRangeAreReportedOnceAndClamped) {
+    LogCapture log;
+    MakeMesh({Ground()});
+    NavAgent& a = MakeAgent({0, 0, 0});
+    a.radius = -1;
+    a.neighbourRange = 0.5f;
+    a.speed = -2;
+    a.pathOptimizationRange = -3;
+    a.SetDestination({5, 0, 0});
+    world.Run(1.0f);
+    EXPECT_TRUE(log.Contains("Stickman: NavAgent: radius is -1, below 0.01"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "radius is"), 1);
+    EXPECT_TRUE(log.Contains("Stickman: NavAgent: neighbourRange is 0.5, below 1"));
+    EXPECT_TRUE(log.Contains("Stickman: NavAgent: speed is -2, below 0; the agent stands"));
+    EXPECT_TRUE(log.Contains("Stickman: NavAgent: pathOptimizationRange is -3, below 0"));
+    EXPECT_LT(math::Distance(a.transform().position(), {0, 0, 0}), 0.05f);
+    a.speed = 3;
+    world.Run(3.0f);
+    // A 1 cm agent brakes late and overshoots a little, but it gets there.
+    EXPECT_TRUE(a.hasArrived());
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, 0}), 0.6f);
+}
+
+TEST_F(NavTest, AnAgentThatNeverStraightensItsPathStillGoesAroundAWall) {
+    MakeMesh({Ground(), Wall()});
+    NavAgent& a = MakeAgent({-5, 0, -5}, 0.3f);
+    a.pathOptimizationRange = 0;
+    a.optimizeTopology = false;
+    a.SetDestination({5, 0, -5});
+    float furthest = -100;
+    for (int i = 0; i < 60 * 10 && !a.hasArrived(); ++i) {
+        world.Tick(1 / 60.f);
+        furthest = std::max(furthest, a.transform().position().z);
+    }
+    EXPECT_TRUE(a.hasArrived());
+    EXPECT_LT(math::Distance(a.transform().position(), {5, 0, -5}), 0.1f);
+    EXPECT_GT(furthest, 4.0f);  // round the end of the wall, not through it
+}
