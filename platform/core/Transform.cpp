@@ -13,16 +13,11 @@ namespace platform {
 const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_->lifeToken(); }
 std::string Transform::DebugName() const { return owner_->DebugName(); }
 
-namespace {
-// Placement changes in the order they happen. A plain counter: transforms belong to the thread
-// that runs their world, and 64 bits never wrap.
-std::uint64_t changeCounter = 0;
-}  // namespace
-
-Transform::Transform(SceneObject& owner) : owner_(&owner), stamp_(++changeCounter), scaleStamp_(stamp_) {}
+Transform::Transform(SceneObject& owner)
+    : owner_(&owner), stamp_(owner.world().NextTransformStamp()), scaleStamp_(stamp_) {}
 
 void Transform::MarkDirty() {
-    stamp_ = ++changeCounter;
+    stamp_ = owner_->world().NextTransformStamp();
     if (dirty_) return;
     dirty_ = true;
     // Children of a dirty transform are dirty already, so the walk stops there.

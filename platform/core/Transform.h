@@ -112,7 +112,7 @@ private:
     // cache line; the world matrix and its inverse, read less often, come last.
     SceneObject* owner_;
     Transform* parent_ = nullptr;
-    // Stamps from one counter shared by every transform, so a stamp never repeats.
+    // Stamps from the world's counter, so within a world a stamp never repeats.
     std::uint64_t stamp_;
     std::uint64_t scaleStamp_;
     mutable bool dirty_ = true;

@@ -158,6 +158,8 @@ public:
     void CancelInvoke(const Component& owner, const std::string* method);
     bool IsInvoking(const Component& owner, const std::string* method) const;
     std::vector<Transform*>& RootList() { return roots_; }
+    /// The next stamp for a changed transform of this world (they never repeat).
+    std::uint64_t NextTransformStamp() { return ++transformStamps_; }
     void Refresh(Component& c);
     void Register(Component& c);
     int routineCount() const { return static_cast<int>(routines_.size()); }
@@ -197,6 +199,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;
+    std::uint64_t transformStamps_ = 0;
     std::vector<Component*> frameList_;
     std::vector<Component*> physicsList_;
     std::vector<Ref<Component>> startQueue_;
