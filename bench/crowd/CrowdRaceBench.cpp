@@ -8,8 +8,7 @@
 
 #include "BareBaseline.h"
 #include "bench/BenchClock.h"
-#include "crowd/PlayerSignController.h"
-#include "game/GameLogicController.h"
+#include "bench/RaceCrowds.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/SceneLoader.h"
@@ -70,11 +69,7 @@ struct Race {
         world->Module<SceneLoader>().LoadScene("crowd_test");
         world->Tick(1.0f / 60);
         loadMs = NowMs() - t0;  // the level and its first frame
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()}) {
-            leader->crowdLimit = std::max(leader->crowdLimit, perTeam);  // the game stops at 1 000
-            leader->AddFollowers(perTeam - static_cast<int>(leader->followers.size()));
-        }
+        bench::GrowCrowds(perTeam);
         world->Module<PhysicsWorld>().profileClock = NowMs;
         // Past the start: the crowds have spread round their leaders and the leaders walk.
         world->Run(3.0f, 1.0f / 60);

@@ -5,9 +5,8 @@
 
 #include "app/devtools/Profiler.h"
 #include "bench/BenchClock.h"
-#include "crowd/PlayerSignController.h"
+#include "bench/RaceCrowds.h"
 #include "crowd/StickPilot.h"
-#include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
@@ -41,10 +40,8 @@ void BM_ProfilerCost(benchmark::State& state) {
     World& w = *world;
     w.Module<SceneLoader>().LoadScene("race3");
     StickPilot::EngageAll(w);
-    auto logic = Tovrin::Game::GameLogicController::Instance();
     Tovrin::Game::GameUIController::Instance()->StartGame();
-    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
-        while (static_cast<int>(leader->followers.size()) < 150) leader->AddOneFollower();
+    bench::GrowCrowds(150);
     w.Run(2.0f, 1.0f / 60);
 
     crowdrace::devtools::Profiler profiler(NowMs);

@@ -7,9 +7,8 @@
 #include "../crowd/BareBaseline.h"
 
 #include "bench/BenchClock.h"
-#include "crowd/PlayerSignController.h"
+#include "bench/RaceCrowds.h"
 #include "crowd/StickPilot.h"
-#include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
@@ -51,13 +50,9 @@ void BM_ShippedRace(benchmark::State& state) {
     World& w = *world;
     w.Module<SceneLoader>().LoadScene("race3");
     StickPilot::EngageAll(w);
-    auto logic = Tovrin::Game::GameLogicController::Instance();
     Tovrin::Game::GameUIController::Instance()->StartGame();
     const int perTeam = static_cast<int>(state.range(0));
-    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()}) {
-        leader->crowdLimit = std::max(leader->crowdLimit, perTeam);  // the game stops at 1 000
-        leader->AddFollowers(perTeam - static_cast<int>(leader->followers.size()));
-    }
+    bench::GrowCrowds(perTeam);
     PhysicsWorld& physics = w.Module<PhysicsWorld>();
     physics.profileClock = NowMs;
     w.Run(3.0f, 1.0f / 60);  // the crowds spread out behind their leaders

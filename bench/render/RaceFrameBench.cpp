@@ -5,7 +5,7 @@
 // as many shapes (compose each one's model matrix with GLM and store it), with the ratio.
 
 #include "bench/BenchClock.h"
-#include "crowd/PlayerSignController.h"
+#include "bench/RaceCrowds.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
@@ -75,8 +75,7 @@ void BM_ResultFrame(benchmark::State& state) {
     logic->timer->totalSecond = 4;
     Tovrin::Game::GameUIController::Instance()->StartGame();
     const int perTeam = static_cast<int>(state.range(0));
-    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
-        while (static_cast<int>(leader->followers.size()) < perTeam) leader->AddOneFollower();
+    bench::GrowCrowds(perTeam);
     bool decided = false;
     logic->OnGameSuccess.Subscribe(&decided, [&] { decided = true; });
     logic->OnGameFail.Subscribe(&decided, [&] { decided = true; });
@@ -102,8 +101,7 @@ void BM_RaceFrame(benchmark::State& state) {
     auto logic = Tovrin::Game::GameLogicController::Instance();
     Tovrin::Game::GameUIController::Instance()->StartGame();
     const int perTeam = static_cast<int>(state.range(0));
-    for (PlayerSignController* leader : {logic->player.Get(), logic->AIplayer.Get()})
-        while (static_cast<int>(leader->followers.size()) < perTeam) leader->AddOneFollower();
+    bench::GrowCrowds(perTeam);
     w.Run(6.0f, 1.0f / 60);  // the crowds run after their leaders, goods are carried, labels rise
 
     RenderModule& render = w.Module<RenderModule>();

@@ -18,11 +18,14 @@ Transform::Transform(SceneObject& owner)
 
 void Transform::MarkDirty() {
     stamp_ = owner_->world().NextTransformStamp();
-    if (dirty_) return;
+    if (!dirty_) MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     // Children of a dirty transform are dirty already, so the walk stops there.
     for (Transform* c : children_)
-        if (!c->dirty_) c->MarkDirty();
+        if (!c->dirty_) c->MarkSubtreeDirty();
 }
 
 void Transform::MarkScaleChanged() {

@@ -87,24 +87,23 @@ public:
 
     /// Changes whenever the world placement of this object changes (for modules that mirror it):
     /// the latest change stamp on the way up to the root, so moving a parent costs nothing per child.
-    std::uint64_t version() const {
-        std::uint64_t v = stamp_;
-        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->stamp_ ? v : p->stamp_;
-        return v;
-    }
+    std::uint64_t version() const { return LatestOnTheWayUp(&Transform::stamp_); }
     /// Changes whenever the world scale of this object may have changed (its own or a parent's
     /// scale, or a new parent); moves and turns leave it alone.
-    std::uint64_t scaleVersion() const {
-        std::uint64_t v = scaleStamp_;
-        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->scaleStamp_ ? v : p->scaleStamp_;
-        return v;
-    }
+    std::uint64_t scaleVersion() const { return LatestOnTheWayUp(&Transform::scaleStamp_); }
 
 private:
     friend class SceneObject;
     friend class World;
     void MarkDirty();
     void MarkScaleChanged();
+    /// This transform and every descendant not yet dirty (their stamps stay: versions look up).
+    void MarkSubtreeDirty();
+    std::uint64_t LatestOnTheWayUp(std::uint64_t Transform::*stamp) const {
+        std::uint64_t v = this->*stamp;
+        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->*stamp ? v : p->*stamp;
+        return v;
+    }
     void Update() const;
     std::vector<Transform*>& Siblings() const;
 

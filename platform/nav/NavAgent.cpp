@@ -192,10 +192,7 @@ void NavAgent::SetVelocity(const Vector3& v) {
 
 bool NavAgent::pathPending() const {
     const dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
-    if (!ag) return false;
-    return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || ag->targetReplan;
+    return ag && PathSearching(*ag);
 }
 
 void NavAgent::ApplySettings() {

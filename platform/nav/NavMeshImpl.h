@@ -33,4 +33,11 @@ struct NavMesh::Impl {
     bool Nearest(const Vector3& point, dtPolyRef& ref, Vector3& out) const;
 };
 
+/// Its path is still being searched (requested, queued, searched, or to be searched again).
+inline bool PathSearching(const dtCrowdAgent& ag) {
+    return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || ag.targetReplan;
+}
+
 }  // namespace platform

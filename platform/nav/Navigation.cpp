@@ -119,11 +119,9 @@ void Navigation::Frame(float dt) {
             a->remainingDistance_ = 0;
             continue;
         }
-        const unsigned char state = ag.targetState;
-        if (state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || ag.targetReplan) {
-            // The path is still being searched: keeps the last known value until it is found.
-        } else if (state == DT_CROWDAGENT_TARGET_VALID) {
+        if (PathSearching(ag)) {
+            // Keeps the last known value until the path is found.
+        } else if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
             a->remainingDistance_ = PathLength(ag);
             // Progress: an agent that stops getting closer near its goal is held back by walls or by
             // others (a target on the mesh's edge lies inside the agent's own clearance).

@@ -439,15 +439,15 @@ void BuildJoint(Simulation& s, JointState& js) {
     if (rbB) rbB->activate(true);
 }
 
-void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<RigidBody*>& leavingBodies) {
+void ReadEdits(Simulation& s) {
     // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
     // visited once a step, so the object being destroyed is noticed in the same pass.
-    leaving.clear();
-    leavingBodies.clear();
+    s.leaving.clear();
+    s.leavingBodies.clear();
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
         if (c.owner->isDestroying()) {
-            leaving.push_back(c.collider);
+            s.leaving.push_back(c.collider);
             continue;
         }
         Collider& col = *c.collider;
@@ -461,13 +461,11 @@ void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<Rigid
         const Transform& t = *c.xf;
         // Moves and turns leave the shape alone: only a scale that may have changed is read.
         const std::uint64_t scaleVersion = t.scaleVersion();
-        if (scaleVersion != c.scaleVersion || col.center != c.center || col.ShapeParameters() != c.params) {
-            c.scaleVersion = scaleVersion;
-            if (ScaleChanged(t.lossyScale(), c.scale) || col.center != c.center ||
-                col.ShapeParameters() != c.params) {
-                c.needsShape = true;
-                s.structureDirty = true;
-            }
+        const bool rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
+        c.scaleVersion = scaleVersion;
+        if (rescaled || col.center != c.center || col.ShapeParameters() != c.params) {
+            c.needsShape = true;
+            s.structureDirty = true;
         }
         if (t.parent() != c.parentSeen) {
             c.needsResolve = true;
@@ -483,7 +481,7 @@ void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<Rigid
     }
     for (auto& b : s.bodies) {
         if (b->body->sceneObject().isDestroying()) {
-            leavingBodies.push_back(b->body);
+            s.leavingBodies.push_back(b->body);
             continue;
         }
         if (b->rb &&

@@ -360,10 +360,10 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 // Keeping Bullet in step (BulletSync.cpp).
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
-/// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags).
-/// Edits since the last step, in one pass over the colliders and one over the bodies; those whose
-/// objects are being destroyed are listed in `leaving` and `leavingBodies` instead.
-void ReadEdits(Simulation& s, std::vector<Collider*>& leaving, std::vector<RigidBody*>& leavingBodies);
+/// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags), in one
+/// pass over the colliders and one over the bodies; those whose objects are being destroyed are
+/// listed in the simulation's `leaving` and `leavingBodies` instead.
+void ReadEdits(Simulation& s);
 void BuildJoint(Simulation& s, JointState& js);
 /// Compound children that moved within their body (of every body in Bullet's world, or of one).
 void SyncCompoundChildren(Simulation& s);

@@ -194,7 +194,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
     // 1. Edits made since the last step: shapes, triggers, layers, parents, settings. Objects
     // being destroyed leave now: their contacts end in this step, while they still exist.
-    ReadEdits(s, s.leaving, s.leavingBodies);
+    ReadEdits(s);
     for (Collider* c : s.leaving) RemoveCollider(*c);
     for (RigidBody* b : s.leavingBodies) RemoveBody(*b);
     Flush();

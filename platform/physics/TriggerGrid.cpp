@@ -13,9 +13,6 @@ void TriggerGrid::Begin(float cellSize) {
     valid_ = false;
 }
 
-// Cells are columns over the ground: crowds stand on it, so hashing height as well would put
-// nearly everything that stands on the floor into two cells (below and above y = 0) and make
-// every query look through both. Height is sorted out by the bounds test.
 namespace {
 // Bounds within ±1e6, a NaN taken as `whenNaN`; then floor without the library call.
 int CellOf(float v, float whenNaN, float inverseCellSize) {
@@ -26,6 +23,9 @@ int CellOf(float v, float whenNaN, float inverseCellSize) {
 }
 }  // namespace
 
+// Cells are columns over the ground: crowds stand on it, so hashing height as well would put
+// nearly everything that stands on the floor into two cells (below and above y = 0) and make
+// every query look through both. Height is sorted out by the bounds test.
 void TriggerGrid::CellRange(const Vector3& mn, const Vector3& mx, int lo[3], int hi[3]) const {
     // Broken (NaN) bounds span everything, so the proxy counts as large and is still met.
     for (int i = 0; i < 3; i += 2) {
