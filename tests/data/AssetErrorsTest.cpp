@@ -13,8 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -60,6 +60,29 @@ protected:
     }
     fs::path root;
 };
+
+/// "assets/<folder>/<name>.json: /<pointer>: expected <what>, got <found>": lower-case folder and
+/// name, a pointer without spaces, and some text on both sides of ", got".
+bool HasTheOneShape(const std::string& m) {
+    std::size_t i = 0;
+    const auto word = [&] {
+        const std::size_t from = i;
+        while (i < m.size() && m[i] >= 'a' && m[i] <= 'z') ++i;
+        return i > from;
+    };
+    const auto literal = [&](std::string_view text) {
+        if (m.compare(i, text.size(), text) != 0) return false;
+        i += text.size();
+        return true;
+    };
+    if (!literal("assets/") || !word() || !literal("/") || !word() || !literal(".json: /")) return false;
+    const std::size_t expected = m.find(": expected ", i);
+    if (expected == std::string::npos || m.find(' ', i) < expected) return false;
+    i = expected + std::string_view(": expected ").size();
+    const std::size_t got = m.rfind(", got ");
+    return got != std::string::npos && got > i && got + std::string_view(", got ").size() < m.size() &&
+           m.find('\n') == std::string::npos;
+}
 
 /// A tree of `depth` inverters around one idle task.
 std::string Nested(int depth) {
@@ -111,12 +134,11 @@ TEST_F(AssetErrors, EveryLoaderNamesFilePointerExpectedAndFound) {
         {"trees/syntax.json", R"({"root":)",
          "trees/syntax.json: /: expected JSON text, got a syntax error at line 1, column 9"},
     };
-    const std::regex shape(R"(^assets/[a-z]+/[a-z]+\.json: /[^ ]*: expected .+, got .+$)");
     for (const Case& c : cases) {
         Write(c.path, c.text);
         const std::string message = Refusal(c.path);
         EXPECT_EQ(message, std::string("assets/") + c.message);
-        EXPECT_TRUE(std::regex_match(message, shape)) << message;
+        EXPECT_TRUE(HasTheOneShape(message)) << message;
     }
 }
 
