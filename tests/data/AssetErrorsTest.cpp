@@ -8,6 +8,7 @@
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
+#include "tests/common/ScratchAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AssetErrors : public ::testing::Test {
+class AssetErrors : public ScratchAssets {
 protected:
-    void SetUp() override {
-        // One folder per test: ctest runs them side by side.
-        root = fs::temp_directory_path() /
-               ("crowd_asset_errors_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-               "assets";
-        fs::remove_all(root);
-        for (const char* dir : {"scenes", "trees", "anim"}) fs::create_directories(root / dir);
-        fs::copy_file(fs::path(CROWD_ASSETS_DIR) / "project.json", root / "project.json");
-        Resources::SetRoot(root.string());
-        ASSERT_TRUE(LoadGlobalProjectSettings());
-    }
-    void TearDown() override {
-        Resources::SetRoot(CROWD_ASSETS_DIR);
-        ProjectSettings::SetGlobal(ProjectSettings());
-        fs::remove_all(root.parent_path());
-    }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
     /// Loads the file as what its folder holds; the one error line it logged.
     std::string Refusal(const std::string& path) {
         LogCapture log;
@@ -58,7 +41,6 @@ protected:
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << path;
         return log.Lines().empty() ? std::string() : log.Lines()[0].text;
     }
-    fs::path root;
 };
 
 /// "assets/<folder>/<name>.json: /<pointer>: expected <what>, got <found>": lower-case folder and
