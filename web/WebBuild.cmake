@@ -170,6 +170,9 @@ function(_crowd_web_page name)
         "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
         "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/web/FileSizes.cmake
+        VERBATIM)
     # The page, its script, manifest and icons beside the program.
     file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/page/*")
     foreach(file IN LISTS page_files)

@@ -15,9 +15,10 @@ namespace platform {
 
 namespace {
 
+// clang-format off (JavaScript)
 // Makes a hidden canvas with a unique id; 0 when there is no page to put it on.
 EM_JS(int, crowdrace_make_capture_canvas, (int number), {
-    if (typeof document == = 'undefined') return 0;
+    if (!globalThis.document) return 0;
     var canvas = document.createElement('canvas');
     canvas.id = 'crowdrace-capture-' + number;
     canvas.style.display = 'none';
@@ -26,10 +27,11 @@ EM_JS(int, crowdrace_make_capture_canvas, (int number), {
 });
 
 EM_JS(void, crowdrace_drop_capture_canvas, (int number), {
-    if (typeof document == = 'undefined') return;
+    if (!globalThis.document) return;
     var canvas = document.getElementById('crowdrace-capture-' + number);
     if (canvas) canvas.remove();
 });
+// clang-format on
 
 class WebCaptureBackend : public RenderBackend {
 public:
