@@ -73,12 +73,6 @@ int DeckArena::IndexOf(const BaseController& carrier) const {
 }
 
 void DeckArena::OnCreate() {
-    // The race's menus and controller survive scene loads; the arena has its own screens.
-    std::vector<SceneObject*> survivors;
-    for (Transform* root : world().roots())
-        if (root->sceneObject().survivesSceneLoads()) survivors.push_back(&root->sceneObject());
-    for (SceneObject* o : survivors) world().Destroy(*o);
-
     const std::size_t n = carriers.size();
     tallies_.assign(n, {});
     lastCount_.assign(n, 0);
