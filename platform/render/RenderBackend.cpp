@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace platform {
@@ -42,6 +43,24 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("render: cannot write the picture '{}'", path);
+        return false;
+    }
+    return true;
+}
+
+bool WritePicture(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".jpg" && ext != ".jpeg") return WritePng(path, width, height, rgba);
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+        Log::Error("render: cannot write '{}': the picture has no pixels", path);
+        return false;
+    }
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), 92)) {
         Log::Error("render: cannot write the picture '{}'", path);
         return false;
     }

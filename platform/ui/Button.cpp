@@ -64,6 +64,12 @@ void Button::OnPointerRelease(Vector2 screen) {
     if (wasPressed && interactable && rt && rt->ContainsScreenPoint(screen)) Click();
 }
 
+Button* Button::FindShown(const World& world, const std::string& method) {
+    for (Button* b : world.FindObjectsOfType<Button>())
+        if (b->method == method && b->interactable && b->sceneObject().activeInHierarchy()) return b;
+    return nullptr;
+}
+
 void Button::Click() {
     onClick.Raise();
     if (method.empty()) return;
