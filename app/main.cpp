@@ -3,6 +3,7 @@
 // its last frame and a summary of what happened.
 #include "app/Demo.h"
 #include "app/HeadlessRun.h"
+#include "app/HostLoop.h"
 #include "app/RaceSession.h"
 #include "app/devtools/DevTools.h"
 
@@ -17,6 +18,7 @@
 #include "platform/nav/NavAgent.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Window.h"
+#include "platform/ui/RectTransform.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -29,6 +31,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -122,8 +126,9 @@ struct ModeRun {
     }
 };
 
-bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten, const ModeRun& run,
-                  const crowdrace::devtools::DevTools& dev) {
+// What happened, as --summary writes it (and the page reads it while the game runs).
+nlohmann::json MakeSummary(const Options& o, const World& world, RunLog& log, bool shotWritten,
+                           const ModeRun& run, const crowdrace::devtools::DevTools& dev) {
     log.Tally();
     nlohmann::json s;
     s["scene"] = o.scene;
@@ -151,6 +156,12 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
         s[run.mode->name()] = run.Block(world);
     }
     dev.AddToSummary(s);
+    return s;
+}
+
+bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten, const ModeRun& run,
+                  const crowdrace::devtools::DevTools& dev) {
+    const nlohmann::json s = MakeSummary(o, world, log, shotWritten, run, dev);
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
     if (!out) {
@@ -307,24 +318,64 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
-bool Set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
+// The window's frames, run by the host (HostLoop.h): everything they use lives on the heap.
+struct WindowRun {
+    const Options& o;
+    World& world;
+    RunLog& log;
+    crowdrace::devtools::DevTools& dev;
+    ModeRun& run;
+    std::shared_ptr<Window> window;
+    std::vector<WindowEvent> events;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    /// One frame: the window's events, then the world's step, drawn. False once the run is over.
+    bool Frame() {
+        bool running = true;
+        auto& input = world.Module<Input>();
+        events.clear();
+        window->PollEvents(events);
+        for (const WindowEvent& e : events) {
+            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
+            const bool pointer =
+                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
+            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
+            if (e.kind == WindowEvent::Kind::Quit ||
+                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape &&
+                 crowdrace::HostLetsPlayerQuit()))
+                running = false;
+            FeedInput(input, e);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        BeforeFrame(o, world, dev, run);
+        world.Tick(frame);  // draws and shows the frame at its last step
+        if (run.mode) run.mode->Frame(world);
+        log.Tally();
+        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
+        return running;
+    }
+
+    /// After the last frame: the picture and the summary asked for. The exit code.
+    int Finish() {
+        auto& render = world.Module<RenderModule>();
+        bool ok = true;
+        if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
+        if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
+        render.AttachBackend(nullptr);
+        dev.overlay().ReleaseWindow();
+        return ok ? 0 : kRuntimeFailure;
+    }
+};
 
 int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev, ModeRun& run) {
-#if !defined(__ANDROID__)
-    // Without a display the video layer would fall back to a window nobody sees and nobody can
-    // close: say so at once instead. A driver asked for by name is the caller's choice.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
-        std::fprintf(
-            stderr,
-            "crowdrace: no display here (DISPLAY and WAYLAND_DISPLAY are unset): run with --headless, "
-            "or in a virtual display (xvfb-run -a)\n");
+    std::string error;
+    if (!crowdrace::HostHasDisplay(error)) {
+        std::fprintf(stderr, "crowdrace: %s\n", error.c_str());
         return kRuntimeFailure;
     }
-#endif
-    std::string error;
     auto window = Window::Open("Crowd Race", kWidth, kHeight, &error);
     if (!window) {
         std::fprintf(stderr, "crowdrace: %s (use --headless where there is no display)\n", error.c_str());
@@ -344,38 +395,9 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     }
     if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
-    std::vector<WindowEvent> events;
-    auto last = std::chrono::steady_clock::now();
-    bool running = true;
-    while (running) {
-        events.clear();
-        window->PollEvents(events);
-        for (const WindowEvent& e : events) {
-            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
-            const bool pointer =
-                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
-            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
-            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
-            if (e.kind == WindowEvent::Kind::Quit ||
-                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
-                running = false;
-            FeedInput(input, e);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
-        last = now;
-        BeforeFrame(o, world, dev, run);
-        world.Tick(frame);  // draws and shows the frame at its last step
-        if (run.mode) run.mode->Frame(world);
-        log.Tally();
-        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
-    }
-    bool ok = true;
-    if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
-    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
-    render.AttachBackend(nullptr);
-    dev.overlay().ReleaseWindow();
-    return ok ? 0 : kRuntimeFailure;
+    auto frames = std::make_shared<WindowRun>(WindowRun{o, world, log, dev, run, std::move(window), {}});
+    return crowdrace::RunHostLoop([frames] { return frames->Frame(); },
+                                  [frames] { return frames->Finish(); });
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -475,16 +497,40 @@ std::string FindAssetRoot(const std::string& given, std::string& why, int& exitC
     return {};
 }
 
+// An active object for the page: its world position and, for a UI element, the screen pixels it
+// covers (x, y from the top-left corner, width, height). "" when none is shown.
+std::string DescribeObject(const World& world, const std::string& name) {
+    SceneObject* object = world.Find(name);
+    if (!object) return {};
+    const Vector3 p = object->transform().position();
+    nlohmann::json out = {{"position", {p.x, p.y, p.z}}};
+    if (auto* rect = object->GetComponent<RectTransform>(); rect && rect->rootCanvas()) {
+        const Rect r = rect->screenRect();
+        out["screen"] = {r.x, float(world.screen.height) - r.y - r.height, r.width, r.height};
+    }
+    return out.dump();
+}
+
+// What a run holds. On the heap: in a browser the window's frames run after main() has returned.
+struct Session {
+    Options o;
+    RunLog log;
+    std::unique_ptr<World> world;
+    std::unique_ptr<ModeRun> run;
+    std::unique_ptr<crowdrace::devtools::DevTools> dev;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto session = std::make_unique<Session>();
     CLI::App cli{"Crowd Race: a crowd race for one finger"};
     cli.footer(
         "Exit codes: 0 the run went as asked; 1 a runtime failure (a scene or the project settings that "
         "cannot be loaded, no display, a screenshot or summary that cannot be written, a mode that cannot "
         "come to its result, a cue of --until-cue that never played); 2 a usage error "
         "(an unknown option, a bad value, an output folder that does not exist).");
-    Options o;
+    Options& o = session->o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
     std::string assets;
     cli.add_option("--assets", assets,
@@ -582,9 +628,10 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
-    RunLog log;
+    RunLog& log = session->log;
     if (!LoadGlobalProjectSettings()) return kRuntimeFailure;
-    World world;
+    session->world = std::make_unique<World>();
+    World& world = *session->world;
     world.random.SetSeed(o.seed);
     Debug::SetDrawing(world, o.debugDraw);
     world.Module<Input>();  // first in every frame, so the scene reads this frame's pointer
@@ -592,14 +639,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
         return kRuntimeFailure;
     }
-    ModeRun run(world);
+    session->run = std::make_unique<ModeRun>(world);
+    ModeRun& run = *session->run;
     run.Follow(world, o.races == 0 && o.autoplay);
     o.dev.scene = o.scene == "demo" ? "" : o.scene;
-    crowdrace::devtools::DevTools dev(world, o.dev, NowMs);
+    session->dev = std::make_unique<crowdrace::devtools::DevTools>(world, o.dev, NowMs);
+    crowdrace::devtools::DevTools& dev = *session->dev;
     if (std::string bad; !dev.Check(bad)) {
         std::fprintf(stderr, "crowdrace: %s\n", bad.c_str());
         return kUsageError;
     }
+    // What the page asks the running game for (a browser's hooks; nothing on a desktop).
+    Session* live = session.get();
+    crowdrace::PageHooks hooks;
+    hooks.summary = [live] {
+        return MakeSummary(live->o, *live->world, live->log, false, *live->run, *live->dev).dump();
+    };
+    hooks.object = [live](const std::string& name) { return DescribeObject(*live->world, name); };
+    crowdrace::SetPageHooks(std::move(hooks));
     const int code = o.races > 0  ? RunRaces(o, world, log, dev, run)
                      : o.headless ? RunHeadless(o, world, log, dev, run)
                                   : RunWindow(o, world, log, dev, run);

@@ -165,7 +165,7 @@ function(_crowd_web_page name)
     set(library_funcs "${CMAKE_BINARY_DIR}/web-data/library-funcs.json")
     file(WRITE "${library_funcs}" "[\"\$autoResumeAudioContext\", \"\$dynCall\"]\n")
     target_link_options(${name} PRIVATE
-        -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web,node
+        -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web,node -sEXIT_RUNTIME=1
         "SHELL:--preload-file ${CROWD_ASSETS_DIR}@/assets"
         "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
         "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"

@@ -29,6 +29,15 @@
       var text = Module.UTF8ToString(Module._crowdrace_summary());
       return text ? JSON.parse(text) : null;
     },
+    /** An active object of the running scene by name or path: { position, screen? }, or null when
+     *  none is shown; screen is [x, y, width, height] in the canvas's pixels from its top-left. */
+    object: function (name) {
+      if (!window.Module || !Module.calledRun || !Module._crowdrace_object) return null;
+      var text = Module.UTF8ToString(Module.ccall('crowdrace_object', 'number', ['string'], [name]));
+      return text ? JSON.parse(text) : null;
+    },
+    /** Ends the run after the next frame (its --screenshot and --summary are written); see exited. */
+    quit: function () { if (window.Module && Module._crowdrace_quit) Module._crowdrace_quit(); },
     /** The bytes of a file the game wrote (a --screenshot or --summary), or null. */
     readFile: function (path) {
       try { return Module.FS.readFile(path); } catch (e) { return null; }
@@ -109,13 +118,13 @@
   document.addEventListener('visibilitychange', function () {
     if (!window.Module || !Module.calledRun) return;
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    // The frames are skipped (preMainLoop below), not the browser's loop stopped: a stopped loop
+    // would let the program end.
     hooks.paused = document.hidden;
     if (document.hidden) {
-      if (Module.pauseMainLoop) Module.pauseMainLoop();
       if (ctx && ctx.state === 'running') ctx.suspend();
-    } else {
-      if (Module.resumeMainLoop) Module.resumeMainLoop();
-      if (ctx && ctx.state === 'suspended') ctx.resume();
+    } else if (ctx && ctx.state === 'suspended') {
+      ctx.resume();
     }
   });
 
@@ -177,6 +186,7 @@
           function (e) { fail('The game could not start: ' + e.message); });
         return {};
       },
+      preMainLoop: function () { return !hooks.paused; },
       postMainLoop: function () {
         hooks.frames++;
         if (hooks.firstFrameAt === null) {
@@ -185,7 +195,15 @@
           resolveFirstFrame(hooks.firstFrameAt);
         }
       },
-      onExit: function (code) { resolveExit(code); },
+      onExit: function (code) {
+        // A run that ends badly says why, with the game's own last words.
+        if (code !== 0) {
+          var said = hooks.lines.filter(function (l) { return l.trim() !== ''; }).slice(-2).join(' ');
+          fail((hooks.firstFrameAt === null ? 'The game could not start' : 'The game stopped') +
+               ' (exit code ' + code + ')' + (said ? ': ' + said : '.'));
+        }
+        resolveExit(code);
+      },
       onAbort: function (what) { fail('The game stopped: ' + what); resolveExit(-1); },
       setStatus: function () {},
     };
