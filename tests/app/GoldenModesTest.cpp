@@ -53,9 +53,16 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
                             << " frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0x4d1872e764e32841ull},
-                                         Golden{"deck_arena", 0xc5d798e3f9745d4dull}),
+// The browser build's C library rounds the last bit of some sines and arc cosines otherwise than
+// the desktop's, so the arena's round ends elsewhere there (the runner's does not): it keeps its
+// own recorded end (tests/game/GoldenRaceTest.cpp says more).
+#if defined(__EMSCRIPTEN__)
+constexpr Golden kEnds[] = {{"runner1", 0x4d1872e764e32841ull}, {"deck_arena", 0xf173d1ec12bc4e1bull}};
+#else
+constexpr Golden kEnds[] = {{"runner1", 0x4d1872e764e32841ull}, {"deck_arena", 0xc5d798e3f9745d4dull}};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode, testing::ValuesIn(kEnds),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

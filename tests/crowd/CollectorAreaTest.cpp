@@ -86,7 +86,8 @@ TEST(CollectorArea, ScoreLabelsRiseApartAndFade) {
     for (int k = 0; k < 6; ++k) stage.car->AddHalfScoreItem(stage.Handed(40));
     int most = 0, labels = 0;
     bool faded = false;
-    std::vector<Transform*> seen;
+    // Labels are told apart by their objects' ids: a freed label's memory may hold the next one.
+    std::vector<std::uint64_t> seen;
     for (int frame = 0; frame < 60 * 5; ++frame) {
         if (frame == 54) stage.car->StartPopout();  // its goods land between the full-value ones
         stage.world.Tick(1.0f / 60.0f);
@@ -95,8 +96,9 @@ TEST(CollectorArea, ScoreLabelsRiseApartAndFade) {
             auto* text = t->sceneObject().GetComponent<Text>();
             auto* rect = t->sceneObject().GetComponent<RectTransform>();
             if (!text || !rect) continue;
-            if (std::find(seen.begin(), seen.end(), t) == seen.end()) {
-                seen.push_back(t);
+            const std::uint64_t id = t->sceneObject().InstanceId();
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                seen.push_back(id);
                 ++labels;
                 EXPECT_EQ(t->localPosition(), Vector3(0)) << "a label starts at the origin";
             }

@@ -77,10 +77,20 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
                               << e.playerTotal << ", rival " << e.rivalTotal << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
-                                         Golden{"race2", 1, 0x89706c3aa94dd235ull},
-                                         Golden{"race3", 1, 0xefaf07fe6ed34e7eull}),
+// The browser build's C library rounds the last bit of some arc cosines and sines otherwise than
+// the desktop's (the first turn of a crowd's agent, math::RotateTowards, already differs), so its
+// races end elsewhere from the same seed: it keeps its own recorded ends.
+#if defined(__EMSCRIPTEN__)
+constexpr Golden kEnds[] = {{"race1", 1, 0xacf5c5705e473926ull},
+                            {"race2", 1, 0x9ce95eab6b5b57e3ull},
+                            {"race3", 1, 0xb3522eca20824831ull}};
+#else
+constexpr Golden kEnds[] = {{"race1", 1, 0x2c68a96896621397ull},
+                            {"race2", 1, 0x89706c3aa94dd235ull},
+                            {"race3", 1, 0xefaf07fe6ed34e7eull}};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace, testing::ValuesIn(kEnds),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
