@@ -193,7 +193,9 @@ function(_crowd_web_program name kind label)
     if(kind STREQUAL "program")
         _crowd_web_page(${name})
     elseif(kind STREQUAL "test")
-        target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+        # Linked without binaryen's slower passes (-O1): the tests run in seconds either way, and
+        # twenty programs link in a fraction of the time.
+        target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -O1)
         if(name IN_LIST CROWD_WEB_SKIPPED_TESTS)
             return()
         endif()

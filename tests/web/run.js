@@ -10,7 +10,7 @@ const path = require('path');
 const browser = require('./browser');
 
 const filter = process.argv[2] || '';
-const PARALLEL = Number(process.env.CROWDRACE_WEB_PARALLEL || 3);
+const PARALLEL = Number(process.env.CROWDRACE_WEB_PARALLEL || 6);
 
 function withTimeout(promise, ms, name) {
   let timer;
