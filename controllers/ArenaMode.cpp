@@ -19,7 +19,7 @@ class ArenaMode : public GameMode {
 public:
     void Enter(World& world) override {
         arena_.Reset(DeckArena::Find(world));
-        if (!arena_) Log::Error("arena: the scene has no DeckArena: nobody can decide the round");
+        // A scene without it cannot decide: Stuck says so.
     }
 
     void Frame(World& world) override {
@@ -50,8 +50,11 @@ public:
 
     std::string Stuck(const World&) const override {
         if (!arena_ && !decided()) return "its DeckArena is gone: nobody can decide the round";
-        if (arena_ && !decided() && !(arena_->roundSeconds > 0 && std::isfinite(arena_->roundSeconds)))
-            return "its round lasts " + std::to_string(arena_->roundSeconds) + " s: the round cannot end";
+        if (arena_ && !decided() && !(arena_->roundSeconds > 0 && std::isfinite(arena_->roundSeconds))) {
+            char round[32];
+            std::snprintf(round, sizeof round, "%g", arena_->roundSeconds);
+            return "its round lasts " + std::string(round) + " s: the round cannot end";
+        }
         return {};
     }
     double TimeLimit(const World&) const override {

@@ -28,10 +28,7 @@ public:
     void Enter(World& world) override {
         world_ = &world;
         logic_ = GameLogicController::Instance();
-        if (!logic_) {
-            Log::Error("race: the scene has no GameLogicController: nobody can decide the race");
-            return;
-        }
+        if (!logic_) return;  // nobody can decide: Stuck says so
         logic_->OnGameSuccess.Subscribe(this, [this] { Decide("player"); });
         logic_->OnGameFail.Subscribe(this, [this] { Decide("rival"); });
     }

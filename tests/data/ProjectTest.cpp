@@ -29,8 +29,13 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
         {R"({"ignoreCollisions": [["Default"]]})",
          "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
         {R"({"buildScene": []})",
-         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, got "
+         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, menuModes, got "
          "\"buildScene\""},
+        {R"({"buildScenes": ["a"], "menuModes": [{"label": "Run", "scene": "b"}]})",
+         "p.json: /menuModes/0/scene: expected a scene of buildScenes, got \"b\""},
+        {R"({"menuModes": [{"label": "Run", "scene": "kept", "colour": "#fff"}]})",
+         "p.json: /menuModes/0/colour: expected one of label, scene, color, got \"colour\""},
+        {R"({"menuModes": [{"scene": "kept"}]})", "p.json: /menuModes/0: expected a label and a scene"},
     };
     for (const Case& c : cases) {
         ProjectSettings s;

@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
-                                         Golden{"race2", 1, 0x89706c3aa94dd235ull},
-                                         Golden{"race3", 1, 0x350eaa469f6efb71ull}),
+                         testing::Values(Golden{"race1", 1, 0xcf0e556c7fd5da13ull},
+                                         Golden{"race2", 1, 0xf12f3bf48a746739ull},
+                                         Golden{"race3", 1, 0xdc6e9e119dcc8ac5ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });

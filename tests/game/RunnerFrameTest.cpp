@@ -31,7 +31,7 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
     auto& scenes = world.Module<SceneLoader>();
     ASSERT_TRUE(scenes.LoadScene("race1"));
     world.Run(0.1f);
-    Button* toRunner = ButtonNamed(world, "RunnerButton");
+    Button* toRunner = ButtonNamed(world, "Runner1Button");
     ASSERT_NE(toRunner, nullptr);
     toRunner->Click();
     world.Run(0.1f);
