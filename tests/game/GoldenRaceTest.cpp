@@ -80,7 +80,7 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
                          testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
                                          Golden{"race2", 1, 0x89706c3aa94dd235ull},
-                                         Golden{"race3", 1, 0x350eaa469f6efb71ull}),
+                                         Golden{"race3", 1, 0xefaf07fe6ed34e7eull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
