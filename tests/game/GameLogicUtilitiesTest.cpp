@@ -1,4 +1,5 @@
 #include "game/GameLogicController.h"
+#include "kit/EasyLock.h"
 #include "platform/data/Clone.h"
 #include "platform/data/SceneLoader.h"
 #include "tests/formation/RunnerStage.h"
@@ -202,10 +203,11 @@ TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
     ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects": [
         {"name": "Rows", "id": "rows", "components": [{"$type": "GroupManager", "$id": "group"}]},
         {"name": "P0", "id": "p0"},
+        {"name": "CameraRig", "components": [{"$type": "EasyLock", "$id": "lock"}]},
         {"name": "GameLogic", "components": [{"$type": "GameLogicController",
             "holdTimer": 0.25, "isHolding": true, "path": ["#p0"], "pathPoint": [[1, 2], [3, 4]], "total": 7,
             "offset": [1, 2, 3], "mouseOrigin": [0, 1, 0], "mouseDirect": [0, 0, 1], "mouseCache": [2, 0, 0],
-            "directCache": [0, 3, 0], "cameraLock": "#p0", "startDirector": "#p0", "endDirector": "#rows",
+            "directCache": [0, 3, 0], "cameraLock": "#lock", "startDirector": "#p0", "endDirector": "#rows",
             "groupMgr": "#group"}]}]})",
                                                           "fields.json"));
     auto* logic = world.FindObjectOfType<GameLogicController>();
@@ -218,7 +220,8 @@ TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
     EXPECT_EQ(logic->total, 7);
     EXPECT_EQ(logic->offset, Vector3(1, 2, 3));
     EXPECT_EQ(logic->directCache, Vector3(0, 3, 0));
-    EXPECT_EQ(logic->cameraLock->name, "P0");
+    ASSERT_TRUE(logic->cameraLock);
+    EXPECT_EQ(logic->cameraLock->sceneObject().name, "CameraRig");
     EXPECT_EQ(logic->endDirector->name, "Rows");
     EXPECT_EQ(logic->groupMgr->sceneObject().name, "Rows");
 }
