@@ -67,6 +67,13 @@ TEST(BaseController, DeckSlotsFillRowsThenLayers) {
           {-1.25f, 0, 1.95f},
           {-0.15f, 0, 1.95f},
           {-1.25f, 0.75f, -0.55f}}},
+        // row x col is past the largest int: the layer is still one layer.
+        {"a grid of 65536 x 65536",
+         65536,
+         65536,
+         {0, 0, 0},
+         {1, 1, 1},
+         {{-32767.5f, 0, -32767.5f}, {-32766.5f, 0, -32767.5f}}},
     };
     for (const Case& c : cases) {
         DeckStage s;

@@ -3,6 +3,7 @@
 #include "DeckStage.h"
 
 #include "controllers/AIController.h"
+#include "controllers/ArenaPieces.h"
 #include "controllers/InputSysController.h"
 #include "controllers/IsCountOutBounds.h"
 #include "controllers/PlayerController.h"
@@ -274,4 +275,28 @@ TEST(IsCountOutBounds, FailsWithoutACarrierAndResetsItsBound) {
     task.OnReset();
     EXPECT_EQ(task.integer1.Value(), 0);
     EXPECT_EQ(task.operation, Tovrin::IsCountOutBounds::Operation::LessThan);
+}
+
+TEST(WoodSpawner, ABigPileIsLaidOverFramesAndAHugeOneIsCutToTheLimit) {
+    struct Case {
+        int count, pile;
+        int warnings;
+    };
+    const Case cases[] = {{20, 20, 0}, {100, 100, 0}, {2000000000, Tovrin::WoodSpawner::kMostPieces, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        DeckStage s;
+        LogCapture log;
+        SceneObject& pile = s.world.CreateObject("WoodPile");
+        auto* spawner = pile.AddComponent<Tovrin::WoodSpawner>();
+        spawner->wood = DeckStage::Template("templates/Wood");
+        spawner->count = c.count;
+        spawner->x_len = spawner->z_len = 20;
+        s.world.Tick(DeckStage::kFrame);
+        // Its start and its first frame.
+        EXPECT_LE(pile.transform().childCount(), 2 * Tovrin::WoodSpawner::kPiecesPerFrame);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "WoodPile"), c.warnings);
+        s.world.Run(c.pile / Tovrin::WoodSpawner::kPiecesPerFrame * DeckStage::kFrame + 0.1f);
+        EXPECT_EQ(spawner->FreeCount(), c.pile);
+    }
 }
