@@ -161,11 +161,16 @@ TEST(GameLogicUtilities, LipstickUsedTakesTheFormationRowByRowThenDeclaresTheWin
     EndOfRun e;
     e.FillTo(16);  // two full rows
     e.Frames(30);
+    Transform& first = *e.firstRow->GetChild(e.firstRow->childCount() - 1);  // the row empties from its end
     e.Start();
     EXPECT_TRUE(e.group->isInvisible);
     EXPECT_EQ(e.group->total, 8);
+    // The whole 240 degrees about z, not the shorter way back round to the same place.
+    e.ExpectPaths({{"turn", [&] { return GameTestWorld::Degrees(first.eulerAngles().z, -10); }, 0, 240, 0,
+                    0.3f, Ease::OutQuad, 0, 0.05f}},
+                  0.35f);
     // Row 0: eight lipsticks 0.1 s apart (0.8 s), then 0.75 s; row 1 the same; then the win.
-    e.world.Run(1.5f);
+    e.world.Run(1.5f - 0.35f);
     EXPECT_EQ(e.group->total, 8);
     e.world.Run(0.1f);
     EXPECT_EQ(e.group->total, 0);
