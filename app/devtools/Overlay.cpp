@@ -619,7 +619,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             SceneObject& o = t.sceneObject();
             if (o.isDestroying() || shown >= kMostShown) return;
             const bool matches = impl_->filter.empty() || o.name.find(impl_->filter) != std::string::npos ||
-                                 o.tag.find(impl_->filter) != std::string::npos;
+                                 o.tag.str().find(impl_->filter) != std::string::npos;
             if (!matches) {
                 for (Transform* child : t.children()) node(*child);
                 return;
@@ -631,7 +631,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             if (!o.activeInHierarchy())
                 ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             std::string label = o.name;
-            if (o.tag != "Untagged") label += "  #" + o.tag;
+            if (o.tag != "Untagged") label += "  #" + o.tag.str();
             const std::string& layer = world_.project.LayerToName(o.layer);
             if (o.layer != 0) label += "  [" + (layer.empty() ? std::to_string(o.layer) : layer) + "]";
             const bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", label.c_str());
