@@ -60,6 +60,12 @@ PLATFORM_COMPONENT(BaseController) {
     type.Method("HideEmoji", &BaseController::HideEmoji);
     type.Event("OnPutStep", &BaseController::OnPutStep);
     type.Event("OnPutAll", &BaseController::OnPutAll);
+    BaseController::ReflectState(type);
+}
+
+void BaseController::ReflectState(TypeBuilder<BaseController>& type) {
+    type.Field("pos", &BaseController::pos);
+    type.Field("rotateCamera", &BaseController::rotateCamera);
 }
 
 namespace Tovrin {
@@ -305,10 +311,12 @@ void BaseController::PutItemToAttacker(Transform& targetTran) {
     }
     sequence.OnComplete([self, handed] {
         if (!self) return;
+        // Listeners hear the end while the deck still lists what went.
+        self->OnPutAll.Raise(static_cast<int>(handed->size()));
+        if (!self) return;
         std::erase_if(self->deck, [&](const Ref<SceneObject>& d) {
             return !d || std::find(handed->begin(), handed->end(), d) != handed->end();
         });
-        self->OnPutAll.Raise(static_cast<int>(handed->size()));
         self->OnPutStep.Clear();
         self->OnPutAll.Clear();
     });

@@ -126,7 +126,12 @@ TEST(AIController, ForceRepalDropsTheDeckAndJumpsAside) {
     SceneObject& o = s.world.CreateObject("Bot");
     auto* c = o.AddComponent<Tovrin::AIController>();
     SceneObject& log = s.world.CreateObject("Log", &o.transform());
-    c->deck.emplace_back(&log);
+    // The character never stacks anything itself: the deck is hung the way the inspector does it.
+    const FieldInfo* deck = c->typeInfo().FindField("deck");
+    ASSERT_NE(deck, nullptr);
+    static_cast<std::vector<Ref<SceneObject>>*>(deck->address(static_cast<Component*>(c)))
+        ->emplace_back(&log);
+    EXPECT_EQ(c->GetDeckCount(), 1);
     s.Run(0.05f);
     c->ForceRepalDOJump();
     EXPECT_EQ(log.transform().parent(), nullptr);
@@ -180,7 +185,7 @@ TEST(PlayerController, ThrownBackTiltedAboutWorldX) {
         {"from -z: along +z, 30 degrees up", {0, 1, -2}, {0, s30, c30}},
         {"from +z: along -z, 30 degrees down", {0, 1, 2}, {0, -s30, -c30}},
         {"from -x: level along +x", {-2, 1, 0}, {1, 0, 0}},
-        {"from straight above: back from its facing (-z), tilted as any -z push", {0, 5, 0}, {0, -s30, -c30}},
+        {"from straight above: no way away along the ground, no push", {0, 5, 0}, {0, 0, 0}},
     };
     for (const Case& k : cases) {
         DeckStage s(false);

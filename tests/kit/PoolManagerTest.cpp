@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/data/Clone.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ using Brisel::PoolManager;
 
 namespace {
 
-struct PoolWorld {
-    World world;
-    LogCapture log;
+struct PoolWorld : GameTestWorld {
     std::shared_ptr<ObjectTemplate> box = Make("Box");
 
     std::shared_ptr<ObjectTemplate> Make(const std::string& name) {
