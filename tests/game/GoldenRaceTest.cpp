@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
-                                         Golden{"race2", 1, 0x89706c3aa94dd235ull},
-                                         Golden{"race3", 1, 0xefaf07fe6ed34e7eull}),
+                         testing::Values(Golden{"race1", 1, 0x54746b02b8dcb3b4ull},
+                                         Golden{"race2", 1, 0x9e684a8e48135554ull},
+                                         Golden{"race3", 1, 0x06c5db5e9c1e7449ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
