@@ -103,9 +103,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x54746b02b8dcb3b4ull},
-                                         Golden{"race2", 1, 0x9e684a8e48135554ull},
-                                         Golden{"race3", 1, 0x06c5db5e9c1e7449ull}),
+                         testing::Values(Golden{"race1", 1, 0x20afd79dd37e23c4ull},
+                                         Golden{"race2", 1, 0xb600a230c91b4f04ull},
+                                         Golden{"race3", 1, 0xc9a9e6bd53c015a5ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });

@@ -46,9 +46,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         std::string title, tip;
         int seconds;
     };
-    const Level levels[] = {{"Level 1: Market Square", "textures/tips/level0.png", 40},
-                            {"Level 2: Two Warehouses", "textures/tips/level1.png", 45},
-                            {"Level 3: The Big Yard", "textures/tips/level2.png", 55}};
+    const Level levels[] = {{"Level 1: Market Square", "textures/previews/race1-preview.png", 40},
+                            {"Level 2: Two Warehouses", "textures/previews/race2-preview.png", 45},
+                            {"Level 3: The Big Yard", "textures/previews/race3-preview.png", 55}};
     GameTestWorld w;
     World& world = w.world;
     const LogCapture& log = w.log;
