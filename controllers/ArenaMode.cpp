@@ -40,6 +40,8 @@ public:
         return again != nullptr;
     }
 
+    bool Replay(World& world) override { return PlayOn(world); }
+
     bool decided() const override { return doneAt_ >= 0; }
     double decidedAt() const override { return doneAt_; }
     std::string outcome() const override {

@@ -41,6 +41,8 @@ public:
         return again != nullptr;
     }
 
+    bool Replay(World& world) override { return PlayOn(world); }
+
     bool decided() const override { return frame_ && frame_->decided(); }
     double decidedAt() const override { return frame_ ? frame_->settledAt() : -1; }
     std::string outcome() const override { return !decided() ? "undecided" : frame_->won() ? "win" : "loss"; }

@@ -7,6 +7,7 @@
 #include "game/LevelParameter.h"
 #include "game/Timer.h"
 #include "game/data/TextureSet.h"
+#include "kit/EasyLock.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/bt/BehaviourTree.h"
@@ -178,6 +179,11 @@ void GameLogicController::RaceStart() {
     statu_ = GAME_STATU::Running;
     world().Module<Audio>().Play("start");
     OnGameRunning.Raise();
+}
+
+void GameLogicController::AbandonRace() {
+    raceEnding = true;
+    if (timer) timer->Init();
 }
 
 void GameLogicController::OnFrame() {

@@ -21,6 +21,9 @@ class Animator;
 class ObjectTemplate;
 class Transform;
 }  // namespace platform
+namespace Tovrin::Tool {
+class EasyLock;
+}
 namespace Tovrin::Group {
 class GroupManager;
 }
@@ -67,8 +70,8 @@ public:
     int total = 0;
     platform::Vector3 offset{0};
     platform::Ref<platform::Animator> tipAnim;
-    /// The object that carries the main camera's transform lock.
-    platform::Ref<platform::SceneObject> cameraLock;
+    /// The main camera's transform lock.
+    platform::Ref<Tovrin::Tool::EasyLock> cameraLock;
     platform::Vector3 mouseOrigin{0};
     platform::Vector3 mouseDirect{0};
     platform::Vector3 mouseCache{0};
@@ -136,6 +139,12 @@ public:
     bool isTimeFading() const { return isTimeFade; }
 
     GAME_STATU statu() const { return statu_; }
+    /// The race has started and not yet ended: what the rival and the pilot wait for. (After a
+    /// won race the state stays Running, so the state alone cannot say it.)
+    bool isRaceLive() const { return statu_ == GAME_STATU::Running && !raceEnding; }
+    /// A level is loading over the race: nothing of it runs on, and the countdown stops, until
+    /// the next race starts.
+    void AbandonRace();
     /// The cheer-up list now in use (the level parameter's own once InitData has run).
     std::vector<platform::Ref<platform::SceneObject>>& CheerUpItems();
     std::vector<platform::Ref<platform::Animator>>& DoorList();

@@ -2,6 +2,7 @@
 
 #include "game/GameLogicController.h"
 #include "game/LevelParameter.h"
+#include "game/ResultCard.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+
+#include <charconv>
 
 using namespace platform;
 
@@ -125,6 +128,15 @@ void GameUIController::ShowResult(bool won) {
         accountAIScore->text = AIScore->text;
     for (auto& o : success) Show(o, won);
     for (auto& o : fail) Show(o, !won);
+    // A result card on the menu shows the copies counting up to what they read now.
+    if (ResultCard* card = accountMenu ? accountMenu->GetComponent<ResultCard>() : nullptr) {
+        auto value = [](const Ref<Text>& t) {
+            int v = 0;
+            if (t) std::from_chars(t->text.data(), t->text.data() + t->text.size(), v);
+            return v;
+        };
+        card->Show(won, value(accountPScore), value(accountAIScore));
+    }
     statu_ = GAME_STATU::Account;
 }
 
@@ -172,6 +184,8 @@ void GameUIController::MakeTransitionWithColor(Color color, float duration, floa
 
 Routine GameUIController::LoadScene(int buildID) {
     auto& scenes = world().Module<SceneLoader>();
+    // The new level's rival must not see the old race as still running while it comes in.
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     async = scenes.LoadSceneAsync(buildID);
     if (!async) co_return;
     while (!async->isDone()) co_await NextFrame();
@@ -194,6 +208,7 @@ void GameUIController::ReLoadSelf() {
 void GameUIController::LoadNextLevel() {
     auto& scenes = world().Module<SceneLoader>();
     const int next = scenes.activeSceneBuildIndex() + 1;
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     scenes.LoadScene(next < scenes.sceneCount() ? next : 0);
 }
 
@@ -204,5 +219,6 @@ void GameUIController::LoadLevelByIndex(int index) {
                    scenes.sceneCount());
         return;
     }
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     scenes.LoadScene(index);
 }

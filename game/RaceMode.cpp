@@ -73,6 +73,12 @@ public:
         return next != nullptr;
     }
 
+    bool Replay(World& world) override {
+        Button* again = Button::FindShown(world, "Restart");
+        if (again) again->Click();
+        return again != nullptr;
+    }
+
     bool decided() const override { return decidedAt_ >= 0; }
     double decidedAt() const override { return decidedAt_; }
     std::string outcome() const override {

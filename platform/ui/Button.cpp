@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
@@ -40,8 +41,7 @@ bool ParseArgument(const std::string& text, std::size_t kind, MethodArg& out) {
         }
         case 3: {
             float v = 0;
-            auto [end, ec] = std::from_chars(first, last, v);
-            if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+            if (!ParseFloat(text, v) || !std::isfinite(v)) return false;
             out = v;
             return true;
         }

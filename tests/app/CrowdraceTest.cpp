@@ -134,9 +134,9 @@ TEST(Crowdrace, RuntimeFailuresExitWithOne) {
         << silent.output;
 }
 
-// The README's example: the first punch of race1 with seed 4.
+// The README's example: the first punch of race1 (seed 1).
 TEST(Crowdrace, UntilCueOfTheReadmeHearsItsPunch) {
-    const Result r = RunGame("--headless --scene race1 --seed 4 --autoplay --until-cue punch");
+    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue punch");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("never played"), std::string::npos) << r.output;
 }
@@ -251,11 +251,34 @@ TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     EXPECT_EQ(jb["errors"], 0) << b.output;
     EXPECT_EQ(jb["warnings"], 0) << b.output;
     EXPECT_EQ(ja["race"], jb["race"]);
-    // The rival's tree ran: its crowd grew from the six it starts with.
-    int rivalMost = 0;
-    for (const auto& sample : jb["race"]["crowds"])
-        rivalMost = std::max(rivalMost, sample["rival"].get<int>());
-    EXPECT_GT(rivalMost, 6);
+    // The rival's tree ran: its crowd left the line and brought goods to its car.
+    EXPECT_GT(jb["race"]["rivalTotal"].get<int>(), 0);
+}
+
+TEST(Crowdrace, AnInstalledCopyPlaysWithTheAssetsInstalledBesideIt) {
+    namespace fs = std::filesystem;
+    const fs::path prefix = ScratchDir() / "installed";
+    fs::remove_all(prefix);
+    const Result install =
+        RunProgram(std::string(CROWD_CMAKE) + " --install " CROWD_BINARY_DIR " --prefix " + prefix.string());
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    const fs::path game = prefix / "bin" / "crowdrace";
+    const fs::path assets = prefix / "share" / "crowdrace" / "assets";
+    ASSERT_TRUE(fs::is_regular_file(game));
+    ASSERT_TRUE(fs::is_regular_file(assets / "project.json"));
+    // A scene only the installed assets hold: found, so the copy reads its own assets.
+    fs::copy_file(assets / "scenes" / "race1.json", assets / "scenes" / "installed_only.json");
+    const auto summary = Scratch("installed.json");
+    const Result r =
+        RunGame("--headless --autoplay --seconds 3 --scene installed_only --summary " + summary.string(),
+                "cd / &&", "ASAN_OPTIONS=detect_leaks=0", game.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto s = ReadJson(summary);
+    ASSERT_FALSE(s.is_discarded()) << r.output;
+    EXPECT_EQ(s["scene"], "installed_only");
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    EXPECT_EQ(s["frames"], 180);
+    fs::remove_all(prefix);
 }
 
 TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {

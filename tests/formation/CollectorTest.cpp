@@ -83,7 +83,7 @@ TEST(Collector, LipsticksBeyondFortyStayInTheFormation) {
     EXPECT_TRUE(g.collector->isFull());
 }
 
-TEST(Collector, AShortFormationStillEndsTheCollectingAndTheRunGoesOn) {
+TEST(Collector, AShortFormationEndsTheCollectingWithoutResumingTheRun) {
     Grid g;
     g.FillTo(20);
     g.Arrive();
@@ -91,9 +91,11 @@ TEST(Collector, AShortFormationStillEndsTheCollectingAndTheRunGoesOn) {
     EXPECT_TRUE(g.collector->isDone());
     EXPECT_FALSE(g.collector->isFull());
     EXPECT_NEAR(g.collector->transform().position().y, 0, 1e-4f);
-    // Not left untouchable with the steering off.
-    EXPECT_FALSE(g.group->isInvisible);
-    EXPECT_EQ(g.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Accept);
+    // Nothing more happens: still untouchable, the walker not resumed, the steering off.
+    EXPECT_TRUE(g.group->isInvisible);
+    EXPECT_EQ(g.walker->Statu(), Tovrin::Path::WalkerStatu::End);
+    EXPECT_EQ(g.log.Count(LogLevel::Info, "GetEnd"), 1) << "a walker resumed at its end reaches it again";
+    EXPECT_EQ(g.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Disable);
 }
 
 TEST(Collector, AShortFirstRowIsContinuedByTheNextRow) {
@@ -113,6 +115,32 @@ TEST(Collector, AShortFirstRowIsContinuedByTheNextRow) {
         EXPECT_NEAR(p.x, g.Cell(c.row, c.col).x, 1e-3f) << "item " << c.item;
         EXPECT_NEAR(p.z, g.Cell(c.row, c.col).z, 1e-3f) << "item " << c.item;
     }
+}
+
+TEST(Collector, ARowATenthOfASecondAndEachLipstickGrownByScalek) {
+    Grid g;
+    g.collector->scalek = 3;
+    g.FillTo(40);
+    g.Hold();
+    const float size = g.firstRow->GetChild(0)->lossyScale().x;
+    g.collector->FillAll(*g.group);
+    // The first row at once, each next one 0.1 s later; the rise 0.1 s after the last row.
+    const struct {
+        float at;
+        int placed;
+    } steps[] = {{0.05f, 8}, {0.15f, 16}, {0.25f, 24}, {0.35f, 32}, {0.45f, 40}};
+    float now = 0;
+    for (const auto& step : steps) {
+        g.world.Run(step.at - now);
+        now = step.at;
+        EXPECT_EQ(g.collector->placed(), step.placed) << "at " << step.at << " s";
+    }
+    EXPECT_FALSE(g.collector->isDone());
+    g.world.Run(0.1f);
+    EXPECT_TRUE(g.collector->isDone());
+    g.world.Run(0.3f);
+    EXPECT_NEAR(g.collector->transform().position().y, 10, 1e-4f);
+    for (const auto& item : g.collector->placedItems()) EXPECT_NEAR(item->lossyScale().x, 3 * size, 1e-4f);
 }
 
 TEST(Collector, AGridOfOneRowAndOneColumnHasNoSpacingToDivide) {

@@ -1,4 +1,3 @@
-#include "ShippedRace.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -12,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,12 @@
 using namespace platform;
 using namespace Tovrin::Game;
 
-using shipped::kFrame;
-using shipped::ShippedRace;
+constexpr float kFrame = GameTestWorld::kFrame;
 
 // One autoplayed race on the first level, heard through the null backend: each cue comes at the
 // moment the player meets what it tells of, and only for the player's own side.
 TEST(RaceSounds, EachCuePlaysAtItsMoment) {
-    ShippedRace race;
+    ShippedScene race;
     World& world = race.world;
     auto logic = GameLogicController::Instance();
     ASSERT_TRUE(logic);
@@ -95,20 +94,34 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
     const auto grabs = race.TimesOf("grab");
     ASSERT_FALSE(grabs.empty());
     EXPECT_GT(grabs.front(), startedAt);
+
+    // The result card counts both scores up with a tick on each step and a ding at the end.
+    world.Run(1.5f);
+    const auto counts = race.TimesOf("count");
+    EXPECT_GE(counts.size(), 5u);
+    for (double t : counts) EXPECT_TRUE(t > decidedAt && t < decidedAt + 1.05) << "count at " << t;
+    const auto ends = race.TimesOf("count_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NEAR(ends[0], decidedAt + 1.0, 0.05);
 }
 
 TEST(RaceSounds, TheSoundSwitchMutesTheRaceAndSaysSo) {
-    ShippedRace race;
+    ShippedScene race;
     auto* label = race.world.Find("SoundToggle")->GetComponentInChildren<Text>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text, "Sound on");
+    auto& audio = race.world.Module<Audio>();
+    EXPECT_EQ(audio.music(), "music_race") << "the music loops from the menu on";
+    EXPECT_TRUE(audio.musicHeard());
     race.Tap("SoundToggle");
     EXPECT_TRUE(race.world.Module<Audio>().muted());
+    EXPECT_FALSE(audio.musicHeard()) << "the switch mutes the music too";
     EXPECT_EQ(label->text, "Sound off");
     race.Tap("StartButton");
     race.world.Run(0.5f);
     EXPECT_TRUE(race.TimesOf("start").empty()) << "muted, the start is not heard";
     race.Tap("SoundToggle");
     EXPECT_FALSE(race.world.Module<Audio>().muted());
+    EXPECT_TRUE(audio.musicHeard());
     EXPECT_EQ(label->text, "Sound on");
 }

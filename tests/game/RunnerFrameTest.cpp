@@ -5,10 +5,9 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Button.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +24,10 @@ Button* ButtonNamed(World& world, const std::string& name) {
 
 // The race's main menu leads to the runner; the runner's result leads back to the menu.
 TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
-    World world;
+    ShippedScene race("race1", ShippedScene::Setup::Bare);
+    ASSERT_TRUE(race.loaded);
+    World& world = race.world;
     auto& scenes = world.Module<SceneLoader>();
-    ASSERT_TRUE(scenes.LoadScene("race1"));
     world.Run(0.1f);
     Button* toRunner = ButtonNamed(world, "Runner1Button");
     ASSERT_NE(toRunner, nullptr);
@@ -66,10 +64,9 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
 // The race cycle's scene load (the result menu's "Next level") may also bring the runner: the race's
 // frame stays behind and the walk goes on.
 TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceFrameStaysBehind) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
-    World world;
-    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("race3"));
+    ShippedScene race("race3", ShippedScene::Setup::Bare);
+    ASSERT_TRUE(race.loaded);
+    World& world = race.world;
     world.Run(0.1f);
     auto ui = GameUIController::Instance();
     ASSERT_TRUE(ui);
