@@ -32,6 +32,7 @@ bool ModeRun::Follow(platform::World& world, bool autoplay) {
 }
 
 bool ModeRun::AfterFrame(platform::World& world, bool untilResult) {
+    Follow(world, autoplayEveryScene);
     platform::GameMode* m = mode.get();
     if (!m) return true;
     m->Frame(world);

@@ -38,11 +38,15 @@ struct ModeRun {
     std::string stopped;
     /// Each round of a --races session.
     nlohmann::json rounds = nlohmann::json::array();
+    /// The bot plays every scene that loads during the run (a headless --autoplay run), not only
+    /// the ones Follow is told to.
+    bool autoplayEveryScene = false;
 
     /// Takes up a scene loaded since the last call; the bot plays it when `autoplay`. True when
     /// a scene was loaded.
     bool Follow(platform::World& world, bool autoplay);
-    /// The mode's end rule after a frame: false once the run should stop. A mode that can no
+    /// The mode's end rule after a frame: false once the run should stop. A scene loaded during
+    /// the frame is followed first (its mode is the one asked). A mode that can no
     /// longer decide (Stuck) or has no result within its time limit stops the run with one error
     /// line and `stopped` set; with `untilResult` the run also stops once the mode's result has
     /// shown (Ended). Without a mode the run goes on.

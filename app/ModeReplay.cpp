@@ -26,6 +26,12 @@ bool ModeReplay::PlayOne(ReplayRound& out) {
         return false;
     }
     out.frames += PlayFrames(world_, FramesFor(3600), [&] { return run_.AfterFrame(world_, true); });
+    // A scene loaded during the round brought its own mode.
+    mode = run_.mode.get();
+    if (!mode) {
+        Log::Error("mode replay: the round left for a scene with no game mode");
+        return false;
+    }
     out.decided = mode->decided();
     if (!out.decided) {
         Log::Error("mode replay: the {} has no result{}", mode->name(),

@@ -35,6 +35,12 @@ bool RaceSession::PlayOne(RaceOutcome& out) {
         return false;
     }
     out.frames += PlayFrames(world_, FramesFor(3600), [&] { return run_.AfterFrame(world_, true); });
+    // A scene loaded during the round brought its own mode.
+    mode = run_.mode.get();
+    if (!mode) {
+        Log::Error("session: {}: the round left for a scene with no game mode", out.level);
+        return false;
+    }
     out.decided = mode->decided();
     out.result = mode->Summary(world_, true);
     out.line = mode->SummaryLine(world_);

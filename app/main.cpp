@@ -155,6 +155,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     bool shotWritten = false;
     bool failed = false;
     bool cueHeard = false;
+    run.autoplayEveryScene = o.autoplay;
     BeforeFrame(o, world, dev, run);  // a live reload may bring a new scene before any frame
     // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
     // stopped clock (time scale 0) still ends the run.

@@ -142,3 +142,35 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, RaceTotals, testing::Values("race1", "ra
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// A scene loaded mid-round (a binding pressing "Again" or "Menu") brings its own mode: the run
+// follows it and never touches the old scene's pieces.
+TEST(GameMode, ARunFollowsASceneLoadedMidRoundToTheNewScenesMode) {
+    struct Case {
+        const char* button;
+        const char* mode;
+    };
+    for (const Case c : {Case{"PlayAgain", "runner"}, Case{"BackToMenu", "race"}}) {
+        SCOPED_TRACE(c.button);
+        ModeStage s;
+        s.Play("runner1");
+        s.Run(3);
+        auto* frame = s.world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+        ASSERT_NE(frame, nullptr);
+        c.button == std::string("PlayAgain") ? frame->PlayAgain() : frame->BackToMenu();
+        s.run.autoplayEveryScene = true;
+        for (int i = 0; i < 3; ++i) {
+            s.Step();
+            ASSERT_TRUE(s.run.AfterFrame(s.world, true)) << s.run.stopped;
+        }
+        ASSERT_TRUE(s.run.mode);
+        EXPECT_EQ(s.run.mode->name(), c.mode);
+        EXPECT_FALSE(s.run.mode->decided());
+        EXPECT_EQ(s.log.Count(LogLevel::Error), 0) << Errors(s.log);
+        if (c.mode == std::string("runner")) {
+            // The bot plays the new run to its end.
+            ASSERT_TRUE(s.PlayUntilStopped(120));
+            EXPECT_EQ(s.run.mode->outcome(), "win") << s.run.stopped;
+        }
+    }
+}
