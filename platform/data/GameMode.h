@@ -60,8 +60,8 @@ public:
     /// Why the mode can no longer come to a result (its deciding piece destroyed, a walk that
     /// cannot reach its end...); empty while it still can.
     virtual std::string Stuck(const World& world) const = 0;
-    /// Seconds of the world's unscaled clock within which a round must have decided; past them a
-    /// headless run gives up with the result "undecided".
+    /// Seconds of the world's unscaled clock, counted from Enter, within which a round must have
+    /// decided; past them a headless run gives up with the result "undecided".
     virtual double TimeLimit(const World& world) const = 0;
     /// A headless run played to its result ends once this holds: by default, once the result
     /// has shown for 1.5 s.
