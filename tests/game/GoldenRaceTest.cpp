@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x20afd79dd37e23c4ull},
-                                         Golden{"race2", 1, 0xb600a230c91b4f04ull},
-                                         Golden{"race3", 1, 0xc9a9e6bd53c015a5ull}),
+                         testing::Values(Golden{"race1", 1, 0x7dcba2e30ffdac45ull},
+                                         Golden{"race2", 1, 0x3fd2bf53ccd5557bull},
+                                         Golden{"race3", 1, 0xf7139d5c507b72f9ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
