@@ -73,12 +73,6 @@ int DeckArena::IndexOf(const BaseController& carrier) const {
 }
 
 void DeckArena::OnCreate() {
-    // The race's menus and controller survive scene loads; the arena has its own screens.
-    std::vector<SceneObject*> survivors;
-    for (Transform* root : world().roots())
-        if (root->sceneObject().survivesSceneLoads()) survivors.push_back(&root->sceneObject());
-    for (SceneObject* o : survivors) world().Destroy(*o);
-
     if (!(roundSeconds > 0 && roundSeconds <= kLongestRound)) {
         const float fixed = roundSeconds > kLongestRound ? kLongestRound : 60.0f;
         Log::Warning("{}: roundSeconds is {}, expected above 0 and at most {}; the round lasts {} s",
