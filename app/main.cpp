@@ -145,6 +145,7 @@ nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
     return {{"collected", runner.collected()},
             {"lostToLips", runner.lostToLips()},
             {"lostToObstacles", runner.lostToObstacles()},
+            {"lostToDoors", runner.lostToDoors()},
             {"placedInGrid", runner.placed()},
             {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
 }
@@ -290,7 +291,9 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
             if (runner->decided() && raceResult.decided() &&
                 world.time.unscaledTime > raceResult.decidedAt + 1.5)
                 return false;
-            return !(runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5);
+            // A grid left short shows its result card after the camera has turned to the grid.
+            return !(runner->decided() && !runner->won() &&
+                     world.time.time > runner->decidedAt() + Tovrin::Game::RunnerFrame::kResultDelay + 1.0);
         }
         if (raceWatched && !Tovrin::Game::GameLogicController::Instance()) {
             Log::Error(
@@ -339,9 +342,11 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     nlohmann::json race;
     if (runner) {
         const nlohmann::json r = DescribeRunner(*runner);
-        std::printf("runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s\n",
-                    r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
-                    r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+        std::printf(
+            "runner: %d collected, %d lost to lips, %d to obstacles, %d to doors, %d in the grid: %s\n",
+            r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+            r["lostToDoors"].get<int>(), r["placedInGrid"].get<int>(),
+            r["result"].get<std::string>().c_str());
     } else {
         raceResult.Describe(race, true);
         nlohmann::json arenaTally;

@@ -76,7 +76,11 @@ void DeckArena::OnCreate() {
     // The race's menus and controller survive scene loads; the arena has its own screens.
     std::vector<SceneObject*> survivors;
     for (Transform* root : world().roots())
-        if (root->sceneObject().survivesSceneLoads()) survivors.push_back(&root->sceneObject());
+        if (root->sceneObject().survivesSceneLoads()) {
+            survivors.push_back(&root->sceneObject());
+            // "Again" left word that the round starts at once, without the start card.
+            if (root->sceneObject().name == kAgainMarker) startAtOnce_ = true;
+        }
     for (SceneObject* o : survivors) world().Destroy(*o);
 
     const std::size_t n = carriers.size();
@@ -112,7 +116,7 @@ void DeckArena::OnStart() {
     SetActive(startMenu, true);
     SetActive(hud, false);
     SetActive(resultMenu, false);
-    if (isAutoStart) StartRound();
+    if (isAutoStart || startAtOnce_) StartRound();
 }
 
 void DeckArena::Steering(bool on) {
@@ -307,6 +311,7 @@ void DeckArena::Finish() {
 void DeckArena::BackToMenu() { world().Module<SceneLoader>().LoadScene(0); }
 
 void DeckArena::PlayAgain() {
+    world().CreateObject(kAgainMarker).MarkSurvivesSceneLoads();
     auto& scenes = world().Module<SceneLoader>();
     const int index = scenes.activeSceneBuildIndex();
     if (index >= 0) {

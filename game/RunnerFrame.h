@@ -6,8 +6,10 @@
 // main menu, are put away while the runner plays.
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class Text;
@@ -29,12 +31,16 @@ public:
     platform::Ref<Collector> collector;
     /// The lipstick count at the top of the screen.
     platform::Ref<platform::Text> countText;
-    /// "Drag to steer", hidden once the run is under way.
+    /// "Drag sideways to steer", shown until the first drag.
     platform::Ref<platform::SceneObject> hint;
     /// The result panel, its title and its detail line.
     platform::Ref<platform::SceneObject> resultPanel;
     platform::Ref<platform::Text> resultTitle;
     platform::Ref<platform::Text> resultDetail;
+    /// "71 lipsticks collected".
+    platform::Ref<platform::Text> resultCollected;
+    /// The result's losses by cause: to lips, to obstacles, to doors ("−3", or "0").
+    std::vector<platform::Ref<platform::Text>> resultLosses;
     /// The scene of the build order that holds the main menu.
     int menuBuildIndex = 0;
 
@@ -54,7 +60,9 @@ public:
     double decidedAt() const { return decidedAt_; }
     int collected() const;
     int lostToLips() const;
+    /// Knocked off by obstacles other than door posts.
     int lostToObstacles() const;
+    int lostToDoors() const;
     int placed() const;
 
 private:
@@ -63,12 +71,15 @@ private:
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();
+    void Dragged(platform::Vector3 delta, float pixels);
     void LoadBuildIndex(int index, bool throughUi);
 
     bool decided_ = false;
     bool won_ = false;
     bool shown_ = false;
     double decidedAt_ = -1;
+    bool gridFramed_ = false;
+    platform::Vector3 gridBase_{0};
 };
 
 }  // namespace Tovrin::Game

@@ -87,8 +87,8 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0x4e5284d4d9526081ull},
-                                         Golden{"deck_arena", 0xc5d798e3f9745d4dull}),
+                         testing::Values(Golden{"runner1", 0xa6b5350214702015ull},
+                                         Golden{"deck_arena", 0x4e6a1fd34756b4c1ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

@@ -1,0 +1,41 @@
+#include "controllers/ArenaCamera.h"
+
+#include "controllers/DeckArena.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+using Tovrin::ArenaCamera;
+
+PLATFORM_COMPONENT(ArenaCamera) {
+    type.Field("target", &ArenaCamera::target);
+    type.Field("offset", &ArenaCamera::offset);
+    type.Field("lead", &ArenaCamera::lead);
+    type.Field("focusMin", &ArenaCamera::focusMin);
+    type.Field("focusMax", &ArenaCamera::focusMax);
+    type.Field("followSeconds", &ArenaCamera::followSeconds);
+    type.Field("finishFocus", &ArenaCamera::finishFocus);
+}
+
+Vector3 ArenaCamera::Focus() const {
+    if (const DeckArena* arena = DeckArena::Find(world()); arena && arena->finished()) return finishFocus;
+    if (!target) return finishFocus;
+    const Vector3 p = target->position() + lead;
+    return {std::clamp(p.x, focusMin.x, focusMax.x), 0, std::clamp(p.z, focusMin.y, focusMax.y)};
+}
+
+void ArenaCamera::OnStart() {
+    transform().SetRotation(math::LookRotation(-offset));
+    transform().SetPosition(Focus() + offset);
+}
+
+void ArenaCamera::OnFrame() {
+    // Frame-rate independent easing toward the wanted place: the same path at 30 or 120 frames.
+    const float dt = world().time.deltaTime;
+    const float k = 1.0f - std::exp(-dt / std::max(0.01f, followSeconds));
+    const Vector3 at = transform().position();
+    transform().SetPosition(at + (Focus() + offset - at) * k);
+}
