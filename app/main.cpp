@@ -519,12 +519,13 @@ std::string CheckOutputFile(const std::string& text) {
     return {};
 }
 
-// The assets folder: --assets, else $CROWDRACE_ASSETS, else the first of these beside the
-// executable that holds a project.json: <exe dir>/assets (an installed or unpacked game),
-// <exe dir>/../share/crowdrace/assets (an install prefix) and <exe dir>/../../../assets (the build
-// tree, build/<preset>/app/crowdrace). The working folder plays no part. Empty (and `why` set) when
-// none is found.
-std::string FindAssetRoot(const std::string& given, std::string& why) {
+// The assets folder: --assets, else $CROWDRACE_ASSETS, else the first of these that holds a
+// project.json: <exe dir>/assets (an unpacked game), <exe dir>/../share/crowdrace/assets (an install
+// prefix), <exe dir>/../../../assets (the build tree, build/<preset>/app/crowdrace) and last the
+// source tree's assets the build was made from (a build configured elsewhere). The working folder
+// plays no part. Empty when none is found, with `why` and `exitCode` set: a bad given folder is a
+// usage error, no folder at all a runtime failure.
+std::string FindAssetRoot(const std::string& given, std::string& why, int& exitCode) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const auto holdsProject = [&](const fs::path& dir) {
@@ -539,18 +540,28 @@ std::string FindAssetRoot(const std::string& given, std::string& why) {
               ": expected an assets folder with a "
               "project.json, got '" +
               chosen + "'";
+        exitCode = kUsageError;
         return {};
     }
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) {
         why = "cannot tell where the executable is; give the assets folder with --assets";
+        exitCode = kRuntimeFailure;
         return {};
     }
     const fs::path dir = exe.parent_path();
-    for (const fs::path& candidate :
-         {dir / "assets", dir / ".." / "share" / "crowdrace" / "assets", dir / ".." / ".." / ".." / "assets"})
+    const fs::path candidates[] = {
+        dir / "assets",
+        dir / ".." / "share" / "crowdrace" / "assets",
+        dir / ".." / ".." / ".." / "assets",
+#ifdef CROWD_ASSETS_DIR
+        fs::path(CROWD_ASSETS_DIR),
+#endif
+    };
+    for (const fs::path& candidate : candidates)
         if (holdsProject(candidate)) return candidate.lexically_normal().string();
     why = "no assets folder beside " + exe.string() + "; give it with --assets or CROWDRACE_ASSETS";
+    exitCode = kRuntimeFailure;
     return {};
 }
 
@@ -645,10 +656,11 @@ int main(int argc, char** argv) {
     ParseSeed(seedText, o.seed);
 
     std::string why;
-    const std::string root = FindAssetRoot(assets, why);
+    int noAssets = 0;
+    const std::string root = FindAssetRoot(assets, why, noAssets);
     if (root.empty()) {
         std::fprintf(stderr, "crowdrace: %s\n", why.c_str());
-        return kUsageError;
+        return noAssets;
     }
     Resources::SetRoot(root);
     if (o.scene != "demo" && Resources::FileOf("scenes/" + o.scene, ".json", why).empty()) {

@@ -23,7 +23,10 @@ PLATFORM_COMPONENT(AIController) {
     type.Field("space", &AIController::space);
     type.Field("force", &AIController::force);
     type.Method("ForceRepalDOJump", &AIController::ForceRepalDOJump);
+    AIController::ReflectState(type);
 }
+
+void AIController::ReflectState(TypeBuilder<AIController>& type) { type.Field("deck", &AIController::deck); }
 
 namespace Tovrin {
 

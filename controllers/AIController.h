@@ -31,8 +31,6 @@ public:
     int lyr = -1;
     platform::Vector3 space{0};
     float force = 30;
-    /// What it carries; filled by whoever hangs items on it.
-    std::vector<platform::Ref<platform::SceneObject>> deck;
 
     /// Drops every carried item where it is and jumps 3 units along world +x in 1 s.
     void ForceRepalDOJump();
@@ -42,7 +40,12 @@ public:
     void OnCreate() override;
     void OnFrame() override;
 
+    /// Declares the private state the debug inspector shows (and edits) beside the settings.
+    static void ReflectState(platform::TypeBuilder<AIController>& type);
+
 private:
+    /// What it carries. The character itself never stacks anything; the inspector may.
+    std::vector<platform::Ref<platform::SceneObject>> deck;
     platform::Ref<platform::CharacterController> cctrl;
     platform::Ref<platform::BehaviourTree> bt;
     platform::Vector3 collSize{0};

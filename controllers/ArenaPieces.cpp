@@ -3,12 +3,15 @@
 #include "controllers/BaseController.h"
 #include "controllers/DeckArena.h"
 #include "platform/core/Asset.h"
+#include "platform/core/Log.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -61,11 +64,26 @@ bool WoodSpawner::SpawnOne() {
 }
 
 void WoodSpawner::OnStart() {
-    for (int i = 0; i < count; ++i) SpawnOne();
+    if (count > kMostPieces || count < 0) {
+        Log::Warning("{}: count is {}, expected 0 to {}; the pile holds {}", DebugName(), count, kMostPieces,
+                     std::clamp(count, 0, kMostPieces));
+        count = std::clamp(count, 0, kMostPieces);
+    }
+    filling_ = count;
+    Fill();
     nextSpawn = interval;
 }
 
+void WoodSpawner::Fill() {
+    // A big pile is laid over a few frames, so its first frame does not stall the game.
+    for (int i = 0; i < kPiecesPerFrame && filling_ > 0; ++i, --filling_) SpawnOne();
+}
+
 void WoodSpawner::OnFrame() {
+    if (filling_ > 0) {
+        Fill();
+        return;
+    }
     nextSpawn -= world().time.deltaTime;
     if (nextSpawn > 0) return;
     nextSpawn = interval;

@@ -20,7 +20,11 @@ namespace Tovrin {
 class WoodSpawner : public platform::Component {
 public:
     std::shared_ptr<platform::ObjectTemplate> wood;
-    /// [>= 0]
+    /// Most pieces a pile may hold; a bigger count is logged and cut to it.
+    static constexpr int kMostPieces = 1000;
+    /// Most pieces laid in one frame while the pile is first filled.
+    static constexpr int kPiecesPerFrame = 32;
+    /// [0, kMostPieces]
     int count = 12;
     /// [> 0] seconds
     float interval = 1.5f;
@@ -38,8 +42,12 @@ public:
     void OnFrame() override;
 
 private:
+    void Fill();
+
     std::vector<platform::Ref<platform::SceneObject>> pieces;
     float nextSpawn = 0;
+    /// Pieces of the first fill still to lay.
+    int filling_ = 0;
 };
 
 /// The castle's trigger volume: a carrier standing in it hands its deck in.

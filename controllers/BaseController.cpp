@@ -19,6 +19,7 @@
 #include "platform/view/Material.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace platform;
 using Tovrin::BaseController;
@@ -59,6 +60,12 @@ PLATFORM_COMPONENT(BaseController) {
     type.Method("HideEmoji", &BaseController::HideEmoji);
     type.Event("OnPutStep", &BaseController::OnPutStep);
     type.Event("OnPutAll", &BaseController::OnPutAll);
+    BaseController::ReflectState(type);
+}
+
+void BaseController::ReflectState(TypeBuilder<BaseController>& type) {
+    type.Field("pos", &BaseController::pos);
+    type.Field("rotateCamera", &BaseController::rotateCamera);
 }
 
 namespace Tovrin {
@@ -242,7 +249,11 @@ Vector3 BaseController::GetDeckPos(SceneObject& item) {
         collScale = item.transform().localScale();
     }
     const Vector3 S = collSize, K = collScale, P = space;
-    const int L = n / (R * C), r = n % (R * C), i = r / C, j = r % C;
+    // A layer of row x col items can exceed an int for a wild grid: counted in 64 bits.
+    const std::int64_t layer = static_cast<std::int64_t>(R) * C;
+    const int L = static_cast<int>(n / layer);
+    const std::int64_t r = n % layer;
+    const int i = static_cast<int>(r / C), j = static_cast<int>(r % C);
     // The column step runs along x by the item's z extent and the row step along z by its x
     // extent (items lie turned across the back), while each centring term keeps its own axis.
     const Vector3 slot(K.z * (j * (S.z + P.z) - 0.5f * (C - 1) * (S.x + P.x)), K.y * L * (S.y + P.y),
@@ -300,10 +311,12 @@ void BaseController::PutItemToAttacker(Transform& targetTran) {
     }
     sequence.OnComplete([self, handed] {
         if (!self) return;
+        // Listeners hear the end while the deck still lists what went.
+        self->OnPutAll.Raise(static_cast<int>(handed->size()));
+        if (!self) return;
         std::erase_if(self->deck, [&](const Ref<SceneObject>& d) {
             return !d || std::find(handed->begin(), handed->end(), d) != handed->end();
         });
-        self->OnPutAll.Raise(static_cast<int>(handed->size()));
         self->OnPutStep.Clear();
         self->OnPutAll.Clear();
     });

@@ -106,6 +106,9 @@ public:
     void OnTriggerBegin(platform::Collider& other) override;
     void OnCollisionBegin(const platform::Collision& collision) override;
 
+    /// Declares the private state the debug inspector shows beside the settings.
+    static void ReflectState(platform::TypeBuilder<BaseController>& type);
+
 private:
     void InputCheck();
     /// Switches contacts back on with those of `rejoin` that no longer touch the capsule.
@@ -136,6 +139,9 @@ private:
     std::vector<platform::Ref<platform::SceneObject>> deck;
     STATE state = STATE::Accept;
     platform::RoutineHandle stealCoroutine;
+    // Scratch slots of the character's designers; nothing reads them.
+    platform::Vector3 pos{0};
+    platform::Quaternion rotateCamera{1, 0, 0, 0};
     std::vector<platform::Ref<platform::Collider>> ignore;
     /// Bumpers whose contacts wait to come back until they stand apart from this carrier.
     std::vector<platform::Ref<platform::Collider>> rejoin;

@@ -83,6 +83,12 @@ void DeckArena::OnCreate() {
         }
     for (SceneObject* o : survivors) world().Destroy(*o);
 
+    if (!(roundSeconds > 0 && roundSeconds <= kLongestRound)) {
+        const float fixed = roundSeconds > kLongestRound ? kLongestRound : 60.0f;
+        Log::Warning("{}: roundSeconds is {}, expected above 0 and at most {}; the round lasts {} s",
+                     DebugName(), roundSeconds, kLongestRound, fixed);
+        roundSeconds = fixed;
+    }
     const std::size_t n = carriers.size();
     tallies_.assign(n, {});
     lastCount_.assign(n, 0);
@@ -157,7 +163,7 @@ void DeckArena::OnFrame() {
     }
     if (state_ != State::Running) return;
     timeLeft_ = std::max(0.0f, timeLeft_ - world().time.deltaTime);
-    if (timerText) timerText->text = std::to_string(static_cast<int>(std::ceil(timeLeft_))) + "s";
+    if (timerText) timerText->text = fmt::format("{:.0f}s", std::ceil(timeLeft_));
     for (int i = 0; i < static_cast<int>(carriers.size()); ++i) Watch(i);
     if (timeLeft_ <= 0) Finish();
 }

@@ -42,7 +42,9 @@ public:
     platform::Ref<platform::Transform> castle;
     /// Computer carriers go to deliver once they hold more than this.
     int deliverBound = 3;
-    /// [> 0] seconds
+    /// The longest round a level may ask for. [s]
+    static constexpr float kLongestRound = 3600;
+    /// [> 0, kLongestRound] seconds
     float roundSeconds = 60;
     /// Start the round at once (bots, tests); otherwise the start menu's Play does.
     bool isAutoStart = false;

@@ -75,11 +75,9 @@ void PlayerController::ForceRepal(const Vector3& origin) {
         if (bt) bt->SetEnabled(false);
     }
     const Vector3 p = transform().position();
+    // From straight above or below there is no way away along the ground: the unit vector of a
+    // zero offset is zero, and so is the push.
     Vector3 d = math::Normalized(Vector3(p.x - origin.x, 0, p.z - origin.z));
-    // From straight above or below there is no way away along the ground: throw it back along
-    // its own backward direction.
-    if (d == Vector3(0)) d = math::Normalized(math::ProjectOnPlane(-transform().forward(), math::Up()));
-    if (d == Vector3(0)) d = math::Back();
     d = math::AngleAxis(-30, math::Right()) * d;
     if (rgbody) rgbody->AddForce(d * 35.0f, ForceKind::Impulse);
 }

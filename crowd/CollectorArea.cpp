@@ -1,6 +1,7 @@
 #include "crowd/CollectorArea.h"
 
 #include "crowd/Goods.h"
+#include "crowd/RisingLabel.h"
 #include "crowd/TeamTags.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Missing.h"
@@ -21,9 +22,6 @@ PLATFORM_COMPONENT(CollectorArea) {
     type.Field("collector", &CollectorArea::collector);
     type.Field("linked_text", &CollectorArea::linked_text);
     type.Field("boardText", &CollectorArea::boardText);
-    type.Field("popMerge", &CollectorArea::popMerge);
-    type.Field("popSpread", &CollectorArea::popSpread);
-    type.Field("popStart", &CollectorArea::popStart);
     type.Field("HUD_prefeb", &CollectorArea::HUD_prefeb);
     type.Field("canvas", &CollectorArea::canvas);
     type.Method("PopoutAllScoreItem", &CollectorArea::PopoutAllScoreItem);
@@ -87,24 +85,13 @@ void CollectorArea::Scored(Transform& item, int points) {
         audio.Play("score");
         audio.Vibrate(0.04f, 0.4f);
     }
-    const double now = world().time.time;
-    if (lastPop && now - lastPopTime < popMerge) {
-        // Goods coming in close together show as one growing "+value".
-        lastPopPoints += points;
-        lastPop->text = "+" + std::to_string(lastPopPoints);
-    } else if (HUD_prefeb && Present(*this, canvas, "canvas")) {
+    // One label per good, from the canvas's origin; the label's own rise keeps it readable.
+    if (HUD_prefeb && Present(*this, canvas, "canvas")) {
         if (SceneObject* label = world().Instantiate(*HUD_prefeb, canvas.Get())) {
-            Text* t = label->GetComponent<Text>();
-            if (t) t->text = "+" + std::to_string(points);
-            // Labels that follow one another start a step to the side of the last one; the one
-            // before has risen by then.
-            static constexpr float kSlots[] = {0, 1, -1, 0.5f, -0.5f};
-            popSlot = (popSlot + 1) % 5;
-            label->transform().SetLocalPosition(Vector3(kSlots[popSlot] * popSpread, popStart, 0));
+            if (Text* t = label->GetComponent<Text>()) t->text = "+" + std::to_string(points);
+            label->transform().SetLocalPosition(Vector3(0));
             label->transform().SetLocalRotation(math::Identity());
-            lastPop.Reset(t);
-            lastPopTime = now;
-            lastPopPoints = points;
+            if (auto* rising = label->GetComponent<RisingLabel>()) rising->MakeRoom();
         }
     } else if (!HUD_prefeb) {
         ReportMissing(*this, "HUD_prefeb");

@@ -33,13 +33,6 @@ public:
     platform::Ref<platform::Transform> canvas;
     /// The car's own total over its roof; may be empty.
     platform::Ref<platform::Text> boardText;
-    /// Seconds after a "+value" label appears during which more points add to it instead of
-    /// making another label, so labels rising from the car never cover one another. [>= 0]
-    float popMerge = 0.35f;
-    /// Sideways step between labels that follow one another, in canvas units. [>= 0]
-    float popSpread = 45;
-    /// Height over the canvas's origin where labels start (clear of the car's board). [canvas units]
-    float popStart = 0;
 
     /// Scores a handed-over good at full value: at once, or after the goods before it.
     void AddItem(platform::Transform& item);
@@ -68,9 +61,4 @@ private:
     std::vector<platform::Ref<platform::Transform>> waitList;
     platform::TweenSequence efkSeq;
     std::vector<platform::Ref<platform::Transform>> scoreWait;
-    // The newest "+value" label while more points may still join it.
-    platform::Ref<platform::Text> lastPop;
-    double lastPopTime = -1e9;
-    int lastPopPoints = 0;
-    int popSlot = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "crowd/StickManController.h"
 #include "crowd/TeamTags.h"
+#include "kit/AnimEvent.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Asset.h"
 #include "platform/core/SceneObject.h"
@@ -17,6 +18,11 @@ PLATFORM_COMPONENT(Punch) {
     type.Field("hitEfk", &Punch::hitEfk);
     type.Field("knockAway", &Punch::knockAway);
     type.Field("knockUp", &Punch::knockUp);
+}
+
+void Punch::OnCreate() {
+    if (auto* relay = GetComponentInParent<Tovrin::Tool::AnimEvent>())
+        relay->OnPunchSwitch.Subscribe(this, &Punch::OnClipSwitch);
 }
 
 void Punch::SwitchVolume(bool on) {

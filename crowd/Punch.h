@@ -1,6 +1,7 @@
 #pragma once
-// The hit volume on a stickman's fist: switched on by the attack clip, it knocks over the first
-// rival stickman it touches (who drops its goods), then switches itself off until the next swing.
+// The hit volume on a stickman's fist: switched on by the attack clip (it listens to the nearest
+// animation-event relay up its parents), it knocks over the first rival stickman it touches (who
+// drops its goods), then switches itself off until the next swing.
 
 #include "platform/core/Component.h"
 
@@ -23,6 +24,8 @@ public:
     float knockAway = 3;
     float knockUp = 4;
 
+    /// Listens to the relay of the stickman that owns the fist (none: only code switches it).
+    void OnCreate() override;
     void OnTriggerBegin(platform::Collider& other) override;
     /// Switching the punch on or off switches its volume with it: an idle fist senses nothing.
     void OnEnabled() override { SwitchVolume(true); }
@@ -30,4 +33,6 @@ public:
 
 private:
     void SwitchVolume(bool on);
+    /// The relay's EnablePunch and DisablePunch.
+    void OnClipSwitch(bool on) { SetEnabled(on); }
 };

@@ -134,21 +134,20 @@ Routine Collector::CollectRowLipsticks(Ref<GroupManager> groupMgr) {
 
 void Collector::Finish(Ref<GroupManager> group, bool isFilled) {
     done_ = true;
-    Ref<Collector> self(this);
-    auto resume = [self, group] {
-        if (group) group->isInvisible = false;
-        if (self && self->pathWalker) self->pathWalker->WalkerPlay();
-        if (auto drag = Tovrin::InputSys::DragController::Instance()) drag->EnableInput();
-    };
     if (isFilled && static_cast<int>(lipstickList.size()) == kGridCells) {
         full_ = true;
+        Ref<Collector> self(this);
         Tweens::Sequence(world())
             .Append(Tweens::MoveAxis(transform(), Tweens::Axis::Y, transform().position().y + 10, 0.1f))
             .LinkTo(*this)
-            .OnComplete(resume);
+            .OnComplete([self, group] {
+                if (group) group->isInvisible = false;
+                if (self && self->pathWalker) self->pathWalker->WalkerPlay();
+                if (auto drag = Tovrin::InputSys::DragController::Instance()) drag->EnableInput();
+            });
         return;
     }
-    // A run that reaches the grid with fewer than 40 lipsticks still goes on to its end instead of
-    // leaving the formation untouchable, the walker stopped and the steering off.
-    resume();
+    // Short of 40 nothing more happens: the formation stays untouchable, the walker where it
+    // stopped and the steering off. The runner's frame reads the result from the collecting being
+    // done.
 }

@@ -2,8 +2,8 @@
 // The collector grid at the end of a run: when the formation reaches it, it empties the formation
 // row by row, every 0.1 s, into a slanted grid of cells beside it; each lipstick jumps into its
 // cell, grows by scalek and spins once. With 40 lipsticks in the grid the collector rises out of
-// the way and the run goes on; a formation that runs out first ends the collecting too, and the
-// run goes on without the rise.
+// the way and the run goes on; a formation that runs out first ends the collecting too, without
+// the rise: the formation stays untouchable, the walker stopped and the steering off.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

@@ -57,7 +57,8 @@ float RunnerPilot::ChooseTarget() const {
     const float step = g.itemWidth + g.colSpace;
     // From the centre line to the outer edge of the outermost lipstick of a full row.
     const float halfWidth =
-        0.5f * step * static_cast<float>(std::clamp(g.total, 1, g.rowLength) - 1) + 0.5f * g.itemWidth;
+        0.5f * step * static_cast<float>(std::clamp(g.total, 1, std::max(1, g.rowLength)) - 1) +
+        0.5f * g.itemWidth;
     const float depth = g.rowSpace * static_cast<float>(g.rowTotal());
     const float current = handler.localPosition().x;
 
@@ -87,7 +88,14 @@ float RunnerPilot::ChooseTarget() const {
 
     float best = current, bestScore = -1e9f;
     const float lo = w.right(), hi = w.left();
-    for (float x = lo; x <= hi + 1e-4f; x += 0.15f) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return current;
+    // Places 0.15 m apart across the path; a path too wide for that (a field gone wild) is looked
+    // at in kMostPlaces places, so the step always moves x and the look ends.
+    constexpr int kMostPlaces = 400;
+    const double room = static_cast<double>(hi) - static_cast<double>(lo);
+    const float stride = room <= 0.15 * kMostPlaces ? 0.15f : static_cast<float>(room / kMostPlaces);
+    int places = 0;
+    for (float x = lo; x <= hi + 1e-4f && places <= kMostPlaces + 1; x += stride, ++places) {
         float score = -0.08f * std::abs(x - current);
         for (const Thing& t : good)
             if (std::abs(t.minX - x) < halfWidth + 0.25f) score += t.weight;

@@ -180,6 +180,11 @@ void GameLogicController::RaceStart() {
     OnGameRunning.Raise();
 }
 
+void GameLogicController::AbandonRace() {
+    raceEnding = true;
+    if (timer) timer->Init();
+}
+
 void GameLogicController::OnFrame() {
     if (statu_ != GAME_STATU::Running || raceEnding) return;
     if (!timer) {

@@ -136,6 +136,12 @@ public:
     bool isTimeFading() const { return isTimeFade; }
 
     GAME_STATU statu() const { return statu_; }
+    /// The race has started and not yet ended: what the rival and the pilot wait for. (After a
+    /// won race the state stays Running, so the state alone cannot say it.)
+    bool isRaceLive() const { return statu_ == GAME_STATU::Running && !raceEnding; }
+    /// A level is loading over the race: nothing of it runs on, and the countdown stops, until
+    /// the next race starts.
+    void AbandonRace();
     /// The cheer-up list now in use (the level parameter's own once InitData has run).
     std::vector<platform::Ref<platform::SceneObject>>& CheerUpItems();
     std::vector<platform::Ref<platform::Animator>>& DoorList();

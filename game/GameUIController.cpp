@@ -172,6 +172,8 @@ void GameUIController::MakeTransitionWithColor(Color color, float duration, floa
 
 Routine GameUIController::LoadScene(int buildID) {
     auto& scenes = world().Module<SceneLoader>();
+    // The new level's rival must not see the old race as still running while it comes in.
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     async = scenes.LoadSceneAsync(buildID);
     if (!async) co_return;
     while (!async->isDone()) co_await NextFrame();
@@ -194,6 +196,7 @@ void GameUIController::ReLoadSelf() {
 void GameUIController::LoadNextLevel() {
     auto& scenes = world().Module<SceneLoader>();
     const int next = scenes.activeSceneBuildIndex() + 1;
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     scenes.LoadScene(next < scenes.sceneCount() ? next : 0);
 }
 
@@ -204,5 +207,6 @@ void GameUIController::LoadLevelByIndex(int index) {
                    scenes.sceneCount());
         return;
     }
+    if (auto logic = GameLogicController::Instance()) logic->AbandonRace();
     scenes.LoadScene(index);
 }

@@ -9,5 +9,5 @@ PLATFORM_TASK(IsRaceRunning) {}
 
 TaskStatus IsRaceRunning::OnUpdate() {
     auto logic = GameLogicController::Instance();
-    return logic && logic->statu() == GAME_STATU::Running ? TaskStatus::Success : TaskStatus::Failure;
+    return logic && logic->isRaceLive() ? TaskStatus::Success : TaskStatus::Failure;
 }

@@ -6,7 +6,7 @@
 
 namespace Tovrin::Game {
 
-/// Succeeds while the race is running (the logic controller's state is Running), fails otherwise.
+/// Succeeds while a race is running (started and not yet ended), fails otherwise.
 class IsRaceRunning : public platform::Task {
 public:
     platform::TaskStatus OnUpdate() override;

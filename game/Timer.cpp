@@ -70,6 +70,8 @@ void Timer::OnStart() {
 }
 
 void Timer::Init() {
+    // A count that reached zero just before the level was left must not end the next race.
+    CancelInvoke("SelfDoneActive");
     state = TimeCounterState::Idle;
     curTimeCounter = totalSecond;
     curSecondTimer = 0;

@@ -1,6 +1,5 @@
 #include "kit/AnimEvent.h"
 
-#include "crowd/Punch.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
@@ -18,7 +17,6 @@ PLATFORM_COMPONENT(AnimEvent) {
     type.Field("items", &AnimEvent::items);
     type.Field("bindTarget", &AnimEvent::bindTarget);
     type.Field("offset", &AnimEvent::offset);
-    type.Field("punch", &AnimEvent::punch);
     type.Method("AE_SetTrigger", &AnimEvent::AE_SetTrigger);
     type.Method("AE_TriggerPoint", &AnimEvent::AE_TriggerPoint);
     type.Method("AE_TriggerPointWithStr", &AnimEvent::AE_TriggerPointWithStr);
@@ -37,6 +35,7 @@ PLATFORM_COMPONENT(AnimEvent) {
     type.Method("DisablePunch", &AnimEvent::DisablePunch);
     type.Event("OnTriggerPoint", &AnimEvent::OnTriggerPoint);
     type.Event("OnTriggerPointWithStr", &AnimEvent::OnTriggerPointWithStr);
+    type.Event("OnPunchSwitch", &AnimEvent::OnPunchSwitch);
 }
 
 void AnimEvent::OnCreate() { animator.Reset(GetComponent<Animator>()); }
@@ -127,10 +126,5 @@ void AnimEvent::SetParentNullAndRigidbody(int value) {
     item->transform().SetParent(nullptr, true);
 }
 
-void AnimEvent::EnablePunch() {
-    if (Present(*this, punch, "punch")) punch->SetEnabled(true);
-}
-
-void AnimEvent::DisablePunch() {
-    if (Present(*this, punch, "punch")) punch->SetEnabled(false);
-}
+void AnimEvent::EnablePunch() { OnPunchSwitch.Raise(true); }
+void AnimEvent::DisablePunch() { OnPunchSwitch.Raise(false); }

@@ -1,7 +1,8 @@
 #pragma once
 // Small operations that animation clips call by name at chosen moments: relay a named moment to
 // game code, set animator triggers, switch root motion, stop the game clock, switch attached
-// props on and off or re-parent them, and switch a stickman's punch on and off.
+// props on and off or re-parent them, and announce when a swing's punch goes on and off (the fist
+// listens; the relay knows nothing of fists).
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class Punch;
 namespace platform {
 class Animator;
 }
@@ -20,6 +20,8 @@ namespace Tovrin::Tool {
 /// A named moment of a clip, without and with a name.
 using AnimatorEventHandler = platform::Event<>;
 using AnimatorParmEventHandler = platform::Event<const std::string&>;
+/// A switch of the clip: on (true) or off (false).
+using AnimatorSwitchEventHandler = platform::Event<bool>;
 
 class AnimEvent : public platform::Component {
 public:
@@ -33,11 +35,11 @@ public:
     platform::Ref<platform::Transform> bindTarget;
     /// Local position given by SetParentAndOffset.
     platform::Vector3 offset{0};
-    /// The fist volume EnablePunch and DisablePunch switch.
-    platform::Ref<Punch> punch;
 
     AnimatorEventHandler OnTriggerPoint;
     AnimatorParmEventHandler OnTriggerPointWithStr;
+    /// Raised by EnablePunch (true) and DisablePunch (false): the attack clip's fist switch.
+    AnimatorSwitchEventHandler OnPunchSwitch;
 
     void AE_SetTrigger(const std::string& value);
     void AE_TriggerPoint();

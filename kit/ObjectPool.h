@@ -103,20 +103,42 @@ public:
         for (int i = 0; i < initSize; ++i) CreateContainer();
     }
 
-    /// The item freed earliest, or a new one.
+    /// The item freed earliest, or a new one; an empty item (logged once, nothing recorded) when
+    /// the factory returns nothing.
     T Get() {
         while (!UnUseList.empty() && !detail::PoolAlive(UnUseList.front()->Item()))
             UnUseList.erase(UnUseList.begin());
-        Container c = UnUseList.empty() ? CreateContainer() : UnUseList.front();
+        Container c;
+        if (!UnUseList.empty()) {
+            c = UnUseList.front();
+            UnUseList.erase(UnUseList.begin());
+        } else {
+            c = std::make_shared<ObjectPoolContainer<T>>();
+            c->Item(_returnT());
+            if (!detail::PoolAlive(c->Item())) {
+                platform::Log::Error("ObjectPool {}: the factory returned nothing; nothing is handed out",
+                                     PoolName);
+                return T{};
+            }
+        }
         c->Consume();
-        UnUseList.erase(UnUseList.begin());
+        DropDestroyed(false);
         const void* key = detail::PoolKey(c->Item());
-        if (UserDict.count(key)) {
+        if (auto it = UserDict.find(key); it != UserDict.end() && detail::PoolAlive(it->second->Item())) {
             // The factory handed back an item this pool has already handed out.
             platform::Log::Error("ObjectPool {}: the factory returned an item already handed out", PoolName);
         }
         UserDict[key] = c;
         return c->Item();
+    }
+
+    /// Forgets the handed-out items destroyed since (a level unloaded with them): their rows would
+    /// keep the pool busy for ever, and a new item at the same address would look handed out twice.
+    /// Unless `now`, only once the rows have doubled since the last sweep, so a Get stays cheap.
+    void DropDestroyed(bool now = true) {
+        if (!now && UserDict.size() < 2 * sweptSize_ + 16) return;
+        std::erase_if(UserDict, [](const auto& row) { return !detail::PoolAlive(row.second->Item()); });
+        sweptSize_ = UserDict.size();
     }
 
     /// Takes back an item this pool handed out; anything else is logged and ignored.
@@ -134,6 +156,7 @@ public:
 
 private:
     std::function<T()> _returnT;
+    std::size_t sweptSize_ = 0;
 };
 
 }  // namespace Brisel

@@ -81,7 +81,8 @@ SceneObject* PoolManager::Get(const std::shared_ptr<ObjectTemplate>& prefab) {
         Log::Error("{}: the template '{}' could not be built", DebugName(), prefab->RootName());
         return nullptr;
     }
-    _objectIdDict.emplace(obj->InstanceId(), &pool);
+    if (_objectIdDict.size() >= 2 * _sweptIds + 16) DropDestroyed();
+    _objectIdDict[obj->InstanceId()] = HandedOut{obj, &pool};
     obj->SetActive(true);
     if (RefreshTime > 0 && !_isCoroutines) {
         _isCoroutines = true;
@@ -108,7 +109,7 @@ void PoolManager::Release(SceneObject& obj) {
         Log::Error("不存在{}相关对象池", obj.DebugName());
         return;
     }
-    Pool& pool = *it->second;
+    Pool& pool = *it->second.pool;
     Ref<SceneObject>& holder = _unActiveTransform[pool.PoolName];
     if (!holder) {
         SceneObject& h = world().CreateObject(pool.PoolName, _poolTransform.Get());
@@ -120,10 +121,18 @@ void PoolManager::Release(SceneObject& obj) {
     _objectIdDict.erase(it);
 }
 
+void PoolManager::DropDestroyed() {
+    std::erase_if(_objectIdDict, [](const auto& row) { return !row.second.obj; });
+    _sweptIds = _objectIdDict.size();
+    for (auto& [key, entry] : _objectPools) entry.pool->DropDestroyed();
+}
+
 Routine PoolManager::ClearObjectPool() {
     for (;;) {
         bool stop = false;
         if (!_objectPools.empty()) {
+            // Objects destroyed with their level are no longer handed out: their pools may go.
+            DropDestroyed();
             std::vector<std::pair<const ObjectTemplate*, Pool*>> pairs;
             for (auto& [key, entry] : _objectPools) pairs.emplace_back(key, entry.pool.get());
             for (auto& [key, pool] : pairs) {

@@ -69,7 +69,15 @@ private:
     inline static platform::Ref<PoolManager> _instance;
     bool _isCoroutines = false;
     platform::Ref<platform::Transform> _poolTransform;
-    std::map<std::uint64_t, Pool*> _objectIdDict;
+    struct HandedOut {
+        platform::Ref<platform::SceneObject> obj;
+        Pool* pool = nullptr;
+    };
+    /// Forgets handed-out objects destroyed since (with the level they were placed in).
+    void DropDestroyed();
+
+    std::map<std::uint64_t, HandedOut> _objectIdDict;
+    std::size_t _sweptIds = 0;
     std::map<const platform::ObjectTemplate*, Entry> _objectPools;
     std::map<std::string, platform::Ref<platform::SceneObject>> _unActiveTransform;
 };

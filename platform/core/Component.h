@@ -221,7 +221,9 @@ public:
         } else if constexpr (sizeof...(A) > 0) {
             e.argKind = EventInfo::kUnpassed;
         }
-        e.bind = [member](Component& owner, const EventBinding& binding) {
+        // Reports name the event; the name lives with the type's registration, as long as the program.
+        auto eventName = std::make_shared<const std::string>(e.name);
+        e.bind = [member, eventName](Component& owner, const EventBinding& binding) {
             Component* target = binding.target.Get();
             if (!target) return;
             auto call = std::make_shared<const EventBinding>(binding);
@@ -242,7 +244,7 @@ public:
                             t->CallMethod(call->method, call->argument);
                         }
                     },
-                    call);
+                    call, eventName->c_str());
         };
         e.bindings = [member](const Component& owner) {
             std::vector<EventBinding> out;

@@ -13,6 +13,11 @@
 //  - Bindings made by level data (Bind) are raised after every subscriber of the code, in the
 //    order they were bound, whenever the code subscribes; Unsubscribe and Clear leave them alone,
 //    since the level's author set them, not the code that clears its own listeners.
+//  - Raises nest (a callback raising another event) at most kMostNestedRaises deep: a raise
+//    deeper than that calls nothing and logs one error naming the chain of calls, and every raise
+//    of that chain returns without calling its remaining entries; the frame then goes on. Bindings
+//    that call back into their own event (a button clicking itself) end this way instead of
+//    exhausting the stack.
 
 #include "platform/core/Object.h"
 
@@ -28,6 +33,39 @@ struct EventBinding;
 
 /// Logs a failed event callback naming its target (defined in World.cpp).
 void ReportCallbackError(const Object* target, const char* where, const std::exception& error);
+
+/// Raises nested deeper than this are refused.
+inline constexpr int kMostNestedRaises = 256;
+
+namespace detail {
+/// One nested raise: the event (named when level data bound it) and the entry it was calling.
+struct RaiseLevel {
+    const char* event = nullptr;
+    const Object* target = nullptr;
+    const LifeToken* life = nullptr;
+    const EventBinding* call = nullptr;
+};
+/// The raises under way on this thread, outermost first.
+struct RaiseChain {
+    int depth = 0;
+    /// The limit was reached: the raises of this chain return as they come back.
+    bool tripped = false;
+    RaiseLevel levels[kMostNestedRaises];
+};
+inline thread_local RaiseChain raiseChain;
+/// Logs the one error of a chain that went too deep (defined in World.cpp).
+void ReportRaiseTooDeep(const RaiseChain& chain);
+
+/// Counts a raise in for as long as it lasts.
+struct NestedRaise {
+    NestedRaise() { ++raiseChain.depth; }
+    ~NestedRaise() {
+        if (--raiseChain.depth == 0) raiseChain.tripped = false;
+    }
+    NestedRaise(const NestedRaise&) = delete;
+    NestedRaise& operator=(const NestedRaise&) = delete;
+};
+}  // namespace detail
 
 /// What identifies a subscription for Unsubscribe: a target and up to 16 bytes of method identity.
 struct EventKey {
@@ -74,10 +112,12 @@ public:
     /// A binding from level data: `fn` runs at each raise after the code's subscribers, while
     /// `target` lives; once it is destroyed the binding is dropped without a word. `call` says
     /// what it calls, so a copy of the owner can bind the same.
+    /// `event` names the event in reports (a name that lives as long as the program).
     void Bind(const Object& target, std::function<void(Args...)> fn,
-              std::shared_ptr<const EventBinding> call = nullptr) {
+              std::shared_ptr<const EventBinding> call = nullptr, const char* event = nullptr) {
         Add(EventKey::Of(&target, 0), target.lifeToken(), &target, std::move(fn), true);
         entries_.back()->call = std::move(call);
+        entries_.back()->event = event;
     }
     /// Bindings from level data still alive.
     int BoundCount() const {
@@ -96,6 +136,15 @@ public:
 
     void Raise(Args... args) {
         if (entries_.empty()) return;
+        detail::RaiseChain& chain = detail::raiseChain;
+        if (chain.tripped) return;
+        if (chain.depth >= kMostNestedRaises) {
+            chain.tripped = true;
+            detail::ReportRaiseTooDeep(chain);
+            return;
+        }
+        const detail::NestedRaise nested;
+        detail::RaiseLevel& level = chain.levels[chain.depth - 1];
         const auto snapshot = entries_;
         for (const auto& e : snapshot) {
             if (e->removed) continue;
@@ -103,11 +152,13 @@ public:
                 e->removed = true;
                 continue;
             }
+            level = {e->event, e->owner, e->life.get(), e->call.get()};
             try {
                 e->fn(args...);
             } catch (const std::exception& error) {
                 ReportCallbackError(e->owner, "event callback", error);
             }
+            if (chain.tripped) break;
         }
         std::erase_if(entries_, [](const auto& e) { return e->removed; });
     }
@@ -135,6 +186,7 @@ private:
         bool removed = false;
         bool bound = false;
         std::shared_ptr<const EventBinding> call;
+        const char* event = nullptr;
     };
 
     template <class T>

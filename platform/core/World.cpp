@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,38 @@ void ReportCallbackError(const Object* target, const char* where, const std::exc
     } else {
         Log::Error("{}: {}: {}", who, where, error.what());
     }
+}
+
+void detail::ReportRaiseTooDeep(const RaiseChain& chain) {
+    const auto describe = [](const RaiseLevel& l) {
+        const std::string event = l.event ? l.event : "an event";
+        const bool alive = l.target && (!l.life || l.life->alive);
+        if (!alive) return event + " -> a listener of the code";
+        const std::string target = l.target->DebugName();
+        return l.call ? event + " -> " + target + "." + l.call->method : event + " -> " + target;
+    };
+    // A cycle is shown once round; a long chain that never comes back by its first few calls.
+    constexpr int kShown = 6;
+    std::string text, first;
+    int shown = 0;
+    for (int i = 0; i < chain.depth; ++i) {
+        const std::string call = describe(chain.levels[i]);
+        if (i == 0) first = call;
+        else if (call == first) {
+            text += " -> (again)";
+            break;
+        }
+        if (shown == kShown) {
+            text += fmt::format(" -> ... ({} more)", chain.depth - i);
+            break;
+        }
+        text += (i ? " -> " : "") + call;
+        ++shown;
+    }
+    const char* named = nullptr;
+    for (int i = chain.depth - 1; i >= 0 && !named; --i) named = chain.levels[i].event;
+    Log::Error("event {}: raises nested more than {} deep, the calls never end: {}; the chain is cut short",
+               named ? named : "(of the code)", kMostNestedRaises, text);
 }
 
 struct World::RoutineState {

@@ -178,6 +178,32 @@ TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     EXPECT_GT(rivalMost, 6);
 }
 
+TEST(Crowdrace, AnInstalledCopyPlaysWithTheAssetsInstalledBesideIt) {
+    namespace fs = std::filesystem;
+    const fs::path prefix = ScratchDir() / "installed";
+    fs::remove_all(prefix);
+    const Result install =
+        RunProgram(std::string(CROWD_CMAKE) + " --install " CROWD_BINARY_DIR " --prefix " + prefix.string());
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    const fs::path game = prefix / "bin" / "crowdrace";
+    const fs::path assets = prefix / "share" / "crowdrace" / "assets";
+    ASSERT_TRUE(fs::is_regular_file(game));
+    ASSERT_TRUE(fs::is_regular_file(assets / "project.json"));
+    // A scene only the installed assets hold: found, so the copy reads its own assets.
+    fs::copy_file(assets / "scenes" / "race1.json", assets / "scenes" / "installed_only.json");
+    const auto summary = Scratch("installed.json");
+    const Result r =
+        RunGame("--headless --autoplay --seconds 3 --scene installed_only --summary " + summary.string(),
+                "cd / &&", "ASAN_OPTIONS=detect_leaks=0", game.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto s = ReadJson(summary);
+    ASSERT_FALSE(s.is_discarded()) << r.output;
+    EXPECT_EQ(s["scene"], "installed_only");
+    EXPECT_EQ(s["errors"], 0) << r.output;
+    EXPECT_EQ(s["frames"], 180);
+    fs::remove_all(prefix);
+}
+
 TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
     const auto summary = Scratch("given_assets.json");
     const std::string assets = CROWD_ASSETS_DIR;

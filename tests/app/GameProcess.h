@@ -18,19 +18,24 @@ struct Result {
     std::string output;
 };
 
-/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x"), `env`
-/// sets or unsets variables for the game itself ("-u DISPLAY").
-inline Result RunGame(const std::string& args, const std::string& prefix = "",
-                      const std::string& env = "ASAN_OPTIONS=detect_leaks=0") {
-    const std::string command = prefix + " env " + env + " " CROWDRACE_BINARY " " + args + " 2>&1";
+/// Runs `command` through the shell; its exit code and what it printed (stdout and stderr).
+inline Result RunProgram(const std::string& command) {
     Result r;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return r;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
     const int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+/// Runs the game with `args`; `prefix` goes before the command ("cd /tmp &&", "VAR=x"), `env`
+/// sets or unsets variables for the game itself ("-u DISPLAY"); `binary` is the game to run.
+inline Result RunGame(const std::string& args, const std::string& prefix = "",
+                      const std::string& env = "ASAN_OPTIONS=detect_leaks=0",
+                      const std::string& binary = CROWDRACE_BINARY) {
+    return RunProgram(prefix + " env " + env + " " + binary + " " + args);
 }
 
 /// One folder per test process: test programs of several builds may run at once.

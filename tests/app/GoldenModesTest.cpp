@@ -6,42 +6,17 @@
 #include "formation/RunnerPilot.h"
 #include "game/RunnerFrame.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
-#include "platform/data/SceneLoader.h"
+#include "tests/common/ShippedScene.h"
+#include "tests/common/WorldHash.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 using namespace platform;
 
 namespace {
-
-std::uint64_t Fingerprint(const World& world) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    std::function<void(const Transform&)> walk = [&](const Transform& t) {
-        const SceneObject& o = t.sceneObject();
-        mix(o.name.data(), o.name.size());
-        const bool active = o.activeSelf();
-        mix(&active, sizeof active);
-        const Vector3 p = t.position(), s = t.localScale();
-        const Quaternion q = t.rotation();
-        mix(&p, sizeof p);
-        mix(&q, sizeof q);
-        mix(&s, sizeof s);
-        for (const Transform* c : t.children()) walk(*c);
-    };
-    for (const Transform* r : world.roots()) walk(*r);
-    mix(&world.time.frameCount, sizeof world.time.frameCount);
-    return h;
-}
 
 struct Golden {
     const char* scene;
@@ -72,14 +47,15 @@ bool PlayToTheResult(World& world) {
 }  // namespace
 
 TEST_P(GoldenMode, EndsInTheRecordedState) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
     const Golden& g = GetParam();
-    World world(ProjectSettings::Global());
-    world.random.SetSeed(1);
-    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene(g.scene));
+    ShippedScene scene(g.scene, ShippedScene::Setup::Bare, 1);
+    ASSERT_TRUE(scene.loaded);
+    World& world = scene.world;
     ASSERT_TRUE(PlayToTheResult(world)) << g.scene << ": no result in 120 s";
-    const std::uint64_t hash = Fingerprint(world);
+    WorldHash h;
+    h.MixObjects(world);
+    h.Mix(world.time.frameCount);
+    const std::uint64_t hash = h.value;
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(hash));
     EXPECT_EQ(hash, g.hash) << g.scene << " now ends in " << hex << " after " << world.time.frameCount

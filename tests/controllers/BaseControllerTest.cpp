@@ -67,6 +67,13 @@ TEST(BaseController, DeckSlotsFillRowsThenLayers) {
           {-1.25f, 0, 1.95f},
           {-0.15f, 0, 1.95f},
           {-1.25f, 0.75f, -0.55f}}},
+        // row x col is past the largest int: the layer is still one layer.
+        {"a grid of 65536 x 65536",
+         65536,
+         65536,
+         {0, 0, 0},
+         {1, 1, 1},
+         {{-32767.5f, 0, -32767.5f}, {-32766.5f, 0, -32767.5f}}},
     };
     for (const Case& c : cases) {
         DeckStage s;
@@ -204,21 +211,30 @@ TEST(BaseController, HandOverRaisesAStepPerItemThenAllWithTheCount) {
     s.Run(0.4f);
     std::vector<std::string> heard;
     c.OnPutStep.Subscribe(&heard, [&] { heard.push_back("step"); });
-    c.OnPutAll.Subscribe(&heard, [&](int n) { heard.push_back("all " + std::to_string(n)); });
+    // The end is heard while the deck still lists what went, and the one caught in flight.
+    c.OnPutAll.Subscribe(&heard, [&](int n) {
+        heard.push_back("all " + std::to_string(n) + " of " + std::to_string(c.GetDeckCount()));
+    });
     std::vector<Ref<SceneObject>> items = c.Deck();
     c.PutItemToAttacker(target.transform());
     EXPECT_TRUE(c.isGetAttacker);
     auto* tree = c.GetComponent<BehaviourTree>();
     EXPECT_TRUE(tree->GetVariableValue<bool>("isGetAttacker"));
     EXPECT_EQ(tree->GetVariableValue<Ref<Transform>>("OwnAttacker").Get(), &target.transform());
-    s.Run(0.5f);
-    EXPECT_EQ(heard, (std::vector<std::string>{"step", "step", "step", "all 3"}));
-    EXPECT_EQ(c.GetDeckCount(), 0);
+    s.Run(0.1f);
+    Touch(s, c, 1);  // collected while the others fly: it stays, and is not counted as handed over
+    Ref<SceneObject> late = c.Deck().back();
+    s.Run(0.4f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"step", "step", "step", "all 3 of 4"}));
+    ASSERT_EQ(c.GetDeckCount(), 1);
+    EXPECT_EQ(c.Deck()[0], late);
+    EXPECT_TRUE(late);
     for (auto& item : items) EXPECT_FALSE(item) << "handed-over items are gone";
     EXPECT_TRUE(c.OnPutStep.Empty());
     EXPECT_TRUE(c.OnPutAll.Empty());
 
     // An empty deck ends at once with 0.
+    c.ClearDeckCheck();
     int all = -1;
     c.OnPutAll.Subscribe(&all, [&](int n) { all = n; });
     c.PutItemToAttacker(target.transform());
@@ -293,4 +309,16 @@ TEST(BaseController, ABumperThatStaysPutDoesNotKnockTheCarrierOverAgainAsItStand
     big.transform().SetPosition({4, 0, 0});
     s.Run(0.1f);
     EXPECT_FALSE(physics.IsIgnoringCollision(*small.GetComponent<Collider>(), *hit.collider));
+}
+
+TEST(BaseController, TheInspectorShowsItsScratchState) {
+    DeckStage s;
+    BaseController& c = s.Carrier("Carrier", {0, 0, 0});
+    Component& component = c;
+    const FieldInfo* pos = c.typeInfo().FindField("pos");
+    const FieldInfo* turn = c.typeInfo().FindField("rotateCamera");
+    ASSERT_NE(pos, nullptr);
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(*static_cast<const Vector3*>(pos->address(&component)), Vector3(0));
+    EXPECT_EQ(*static_cast<const Quaternion*>(turn->address(&component)), math::Identity());
 }

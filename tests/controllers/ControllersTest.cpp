@@ -3,6 +3,7 @@
 #include "DeckStage.h"
 
 #include "controllers/AIController.h"
+#include "controllers/ArenaPieces.h"
 #include "controllers/InputSysController.h"
 #include "controllers/IsCountOutBounds.h"
 #include "controllers/PlayerController.h"
@@ -125,7 +126,12 @@ TEST(AIController, ForceRepalDropsTheDeckAndJumpsAside) {
     SceneObject& o = s.world.CreateObject("Bot");
     auto* c = o.AddComponent<Tovrin::AIController>();
     SceneObject& log = s.world.CreateObject("Log", &o.transform());
-    c->deck.emplace_back(&log);
+    // The character never stacks anything itself: the deck is hung the way the inspector does it.
+    const FieldInfo* deck = c->typeInfo().FindField("deck");
+    ASSERT_NE(deck, nullptr);
+    static_cast<std::vector<Ref<SceneObject>>*>(deck->address(static_cast<Component*>(c)))
+        ->emplace_back(&log);
+    EXPECT_EQ(c->GetDeckCount(), 1);
     s.Run(0.05f);
     c->ForceRepalDOJump();
     EXPECT_EQ(log.transform().parent(), nullptr);
@@ -179,7 +185,7 @@ TEST(PlayerController, ThrownBackTiltedAboutWorldX) {
         {"from -z: along +z, 30 degrees up", {0, 1, -2}, {0, s30, c30}},
         {"from +z: along -z, 30 degrees down", {0, 1, 2}, {0, -s30, -c30}},
         {"from -x: level along +x", {-2, 1, 0}, {1, 0, 0}},
-        {"from straight above: back from its facing (-z), tilted as any -z push", {0, 5, 0}, {0, -s30, -c30}},
+        {"from straight above: no way away along the ground, no push", {0, 5, 0}, {0, 0, 0}},
     };
     for (const Case& k : cases) {
         DeckStage s(false);
@@ -269,4 +275,28 @@ TEST(IsCountOutBounds, FailsWithoutACarrierAndResetsItsBound) {
     task.OnReset();
     EXPECT_EQ(task.integer1.Value(), 0);
     EXPECT_EQ(task.operation, Tovrin::IsCountOutBounds::Operation::LessThan);
+}
+
+TEST(WoodSpawner, ABigPileIsLaidOverFramesAndAHugeOneIsCutToTheLimit) {
+    struct Case {
+        int count, pile;
+        int warnings;
+    };
+    const Case cases[] = {{20, 20, 0}, {100, 100, 0}, {2000000000, Tovrin::WoodSpawner::kMostPieces, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        DeckStage s;
+        LogCapture log;
+        SceneObject& pile = s.world.CreateObject("WoodPile");
+        auto* spawner = pile.AddComponent<Tovrin::WoodSpawner>();
+        spawner->wood = DeckStage::Template("templates/Wood");
+        spawner->count = c.count;
+        spawner->x_len = spawner->z_len = 20;
+        s.world.Tick(DeckStage::kFrame);
+        // Its start and its first frame.
+        EXPECT_LE(pile.transform().childCount(), 2 * Tovrin::WoodSpawner::kPiecesPerFrame);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "WoodPile"), c.warnings);
+        s.world.Run(c.pile / Tovrin::WoodSpawner::kPiecesPerFrame * DeckStage::kFrame + 0.1f);
+        EXPECT_EQ(spawner->FreeCount(), c.pile);
+    }
 }

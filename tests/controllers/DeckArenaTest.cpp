@@ -10,6 +10,11 @@
 #include "platform/ui/Text.h"
 #include "platform/view/Camera.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+
 using namespace platform;
 using Tovrin::BaseController;
 using Tovrin::DeckArena;
@@ -180,4 +185,39 @@ TEST(DeckArena, ACarrierDrivenAtTheEdgeStaysOnTheField) {
     a.s.Run(5.0f);
     EXPECT_GT(you.transform().position().x, 5.0f) << "the drag ran it toward the edge";
     EXPECT_LT(you.transform().position().x, 8.0f) << "the field ends at x = 8";
+}
+
+TEST(DeckArena, ARoundLengthOutOfRangeIsLoggedAndFixed) {
+    struct Case {
+        double roundSeconds;
+        float fixed;
+        const char* timer;
+    };
+    const Case cases[] = {{1e30, DeckArena::kLongestRound, "3600s"}, {-5, 60, "60s"}, {0, 60, "60s"}};
+    std::ifstream in(std::string(CROWD_ASSETS_DIR) + "/scenes/deck_arena.json");
+    const nlohmann::json shipped = nlohmann::json::parse(in);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundSeconds);
+        nlohmann::json scene = shipped;
+        int set = 0;
+        // Every DeckArena of the scene gets the length.
+        std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& j) {
+            if (j.is_object() && j.value("$type", "") == "DeckArena")
+                j["roundSeconds"] = c.roundSeconds, ++set;
+            if (j.is_structured())
+                for (auto& v : j) walk(v);
+        };
+        walk(scene);
+        ASSERT_EQ(set, 1);
+        DeckStage s(false);
+        s.world.screen = {540, 960};
+        ASSERT_TRUE(s.world.Module<SceneLoader>().LoadSceneText(scene.dump(), "scenes/deck_arena.json"));
+        DeckArena* arena = DeckArena::Find(s.world);
+        ASSERT_NE(arena, nullptr);
+        EXPECT_EQ(s.log.Count(LogLevel::Warning, "roundSeconds is"), 1);
+        EXPECT_EQ(arena->roundSeconds, c.fixed);
+        arena->StartRound();
+        s.Run(0.1f);
+        EXPECT_EQ(arena->timerText->text, c.timer);
+    }
 }

@@ -112,3 +112,41 @@ TEST(Event, DataBindingsComeAfterTheCodesSubscribersAndOutliveClearButNotTheirTa
     EXPECT_EQ(e.BoundCount(), 1);
     EXPECT_EQ(e.Count(), 1);
 }
+
+// Calls that raise their own event again: a listener of the code, or a binding that branches in
+// two (which would double its work at every level), end with one error and the next raise works.
+TEST(Event, RaisesNestedTooDeepAreCutShortWithOneErrorAndTheNextRaiseWorks) {
+    struct Case {
+        const char* name;
+        int branches;
+        const char* shows;
+    };
+    const Case cases[] = {{"a listener raising its own event", 1, "event (of the code)"},
+                          {"a binding raising its event twice", 2, "event OnEcho"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        LogCapture log;
+        Event<> e;
+        int calls = 0, after = 0;
+        bool echo = true;
+        auto& bell = world.CreateObject("Bell");
+        const auto again = [&] {
+            ++calls;
+            if (echo)
+                for (int i = 0; i < c.branches; ++i) e.Raise();
+        };
+        if (c.branches == 1) e.Subscribe(&calls, again);
+        else e.Bind(bell, again, nullptr, "OnEcho");
+        e.Subscribe(&after, [&] { ++after; });
+        e.Raise();
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error, c.shows), 1);
+        EXPECT_LE(calls, kMostNestedRaises * c.branches);
+        echo = false;
+        calls = 0;
+        e.Raise();
+        EXPECT_EQ(calls, 1);
+        EXPECT_GE(after, 1);
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/view/Camera.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ namespace {
 
 // A phone-sized screen, a camera at the origin looking along +z, and the marker's badge on a
 // screen canvas.
-struct MarkerStage {
-    World world;
+struct MarkerStage : GameTestWorld {
     CarMarker* marker = nullptr;
     SceneObject* car = nullptr;
     Camera* camera = nullptr;

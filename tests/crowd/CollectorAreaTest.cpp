@@ -3,6 +3,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -49,7 +51,7 @@ TEST(CollectorArea, TwoGoodsHandedInOneFrameScoreOneSpacingApart) {
     EXPECT_EQ(stage.car->total, 80);
     EXPECT_EQ(stage.score->text, "80");
     EXPECT_EQ(stage.car->boardText->text, "80") << "the board over the car shows the total too";
-    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+80"})) << "goods 0.2 s apart share one label";
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+30", "+50"})) << "one label per good";
 
     // Long after the spacing ran out, a new good starts at once.
     stage.Run(1.0f);
@@ -67,28 +69,37 @@ TEST(CollectorArea, HalfScoresRoundDownAndOnlyTheFirstThreeCountAtTheDecision) {
     EXPECT_EQ(stage.car->total, 50);
     stage.Run(0.45f);  // the moment the race is decided, 1.5 s after the start
     EXPECT_EQ(stage.car->total, 100) << "101/2 + 1/2 + 100/2";
-    stage.Run(0.5f);
+    stage.Run(0.6f);
     EXPECT_EQ(stage.car->total, 200);
     EXPECT_EQ(stage.score->text, "200");
-    // Every 0.2 s a good; a label takes in what comes within 0.35 s of its birth.
-    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+50", "+100", "+50"}));
+    // One label per good, the one worth 1 too; the first has gone by now.
+    EXPECT_EQ(stage.Labels(), (std::vector<std::string>{"+0", "+50", "+50", "+50"}));
     EXPECT_EQ(stage.car->halfScoreCount(), 0);
 }
 
-// A stream of goods into the car: the "+value" labels rising from it never cover one another,
-// and each fades out before it goes.
+// Goods streaming into the car, and at the end of the race half-score goods landing in between:
+// each "+value" label starts at the canvas's origin, none ever covers another, and each fades
+// out before it goes.
 TEST(CollectorArea, ScoreLabelsRiseApartAndFade) {
     CarStage stage;
     for (int k = 0; k < 12; ++k) stage.car->AddItem(stage.Handed(10 + k));
-    int most = 0;
+    for (int k = 0; k < 6; ++k) stage.car->AddHalfScoreItem(stage.Handed(40));
+    int most = 0, labels = 0;
     bool faded = false;
+    std::vector<Transform*> seen;
     for (int frame = 0; frame < 60 * 5; ++frame) {
+        if (frame == 54) stage.car->StartPopout();  // its goods land between the full-value ones
         stage.world.Tick(1.0f / 60.0f);
         std::vector<Rect> rects;
         for (Transform* t : stage.car->canvas->children()) {
             auto* text = t->sceneObject().GetComponent<Text>();
             auto* rect = t->sceneObject().GetComponent<RectTransform>();
             if (!text || !rect) continue;
+            if (std::find(seen.begin(), seen.end(), t) == seen.end()) {
+                seen.push_back(t);
+                ++labels;
+                EXPECT_EQ(t->localPosition(), Vector3(0)) << "a label starts at the origin";
+            }
             const Vector3 at = t->localPosition();
             const Vector2 size = rect->sizeDelta * Vector2(t->localScale());
             rects.push_back({at.x - size.x / 2, at.y - size.y / 2, size.x, size.y});
@@ -103,7 +114,8 @@ TEST(CollectorArea, ScoreLabelsRiseApartAndFade) {
                 ASSERT_TRUE(apart) << "labels " << i << " and " << j << " overlap at frame " << frame;
             }
     }
-    EXPECT_EQ(stage.car->total, 10 * 12 + 66);
-    EXPECT_GE(most, 2) << "several labels were in the air at once";
+    EXPECT_EQ(stage.car->total, 10 * 12 + 66 + 6 * 20);
+    EXPECT_EQ(labels, 18) << "one label per good";
+    EXPECT_GE(most, 4) << "several labels were in the air at once";
     EXPECT_TRUE(faded);
 }

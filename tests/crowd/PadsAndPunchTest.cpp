@@ -1,5 +1,8 @@
 #include "crowd/Punch.h"
 #include "crowd/TriggerArea.h"
+#include "kit/AnimEvent.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/audio/Audio.h"
 #include "tests/common/GameTestWorld.h"
 
@@ -238,4 +241,25 @@ TEST(Punch, HitsOneRivalStickmanPerSwingAndSkipsEverythingElse) {
     stage.Run(0.2f);
     EXPECT_FALSE(puppet->isStanding());
     EXPECT_EQ(stage.world.Find("HitBurst"), nullptr) << "the flash is gone";
+}
+
+TEST(Punch, ListensToTheAttackClipOfTheStickmanAboveIt) {
+    GameTestWorld w;
+    World& world = w.world;
+    auto& fighter = world.CreateObject("Fighter");
+    auto* animator = fighter.AddComponent<Animator>();
+    animator->SetController(AnimatorController::Load("anim/Stickman"));
+    fighter.AddComponent<Tovrin::Tool::AnimEvent>();
+    auto& arm = world.CreateObject("Arm", &fighter.transform());
+    auto* punch = world.CreateObject("Fist", &arm.transform()).AddComponent<Punch>();
+    punch->SetEnabled(false);
+    animator->SetInteger("ActionIndex", 1);
+    bool wasOn = false, offAgain = false;
+    for (int i = 0; i < 40; ++i) {  // one 0.5 s swing
+        world.Tick(1 / 60.f);
+        if (punch->enabled()) wasOn = true;
+        if (wasOn && !punch->enabled()) offAgain = true;
+    }
+    EXPECT_TRUE(wasOn);
+    EXPECT_TRUE(offAgain);
 }

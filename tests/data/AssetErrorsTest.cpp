@@ -8,39 +8,22 @@
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
+#include "tests/common/ScratchAssets.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
 
-class AssetErrors : public ::testing::Test {
+class AssetErrors : public ScratchAssets {
 protected:
-    void SetUp() override {
-        // One folder per test: ctest runs them side by side.
-        root = fs::temp_directory_path() /
-               ("crowd_asset_errors_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-               "assets";
-        fs::remove_all(root);
-        for (const char* dir : {"scenes", "trees", "anim"}) fs::create_directories(root / dir);
-        fs::copy_file(fs::path(CROWD_ASSETS_DIR) / "project.json", root / "project.json");
-        Resources::SetRoot(root.string());
-        ASSERT_TRUE(LoadGlobalProjectSettings());
-    }
-    void TearDown() override {
-        Resources::SetRoot(CROWD_ASSETS_DIR);
-        ProjectSettings::SetGlobal(ProjectSettings());
-        fs::remove_all(root.parent_path());
-    }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
     /// Loads the file as what its folder holds; the one error line it logged.
     std::string Refusal(const std::string& path) {
         LogCapture log;
@@ -58,8 +41,30 @@ protected:
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << path;
         return log.Lines().empty() ? std::string() : log.Lines()[0].text;
     }
-    fs::path root;
 };
+
+/// "assets/<folder>/<name>.json: /<pointer>: expected <what>, got <found>": lower-case folder and
+/// name, a pointer without spaces, and some text on both sides of ", got".
+bool HasTheOneShape(const std::string& m) {
+    std::size_t i = 0;
+    const auto word = [&] {
+        const std::size_t from = i;
+        while (i < m.size() && m[i] >= 'a' && m[i] <= 'z') ++i;
+        return i > from;
+    };
+    const auto literal = [&](std::string_view text) {
+        if (m.compare(i, text.size(), text) != 0) return false;
+        i += text.size();
+        return true;
+    };
+    if (!literal("assets/") || !word() || !literal("/") || !word() || !literal(".json: /")) return false;
+    const std::size_t expected = m.find(": expected ", i);
+    if (expected == std::string::npos || m.find(' ', i) < expected) return false;
+    i = expected + std::string_view(": expected ").size();
+    const std::size_t got = m.rfind(", got ");
+    return got != std::string::npos && got > i && got + std::string_view(", got ").size() < m.size() &&
+           m.find('\n') == std::string::npos;
+}
 
 /// A tree of `depth` inverters around one idle task.
 std::string Nested(int depth) {
@@ -111,12 +116,11 @@ TEST_F(AssetErrors, EveryLoaderNamesFilePointerExpectedAndFound) {
         {"trees/syntax.json", R"({"root":)",
          "trees/syntax.json: /: expected JSON text, got a syntax error at line 1, column 9"},
     };
-    const std::regex shape(R"(^assets/[a-z]+/[a-z]+\.json: /[^ ]*: expected .+, got .+$)");
     for (const Case& c : cases) {
         Write(c.path, c.text);
         const std::string message = Refusal(c.path);
         EXPECT_EQ(message, std::string("assets/") + c.message);
-        EXPECT_TRUE(std::regex_match(message, shape)) << message;
+        EXPECT_TRUE(HasTheOneShape(message)) << message;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "tests/common/GameTestWorld.h"
+#include "tests/common/ScratchAssets.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/bt/BehaviourTree.h"
@@ -26,29 +27,11 @@ using namespace crowdrace::devtools;
 
 namespace {
 
-class LiveReloadTest : public ::testing::Test {
+class LiveReloadTest : public ScratchAssets {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("crowd_live_reload_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-               "assets";
-        fs::remove_all(root);
-        for (const char* dir : {"scenes", "trees", "templates"}) fs::create_directories(root / dir);
-        fs::copy_file(fs::path(CROWD_ASSETS_DIR) / "project.json", root / "project.json");
-        Resources::SetRoot(root.string());
-        ASSERT_TRUE(LoadGlobalProjectSettings());
-    }
-    void TearDown() override {
-        Resources::SetRoot(CROWD_ASSETS_DIR);
-        ProjectSettings::SetGlobal(ProjectSettings());
-        fs::remove_all(root.parent_path());
-    }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
     static std::string Scene(const std::string& name) {
         return R"({ "objects": [ { "name": ")" + name + R"(" } ] })";
     }
-    fs::path root;
 };
 
 TEST_F(LiveReloadTest, AChangedSceneRestartsAndABrokenOneIsRefusedWithItsMessage) {

@@ -83,7 +83,7 @@ TEST(Collector, LipsticksBeyondFortyStayInTheFormation) {
     EXPECT_TRUE(g.collector->isFull());
 }
 
-TEST(Collector, AShortFormationStillEndsTheCollectingAndTheRunGoesOn) {
+TEST(Collector, AShortFormationEndsTheCollectingWithoutResumingTheRun) {
     Grid g;
     g.FillTo(20);
     g.Arrive();
@@ -91,9 +91,11 @@ TEST(Collector, AShortFormationStillEndsTheCollectingAndTheRunGoesOn) {
     EXPECT_TRUE(g.collector->isDone());
     EXPECT_FALSE(g.collector->isFull());
     EXPECT_NEAR(g.collector->transform().position().y, 0, 1e-4f);
-    // Not left untouchable with the steering off.
-    EXPECT_FALSE(g.group->isInvisible);
-    EXPECT_EQ(g.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Accept);
+    // Nothing more happens: still untouchable, the walker not resumed, the steering off.
+    EXPECT_TRUE(g.group->isInvisible);
+    EXPECT_EQ(g.walker->Statu(), Tovrin::Path::WalkerStatu::End);
+    EXPECT_EQ(g.log.Count(LogLevel::Info, "GetEnd"), 1) << "a walker resumed at its end reaches it again";
+    EXPECT_EQ(g.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Disable);
 }
 
 TEST(Collector, AShortFirstRowIsContinuedByTheNextRow) {

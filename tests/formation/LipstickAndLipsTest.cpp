@@ -164,11 +164,12 @@ TEST(Lipstick, AColourListTooShortForADrawIsLoggedAndTheSetColourKept) {
     std::filesystem::create_directories(dir / "Data");
     std::ofstream(dir / "Data" / "lipstickConfig.json")
         << R"({"type": "ColoredMaterial", "colorList": ["#ff0000", "#00ff00"]})";
-    Resources::SetRoot(dir.string());
-    Resources::Clear();
     {
-        World world;
-        LogCapture log;
+        GameTestWorld w;  // the project loaded from the game's assets, then the short list read
+        Resources::SetRoot(dir.string());
+        Resources::Clear();
+        World& world = w.world;
+        const LogCapture& log = w.log;
         SceneObject& o = world.CreateObject("Lipstick");
         world.CreateObject("Model", &o.transform());
         auto* lip = o.AddComponent<Lipstick>();

@@ -2,46 +2,24 @@
 #include "game/GameUIController.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
-#include "tests/common/GameTestWorld.h"
+#include "tests/common/ShippedScene.h"
+#include "tests/common/WorldHash.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
 
 using namespace platform;
 
 namespace {
 
-// A hash of every object's name and world placement, in hierarchy order.
-std::uint64_t Fingerprint(const World& world) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    std::function<void(const Transform&)> walk = [&](const Transform& t) {
-        const std::string& name = t.sceneObject().name;
-        mix(name.data(), name.size());
-        const Vector3 p = t.position();
-        const Quaternion q = t.rotation();
-        mix(&p, sizeof p);
-        mix(&q, sizeof q);
-        for (const Transform* c : t.children()) walk(*c);
-    };
-    for (const Transform* r : world.roots()) walk(*r);
-    return h;
-}
-
 std::uint64_t PlayRace(std::uint64_t seed) {
-    GameTestWorld w;
-    World& world = w.world;
-    world.random.SetSeed(seed);
-    EXPECT_TRUE(world.Module<SceneLoader>().LoadScene("race1"));
+    ShippedScene race("race1", ShippedScene::Setup::Bare, seed);
+    World& world = race.world;
     StickPilot::EngageAll(world);
     Tovrin::Game::GameUIController::Instance()->StartGame();
     world.Run(8.0f, 1.0f / 60.0f);
-    return Fingerprint(world);
+    WorldHash h;
+    h.MixObjects(world);
+    return h.value;
 }
 
 }  // namespace

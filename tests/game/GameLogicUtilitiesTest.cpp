@@ -9,9 +9,7 @@ using namespace platform;
 using Tovrin::Game::GameLogicController;
 
 namespace {
-struct Logic {
-    World world;
-    LogCapture log;
+struct Logic : GameTestWorld {
     GameLogicController* logic = &*world.CreateObject("GameLogic").AddComponent<GameLogicController>();
 };
 }  // namespace
@@ -198,7 +196,8 @@ TEST(GameLogicUtilities, LipstickUsedEndsOnAnEmptyOrDriftedFormation) {
 }
 
 TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
-    World world;
+    GameTestWorld w;
+    World& world = w.world;
     ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects": [
         {"name": "Rows", "id": "rows", "components": [{"$type": "GroupManager", "$id": "group"}]},
         {"name": "P0", "id": "p0"},

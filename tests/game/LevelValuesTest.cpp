@@ -2,9 +2,8 @@
 // component and the field, and the level goes on.
 #include "crowd/PlayerSignController.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,6 @@
 using namespace platform;
 
 TEST(LevelValues, OutOfRangeValuesAreReportedOnceByObjectComponentAndField) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
     struct Case {
         const char* object;  // the scene's one object, JSON
         const char* line;    // what its one warning says
@@ -41,8 +38,9 @@ TEST(LevelValues, OutOfRangeValuesAreReportedOnceByObjectComponentAndField) {
          "Leader: PlayerSignController: crowdLimit is -1, below 0"},
     };
     for (const Case& c : cases) {
-        World world(ProjectSettings::Global());
-        LogCapture log;
+        GameTestWorld w;
+        World& world = w.world;
+        const LogCapture& log = w.log;
         const std::string scene = std::string(R"({"objects": [)") + c.object + "]}";
         ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(scene, "values.json")) << c.object;
         world.Run(0.1f, 1.0f / 60.0f);

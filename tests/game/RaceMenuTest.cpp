@@ -1,4 +1,3 @@
-#include "ShippedRace.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -6,13 +5,13 @@
 #include "game/GameUIController.h"
 #include "game/Timer.h"
 #include "platform/ui/Text.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 using namespace Tovrin::Game;
-using shipped::kFrame;
-using shipped::ShippedRace;
+constexpr float kFrame = GameTestWorld::kFrame;
 
 namespace {
 
@@ -26,7 +25,7 @@ std::string Countdown() { return GameLogicController::Instance()->timer->bindTex
 }  // namespace
 
 TEST(RaceMenu, PauseFreezesTheRaceAndResumeGoesOnWhereItStopped) {
-    ShippedRace race;
+    ShippedScene race;
     race.Tap("StartButton");
     race.world.Run(1.5f);
     race.Tap("PauseButton");
@@ -47,7 +46,7 @@ TEST(RaceMenu, PauseFreezesTheRaceAndResumeGoesOnWhereItStopped) {
 }
 
 TEST(RaceMenu, MenuFromThePauseBringsTheLevelBackToItsStart) {
-    ShippedRace race;
+    ShippedScene race;
     auto logic = GameLogicController::Instance();
     const Vector3 start = logic->player->transform().position();
     race.Tap("StartButton");
@@ -71,7 +70,7 @@ TEST(RaceMenu, MenuFromThePauseBringsTheLevelBackToItsStart) {
 // "Play again" on the result screen starts the same level at once; the first race's drag hint
 // shows until the first drag and never comes back.
 TEST(RaceMenu, PlayAgainStartsTheLevelOverAndTheDragHintIsShownOnlyUntilTheFirstDrag) {
-    ShippedRace race;
+    ShippedScene race;
     auto logic = GameLogicController::Instance();
     race.Tap("StartButton");
     race.world.Run(0.1f);

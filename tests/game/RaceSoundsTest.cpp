@@ -1,4 +1,3 @@
-#include "ShippedRace.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickPilot.h"
@@ -12,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,12 @@
 using namespace platform;
 using namespace Tovrin::Game;
 
-using shipped::kFrame;
-using shipped::ShippedRace;
+constexpr float kFrame = GameTestWorld::kFrame;
 
 // One autoplayed race on the first level, heard through the null backend: each cue comes at the
 // moment the player meets what it tells of, and only for the player's own side.
 TEST(RaceSounds, EachCuePlaysAtItsMoment) {
-    ShippedRace race;
+    ShippedScene race;
     World& world = race.world;
     auto logic = GameLogicController::Instance();
     ASSERT_TRUE(logic);
@@ -98,7 +97,7 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
 }
 
 TEST(RaceSounds, TheSoundSwitchMutesTheRaceAndSaysSo) {
-    ShippedRace race;
+    ShippedScene race;
     auto* label = race.world.Find("SoundToggle")->GetComponentInChildren<Text>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text, "Sound on");

@@ -1,15 +1,14 @@
-#include "ShippedRace.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/RivalLevel.h"
 #include "game/GameLogicController.h"
 #include "platform/bt/BehaviourTree.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 using namespace Tovrin::Game;
-using shipped::kFrame;
-using shipped::ShippedRace;
+constexpr float kFrame = GameTestWorld::kFrame;
 
 namespace {
 
@@ -20,7 +19,7 @@ struct RivalWalk {
     float fastest = 0;  // m/s over any half second
 };
 
-RivalWalk WatchRival(ShippedRace& race, float seconds) {
+RivalWalk WatchRival(ShippedScene& race, float seconds) {
     auto logic = GameLogicController::Instance();
     Transform& rival = logic->AIplayer->transform();
     race.Tap("StartButton");
@@ -54,7 +53,7 @@ TEST(RivalLevel, TheRivalWaitsItsDelayAndWalksAtItsLevelsSpeed) {
         float delay, speed;
     };
     for (const Case c : {Case{"race1", 4, 3.3f}, Case{"race3", 0, 5.5f}}) {
-        ShippedRace race(c.scene);
+        ShippedScene race(c.scene);
         auto* level = GameLogicController::Instance()->AIplayer->sceneObject().GetComponent<RivalLevel>();
         ASSERT_TRUE(level) << c.scene;
         EXPECT_FLOAT_EQ(level->startDelay, c.delay) << c.scene;
@@ -69,7 +68,7 @@ TEST(RivalLevel, TheRivalWaitsItsDelayAndWalksAtItsLevelsSpeed) {
 }
 
 TEST(RivalLevel, ASpeedThatCannotMoveIsLoggedAndTheRivalWalksAnyway) {
-    ShippedRace race;
+    ShippedScene race;
     auto* level = GameLogicController::Instance()->AIplayer->sceneObject().GetComponent<RivalLevel>();
     ASSERT_TRUE(level);
     LogCapture log;

@@ -8,11 +8,10 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/data/ProjectLoader.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +33,10 @@ Button* ButtonNamed(World& world, const std::string& name) {
 
 // The race's main menu leads to the runner; the runner's result leads back to the menu.
 TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
-    World world;
+    ShippedScene race("race1", ShippedScene::Setup::Bare);
+    ASSERT_TRUE(race.loaded);
+    World& world = race.world;
     auto& scenes = world.Module<SceneLoader>();
-    ASSERT_TRUE(scenes.LoadScene("race1"));
     world.Run(0.1f);
     Button* toRunner = ButtonNamed(world, "RunnerButton");
     ASSERT_NE(toRunner, nullptr);
@@ -73,10 +71,9 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
 // The race cycle's scene load (the result menu's "Next level") may also bring the runner: it
 // plays with the race's menus put away.
 TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceMenusStayAway) {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    ASSERT_TRUE(LoadGlobalProjectSettings());
-    World world;
-    ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("race3"));
+    ShippedScene race("race3", ShippedScene::Setup::Bare);
+    ASSERT_TRUE(race.loaded);
+    World& world = race.world;
     world.Run(0.1f);
     auto ui = GameUIController::Instance();
     ASSERT_TRUE(ui);
@@ -99,20 +96,13 @@ struct SeenMark {
 
 // Plays the shipped runner with its pilot or without a finger on the screen until the result
 // card shows, noting every loss mark as it rises.
-const ProjectSettings& ShippedSettings() {
-    Resources::SetRoot(CROWD_ASSETS_DIR);
-    EXPECT_TRUE(LoadGlobalProjectSettings());
-    return ProjectSettings::Global();
-}
-
 struct RunnerRun {
-    World world{ShippedSettings()};
+    ShippedScene scene{"runner1", ShippedScene::Setup::Bare, 1};
+    World& world = scene.world;
     RunnerFrame* frame = nullptr;
     std::vector<SeenMark> marks;
 
     explicit RunnerRun(bool steer) {
-        world.random.SetSeed(1);
-        EXPECT_TRUE(world.Module<SceneLoader>().LoadScene("runner1"));
         frame = world.FindObjectOfType<RunnerFrame>();
         if (steer) EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
         for (int i = 0; i < 60 * 60 && !(frame->resultPanel && frame->resultPanel->activeSelf()); ++i) {

@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -114,4 +115,92 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
     EXPECT_EQ(ui->levelName->text, levels[0].title);
     EXPECT_EQ(GameLogicController::Instance()->timer->totalSecond, levels[0].seconds);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+namespace {
+
+// Where the race's actors stand: each leader and the middle of its crowd. (Followers may shuffle
+// into their places round a standing leader; a crowd that runs off moves its middle.)
+std::vector<Vector3> RacePositions(GameLogicController& logic) {
+    std::vector<Vector3> out;
+    for (PlayerSignController* leader : {logic.player.Get(), logic.AIplayer.Get()}) {
+        out.push_back(leader->transform().position());
+        Vector3 sum(0);
+        int n = 0;
+        for (auto& f : leader->followers)
+            if (f) sum = sum + f->transform().position(), ++n;
+        out.push_back(n > 0 ? sum / static_cast<float>(n) : sum);
+    }
+    return out;
+}
+
+// Plays the loaded level to its result, the player's side declared the winner (a won race is
+// the one that leaves the controller's state at Running).
+void WinTheRace(World& world) {
+    auto logic = GameLogicController::Instance();
+    logic->timer->totalSecond = 4;  // a short race: what follows it is the point
+    TapControl(world, "StartButton");
+    logic->GameStatuChange();
+    bool won = false;
+    logic->OnGameSuccess.Subscribe(&won, [&] { won = true; });
+    for (int frame = 0; frame < 60 * 20 && !won; ++frame) world.Tick(1.0f / 60.0f);
+    logic->OnGameSuccess.Unsubscribe(&won);
+    ASSERT_TRUE(won);
+    world.Run(0.5f);
+}
+
+}  // namespace
+
+// After a won race, whatever brings the next race (the next level, the same level again, the
+// pause menu's way back to the level's menu) brings it standing still: the menu may wait as long
+// as the player likes, nothing of the race runs until Start, and then both sides set off
+// together.
+TEST(ShippedLevels, NothingOfTheNextRaceRunsBeforeStartHoweverLongTheMenuWaits) {
+    struct Case {
+        const char* how;
+        const char* control;
+        bool throughPause;
+    };
+    const Case cases[] = {{"next level", "NextButton", false}, {"pause menu", "PauseMenuButton", true}};
+    for (const Case& c : cases) {
+        GameTestWorld w;
+        World& world = w.world;
+        world.screen = {540, 960};
+        world.Module<Input>();
+        ASSERT_TRUE(world.Module<SceneLoader>().LoadScene("race1"));
+        world.Tick(1.0f / 60.0f);
+        WinTheRace(world);
+        if (c.throughPause) {
+            // A won race, then the next one started and left through the pause menu mid-race.
+            TapControl(world, "AgainButton");
+            world.Run(1.0f);
+            TapControl(world, "PauseButton");
+        }
+        TapControl(world, c.control);
+        world.Run(5.0f);  // the crowds gather round their leaders, as on a first launch
+        auto logic = GameLogicController::Instance();
+        auto ui = GameUIController::Instance();
+        ASSERT_TRUE(ui->mainMenu->activeInHierarchy()) << c.how;
+        const std::size_t crowd = logic->player->followers.size() + logic->AIplayer->followers.size();
+        const std::vector<Vector3> before = RacePositions(*logic);
+        const std::string count = logic->timer->bindText->text;
+        world.Run(30.0f);
+        EXPECT_EQ(logic->playerCar->total, 0) << c.how;
+        EXPECT_EQ(logic->AICar->total, 0) << c.how;
+        EXPECT_EQ(logic->timer->bindText->text, count) << c.how << ": the countdown ran on the menu";
+        EXPECT_EQ(logic->player->followers.size() + logic->AIplayer->followers.size(), crowd) << c.how;
+        const std::vector<Vector3> after = RacePositions(*logic);
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_LT(math::Magnitude(after[k] - before[k]), 0.5f) << c.how << ": actor " << k << " moved";
+        auto* agent = logic->AIplayer->GetComponent<NavAgent>();
+        ASSERT_TRUE(agent) << c.how;
+        EXPECT_LT(math::Magnitude(agent->velocity()), 0.01f) << c.how;
+
+        // Start: the rival keeps its own start delay, counted from now.
+        const Vector3 rivalAtStart = logic->AIplayer->transform().position();
+        TapControl(world, "StartButton");
+        world.Run(0.5f);
+        EXPECT_LT(math::Magnitude(logic->AIplayer->transform().position() - rivalAtStart), 0.3f) << c.how;
+        EXPECT_EQ(logic->AICar->total, 0) << c.how;
+    }
 }

@@ -1,4 +1,3 @@
-#include "crowd/Punch.h"
 #include "kit/AnimEvent.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -117,23 +116,18 @@ TEST(AnimEvent, PropsAreBoundToAPointAndDroppedAsFreeBodies) {
     EXPECT_TRUE(r.props[0]->GetComponent<RigidBody>()->useGravity);
 }
 
-TEST(AnimEvent, TheAttackClipSwitchesThePunchOnAndOff) {
+TEST(AnimEvent, TheAttackClipAnnouncesThePunchOnThenOff) {
     GameTestWorld w;
     World& world = w.world;
     auto& fighter = world.CreateObject("Fighter");
     auto* animator = fighter.AddComponent<Animator>();
     animator->SetController(AnimatorController::Load("anim/Stickman"));
     auto* relay = fighter.AddComponent<AnimEvent>();
-    auto* punch = world.CreateObject("Fist", &fighter.transform()).AddComponent<Punch>();
-    punch->SetEnabled(false);
-    relay->punch = punch;
+    std::vector<bool> switches;
+    relay->OnPunchSwitch.Subscribe(&switches, [&switches](bool on) { switches.push_back(on); });
     animator->SetInteger("ActionIndex", 1);
-    bool wasOn = false, offAgain = false;
-    for (int i = 0; i < 40; ++i) {  // one 0.5 s swing
-        world.Tick(1 / 60.f);
-        if (punch->enabled()) wasOn = true;
-        if (wasOn && !punch->enabled()) offAgain = true;
-    }
-    EXPECT_TRUE(wasOn);
-    EXPECT_TRUE(offAgain);
+    for (int i = 0; i < 40; ++i) world.Tick(1 / 60.f);  // a 0.5 s swing, and the next begun
+    ASSERT_GE(switches.size(), 2u);
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        EXPECT_EQ(switches[i], i % 2 == 0) << "on, then off, swing after swing; at " << i;
 }

@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/data/Clone.h"
+#include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ using Brisel::PoolManager;
 
 namespace {
 
-struct PoolWorld {
-    World world;
-    LogCapture log;
+struct PoolWorld : GameTestWorld {
     std::shared_ptr<ObjectTemplate> box = Make("Box");
 
     std::shared_ptr<ObjectTemplate> Make(const std::string& name) {
@@ -144,4 +143,39 @@ TEST(ObjectPool, ReleasingAnItemItNeverHandedOutWarns) {
     pool.Release(one);
     EXPECT_EQ(pool.Get(), one);
     EXPECT_EQ(made, 1);
+}
+
+TEST(ObjectPool, AFactoryThatReturnsNothingHandsOutNothingAndRecordsNothing) {
+    LogCapture log;
+    bool broken = true;
+    Brisel::ObjectPool<std::shared_ptr<int>> pool(
+        [&] { return broken ? nullptr : std::make_shared<int>(1); });
+    pool.PoolName = "Ints";
+    EXPECT_EQ(pool.Get(), nullptr);
+    EXPECT_EQ(pool.Get(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "ObjectPool Ints: the factory returned nothing"), 2);
+    EXPECT_TRUE(pool.UserDict.empty());
+    EXPECT_TRUE(pool.UnUseList.empty());
+    broken = false;
+    auto one = pool.Get();
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(pool.UserDict.size(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+// Objects handed out and then destroyed with their level: a replayed level does this every round.
+TEST(PoolManager, ObjectsDestroyedWithTheirLevelLeaveNoRowsBehind) {
+    PoolWorld p;
+    p.pool().RefreshTime = 1;
+    for (int round = 0; round < 300; ++round) {
+        for (int i = 0; i < 4; ++i) p.world.DestroyNow(*p.pool().Get(p.box));
+    }
+    EXPECT_EQ(p.log.Count(LogLevel::Error), 0);
+    const PoolManager::Pool* pool = p.pool().FindPool(*p.box);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_LT(pool->UserDict.size(), 64u);
+    // Nothing of the pool is in use any more, so the clean-up may take it like any idle pool.
+    p.pool().Release(*p.pool().Get(p.box));
+    p.world.Run(1.05f);
+    EXPECT_EQ(p.pool().FindPool(*p.box), nullptr);
 }
