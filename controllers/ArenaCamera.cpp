@@ -18,18 +18,27 @@ PLATFORM_COMPONENT(ArenaCamera) {
     type.Field("focusMax", &ArenaCamera::focusMax);
     type.Field("followSeconds", &ArenaCamera::followSeconds);
     type.Field("finishFocus", &ArenaCamera::finishFocus);
+    type.Field("finishOffset", &ArenaCamera::finishOffset);
 }
 
+namespace {
+bool RoundOver(const platform::World& world) {
+    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
+    return arena && arena->finished();
+}
+}  // namespace
+
 Vector3 ArenaCamera::Focus() const {
-    if (const DeckArena* arena = DeckArena::Find(world()); arena && arena->finished()) return finishFocus;
-    if (!target) return finishFocus;
+    if (RoundOver(world()) || !target) return finishFocus;
     const Vector3 p = target->position() + lead;
     return {std::clamp(p.x, focusMin.x, focusMax.x), 0, std::clamp(p.z, focusMin.y, focusMax.y)};
 }
 
+Vector3 ArenaCamera::Eye() const { return Focus() + (RoundOver(world()) ? finishOffset : offset); }
+
 void ArenaCamera::OnStart() {
     transform().SetRotation(math::LookRotation(-offset));
-    transform().SetPosition(Focus() + offset);
+    transform().SetPosition(Eye());
 }
 
 void ArenaCamera::OnFrame() {
@@ -37,5 +46,7 @@ void ArenaCamera::OnFrame() {
     const float dt = world().time.deltaTime;
     const float k = 1.0f - std::exp(-dt / std::max(0.01f, followSeconds));
     const Vector3 at = transform().position();
-    transform().SetPosition(at + (Focus() + offset - at) * k);
+    transform().SetPosition(at + (Eye() - at) * k);
+    const Quaternion look = math::LookRotation(RoundOver(world()) ? -finishOffset : -offset);
+    transform().SetRotation(math::Slerp(transform().rotation(), look, k));
 }

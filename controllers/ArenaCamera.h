@@ -21,11 +21,13 @@ public:
     platform::Vector2 focusMin{-4, -9}, focusMax{4, 6};
     /// Seconds the camera takes to make up most of the way to where it should be. [> 0]
     float followSeconds = 0.3f;
-    /// Where the camera looks once the round is over (the podium).
-    platform::Vector3 finishFocus{0, 0, -4.5f};
+    /// Where the camera looks once the round is over (the podium), and from how far.
+    platform::Vector3 finishFocus{0, 2, -4.5f};
+    platform::Vector3 finishOffset{0, 9, -14.5f};
 
-    /// The ground point the camera means to look at now.
+    /// The point the camera means to look at now, and where it means to stand.
     platform::Vector3 Focus() const;
+    platform::Vector3 Eye() const;
 
     void OnStart() override;
     void OnFrame() override;

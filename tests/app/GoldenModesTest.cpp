@@ -64,7 +64,7 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
                          testing::Values(Golden{"runner1", 0xa6b5350214702015ull},
-                                         Golden{"deck_arena", 0x4e6a1fd34756b4c1ull}),
+                                         Golden{"deck_arena", 0x84095ee8c6a68842ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });
