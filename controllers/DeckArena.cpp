@@ -73,15 +73,12 @@ int DeckArena::IndexOf(const BaseController& carrier) const {
 }
 
 void DeckArena::OnCreate() {
-    // The race's menus and controller survive scene loads; the arena has its own screens.
-    std::vector<SceneObject*> survivors;
+    // "Again" left word across the reload that the round starts at once, without the start card.
     for (Transform* root : world().roots())
-        if (root->sceneObject().survivesSceneLoads()) {
-            survivors.push_back(&root->sceneObject());
-            // "Again" left word that the round starts at once, without the start card.
-            if (root->sceneObject().name == kAgainMarker) startAtOnce_ = true;
+        if (SceneObject& o = root->sceneObject(); o.survivesSceneLoads() && o.name == kAgainMarker) {
+            startAtOnce_ = true;
+            world().Destroy(o);
         }
-    for (SceneObject* o : survivors) world().Destroy(*o);
 
     if (!(roundSeconds > 0 && roundSeconds <= kLongestRound)) {
         const float fixed = roundSeconds > kLongestRound ? kLongestRound : 60.0f;

@@ -3,8 +3,8 @@
 // and knock over carriers that hold less; a knocked-over carrier hands its deck to the one that
 // bumped it. The round lasts `roundSeconds`; the carrier that delivered the most wood wins.
 //
-// The arena is a frame of its own: when it opens it removes whatever survived from the scene
-// before (the race's menus), and "Menu" loads the first scene of the build order.
+// The arena is a frame of its own (a scene of another mode: nothing of the race comes along), and
+// "Menu" loads the first scene of the build order.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

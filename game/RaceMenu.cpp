@@ -12,6 +12,8 @@ using Tovrin::Game::RaceMenu;
 PLATFORM_COMPONENT(RaceMenu) {
     type.Field("pausePanel", &RaceMenu::pausePanel);
     type.Field("pauseButton", &RaceMenu::pauseButton);
+    type.Field("hideWhilePaused", &RaceMenu::hideWhilePaused);
+    type.Field("menuBuildIndex", &RaceMenu::menuBuildIndex);
     type.Method("Pause", &RaceMenu::Pause);
     type.Method("Resume", &RaceMenu::Resume);
     type.Method("BackToMenu", &RaceMenu::BackToMenu);
@@ -22,6 +24,17 @@ void RaceMenu::ShowPaused(bool on) {
     isPaused = on;
     if (Present(*this, pausePanel, "pausePanel")) pausePanel->SetActive(on);
     if (pauseButton) pauseButton->SetActive(!on);
+    if (on) {
+        for (auto& o : hideWhilePaused)
+            if (o && o->activeSelf()) {
+                o->SetActive(false);
+                hidden.push_back(o);
+            }
+    } else {
+        for (auto& o : hidden)
+            if (o) o->SetActive(true);
+        hidden.clear();
+    }
 }
 
 void RaceMenu::Pause() {
@@ -53,7 +66,17 @@ void RaceMenu::OnDestroyed() {
 
 Routine RaceMenu::ReloadLevel(bool startAtOnce) {
     auto ui = GameUIController::Instance();
-    if (!Present(*this, ui, "GameUIController")) co_return;
+    if (!ui) {
+        // A mode without the race's screens: its menu is a scene of its own.
+        world().time.timeScale = 1;
+        ShowPaused(false);
+        if (!startAtOnce) {
+            world().Module<SceneLoader>().LoadScene(menuBuildIndex);
+        } else {
+            world().Module<SceneLoader>().LoadScene(world().Module<SceneLoader>().activeSceneBuildIndex());
+        }
+        co_return;
+    }
     reloading = true;
     world().time.timeScale = 1;
     ShowPaused(false);

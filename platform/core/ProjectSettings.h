@@ -20,6 +20,9 @@ struct ProjectSettings {
     std::vector<std::string> buildScenes;
     /// How deep behaviour-tree files may nest task nodes; deeper files are refused. [1, 1000]
     int maxTreeDepth = 64;
+    /// Most cells (columns of cellSize x cellSize) a navigation mesh build may lay over a level;
+    /// a collider or a level that needs more is refused before the build. [>= 1]
+    std::int64_t navigationMaxCells = 4 * 1024 * 1024;
 
     /// The layer's index, or -1 for an unknown name.
     int NameToLayer(const std::string& name) const;

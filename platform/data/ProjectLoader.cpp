@@ -54,6 +54,13 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
             if (!ReadNames(v, at, reader, s.tags)) return false;
         } else if (key == "buildScenes") {
             if (!ReadNames(v, at, reader, s.buildScenes)) return false;
+        } else if (key == "navigationMaxCells") {
+            // Past 2^28 cells a build would take gigabytes before it could fail.
+            constexpr std::int64_t kMost = std::int64_t(1) << 28;
+            if (!v.is_number_integer() || v.get<std::int64_t>() < 1 || v.get<std::int64_t>() > kMost)
+                return reader.Fail(at, "expected a whole number of cells from 1 to " + std::to_string(kMost) +
+                                           ", got " + data::Describe(v));
+            s.navigationMaxCells = v.get<std::int64_t>();
         } else if (key == "ignoreCollisions") {
             if (!v.is_array())
                 return reader.Fail(at, "expected a list of layer pairs, got " + data::Describe(v));
@@ -74,7 +81,9 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
             }
         } else {
             return reader.Fail(
-                at, "expected one of tags, layers, ignoreCollisions, buildScenes, got \"" + key + "\"");
+                at,
+                "expected one of tags, layers, ignoreCollisions, buildScenes, navigationMaxCells, got \"" +
+                    key + "\"");
         }
     }
     return true;

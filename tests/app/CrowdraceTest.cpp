@@ -171,11 +171,8 @@ TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     EXPECT_EQ(jb["errors"], 0) << b.output;
     EXPECT_EQ(jb["warnings"], 0) << b.output;
     EXPECT_EQ(ja["race"], jb["race"]);
-    // The rival's tree ran: its crowd grew from the six it starts with.
-    int rivalMost = 0;
-    for (const auto& sample : jb["race"]["crowds"])
-        rivalMost = std::max(rivalMost, sample["rival"].get<int>());
-    EXPECT_GT(rivalMost, 6);
+    // The rival's tree ran: its crowd left the line and brought goods to its car.
+    EXPECT_GT(jb["race"]["rivalTotal"].get<int>(), 0);
 }
 
 TEST(Crowdrace, AnInstalledCopyPlaysWithTheAssetsInstalledBesideIt) {

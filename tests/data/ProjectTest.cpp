@@ -29,8 +29,13 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
         {R"({"ignoreCollisions": [["Default"]]})",
          "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
         {R"({"buildScene": []})",
-         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, got "
-         "\"buildScene\""},
+         "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, "
+         "navigationMaxCells, got \"buildScene\""},
+        {R"({"navigationMaxCells": 0})",
+         "p.json: /navigationMaxCells: expected a whole number of cells from 1 to 268435456, got 0"},
+        {R"({"navigationMaxCells": 1e12})",
+         "p.json: /navigationMaxCells: expected a whole number of cells from 1 to 268435456, got "
+         "1000000000000.0"},
     };
     for (const Case& c : cases) {
         ProjectSettings s;

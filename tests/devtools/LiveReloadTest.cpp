@@ -173,7 +173,7 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     const Ref<SceneObject> oldCar(&logic->playerCar->sceneObject());
 
     LiveReload reload(CROWD_ASSETS_DIR);
-    reload.afterRestart = TakeUpRestartedRace;
+    reload.afterRestart = TakeUpRestartedMode;
     const auto results = reload.Apply(world, {"scenes/race1.json"}, "race1");
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].sceneRestarted);

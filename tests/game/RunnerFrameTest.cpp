@@ -1,10 +1,10 @@
 #include "formation/Collector.h"
 #include "formation/GroupManager.h"
 #include "formation/PathWalkController.h"
+#include "formation/RunnerFrame.h"
 #include "formation/RunnerPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
-#include "game/RunnerFrame.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -45,32 +45,34 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 3);
     RunnerFrame* frame = world.FindObjectOfType<RunnerFrame>();
     ASSERT_NE(frame, nullptr);
-    auto ui = GameUIController::Instance();
-    ASSERT_TRUE(ui);
-    EXPECT_FALSE(ui->mainMenu->activeSelf());  // the race's menu is put away while the runner plays
+    // The race's controller and menus belong to the race's scenes: none came along.
+    EXPECT_FALSE(GameUIController::Instance());
+    EXPECT_FALSE(GameLogicController::Instance());
 
     ASSERT_EQ(RunnerPilot::EngageAll(world), 1);
-    for (int i = 0; i < 60 * 60 && !(frame->decided() && frame->won() &&
-                                     GameLogicController::Instance()->transform().childCount() > 0);
-         ++i)
-        world.Tick(1.0f / 60);
+    for (int i = 0; i < 60 * 90 && frame->settledAt() < 0; ++i) world.Tick(1.0f / 60);
     ASSERT_TRUE(frame->decided());
     EXPECT_TRUE(frame->won());
     EXPECT_EQ(frame->placed(), Collector::kGridCells);
-    world.Run(4);
+    // The lipsticks the grid had no room for went to the frame, and go with the level.
+    EXPECT_GT(frame->transform().childCount(), 0u);
+    EXPECT_FALSE(frame->sceneObject().survivesSceneLoads());
+    world.Run(2);
     Button* menu = ButtonNamed(world, "MenuButton");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->sceneObject().activeInHierarchy());
     menu->Click();
     world.Run(0.5f);
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 0);
+    auto ui = GameUIController::Instance();
+    ASSERT_TRUE(ui);  // the menu's scene brought its own
     EXPECT_TRUE(ui->mainMenu->activeSelf());
     EXPECT_EQ(world.FindObjectOfType<RunnerFrame>(), nullptr);
 }
 
-// The race cycle's scene load (the result menu's "Next level") may also bring the runner: it
-// plays with the race's menus put away.
-TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceMenusStayAway) {
+// The race cycle's scene load (the result menu's "Next level") may also bring the runner: the race's
+// frame stays behind and the walk goes on.
+TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceFrameStaysBehind) {
     ShippedScene race("race3", ShippedScene::Setup::Bare);
     ASSERT_TRUE(race.loaded);
     World& world = race.world;
@@ -81,9 +83,8 @@ TEST(RunnerFrame, ReachedThroughTheUisSceneLoadTheRaceMenusStayAway) {
     world.Run(1);
     RunnerFrame* frame = world.FindObjectOfType<RunnerFrame>();
     ASSERT_NE(frame, nullptr);
-    EXPECT_FALSE(ui->mainMenu->activeSelf());
-    EXPECT_FALSE(ui->gameMenu->activeSelf());
-    EXPECT_FALSE(ui->accountMenu->activeSelf());
+    EXPECT_FALSE(ui);
+    EXPECT_FALSE(GameUIController::Instance());
     ASSERT_TRUE(frame->walker);
     EXPECT_GT(frame->walker->walker->position().z, 1);
 }

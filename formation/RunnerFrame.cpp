@@ -1,4 +1,4 @@
-#include "game/RunnerFrame.h"
+#include "formation/RunnerFrame.h"
 
 #include "formation/Collector.h"
 #include "formation/GroupManager.h"
@@ -6,8 +6,6 @@
 #include "formation/PathWalkController.h"
 #include "formation/RunnerFeedback.h"
 #include "formation/input/DragController.h"
-#include "game/GameLogicController.h"
-#include "game/GameUIController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Missing.h"
@@ -44,17 +42,7 @@ PLATFORM_COMPONENT(RunnerFrame) {
     type.Method("PlayAgain", &RunnerFrame::PlayAgain);
 }
 
-void RunnerFrame::PutRaceMenusAway() {
-    // Coming from the race, its screens came along (they survive scene loads), and the UI's own
-    // scene load shows its main menu once the new scene is in.
-    if (auto ui = GameUIController::Instance()) {
-        for (auto* menu : {&ui->mainMenu, &ui->gameMenu, &ui->accountMenu})
-            if (*menu && (*menu)->activeSelf()) (*menu)->SetActive(false);
-    }
-}
-
 void RunnerFrame::OnStart() {
-    PutRaceMenusAway();
     // The steering switch survives scene loads too, and a run may have left it off.
     if (auto drag = Tovrin::InputSys::DragController::Instance()) {
         drag->EnableInput();
@@ -63,9 +51,6 @@ void RunnerFrame::OnStart() {
     if (hint) hint->SetActive(true);
     world().time.timeScale = 1;
     if (resultPanel) resultPanel->SetActive(false);
-    // The controller outlives the runner; this entry goes with the runner's frame.
-    if (auto logic = GameLogicController::Instance())
-        logic->OnGameSuccess.Subscribe(this, &RunnerFrame::ControllerDeclaredWin);
 }
 
 int RunnerFrame::collected() const { return group ? group->joinedCount : 0; }
@@ -90,7 +75,6 @@ int RunnerFrame::lostToLips() const {
 int RunnerFrame::placed() const { return collector ? collector->placed() : 0; }
 
 void RunnerFrame::OnFrame() {
-    PutRaceMenusAway();
     if (countText && group) countText->text = std::to_string(std::max(0, group->total));
     if (decided_ || !Present(*this, walker, "walker")) return;
     // The grid is framed as soon as it starts filling, so the player watches it fill.
@@ -111,21 +95,42 @@ void RunnerFrame::Decide() {
     Tweens::Sequence(world()).AppendInterval(kResultDelay).LinkTo(*this).OnComplete([self] {
         if (self) self->ShowResult(self->won_);
     });
-    auto logic = GameLogicController::Instance();
-    if (won_ && logic && group) {
-        // The controller takes the lipsticks the grid had no room for, row by row, and then
-        // declares the win.
-        logic->StartRoutine(logic->LipstickUsed(group), "LipstickUsed");
+    if (won_ && group) {
+        // The lipsticks the grid had no room for leave row by row; they stay with this level.
+        StartRoutine(TakeLastLipsticks(group), "TakeLastLipsticks");
+    } else {
+        settledAt_ = world().time.unscaledTime;
     }
 }
 
-void RunnerFrame::ControllerDeclaredWin() {
-    if (decided_) ShowResult(true);
+Routine RunnerFrame::TakeLastLipsticks(Ref<Tovrin::Group::GroupManager> taken) {
+    for (;;) {
+        if (!taken || taken->total < 1) break;
+        taken->isInvisible = true;
+        const std::vector<Transform*> items = taken->RemoveRow(0);
+        // A count that says "more" while the formation has nothing left to give must not keep
+        // the routine asking for ever: the run is over.
+        if (items.empty()) break;
+        Ref<RunnerFrame> self(this);
+        for (Transform* item : items) {
+            Ref<Transform> itemRef(item);
+            Tweens::Sequence(world())
+                .Insert(0, Tweens::Turn(*item, Vector3(0, 0, 240), 0.3f, Tweens::TurnMode::FullTurn))
+                .OnComplete([self, itemRef] {
+                    if (self && itemRef) itemRef->SetParent(&self->transform(), true);
+                });
+            co_await WaitSeconds(0.1f);
+        }
+        co_await WaitSeconds(0.75f);
+    }
+    settledAt_ = world().time.unscaledTime;
+    ShowResult(true);
 }
 
 void RunnerFrame::ShowResult(bool won) {
     if (shown_) return;
     shown_ = true;
+    shownAt_ = world().time.unscaledTime;
     Log::Info("runner: {} ({} collected, {} to lips, {} to obstacles, {} to doors, {} in the grid)",
               won ? "grid full" : "grid short", collected(), lostToLips(), lostToObstacles(), lostToDoors(),
               placed());
@@ -190,7 +195,7 @@ void RunnerFrame::LookAtGrid() {
     Tweens::FieldOfView(*cam, fov, 1.2f);
 }
 
-void RunnerFrame::LoadBuildIndex(int index, bool throughUi) {
+void RunnerFrame::LoadBuildIndex(int index) {
     auto& scenes = world().Module<SceneLoader>();
     if (index < 0 || index >= scenes.sceneCount()) {
         Log::Error("{}: build index {} is outside the build order (0..{})", DebugName(), index,
@@ -198,17 +203,10 @@ void RunnerFrame::LoadBuildIndex(int index, bool throughUi) {
         return;
     }
     world().time.timeScale = 1;
-    if (auto ui = GameUIController::Instance(); ui && throughUi) {
-        // Through the UI, so the controller and the menus are set up for the scene that loads.
-        ui->StartRoutine(ui->LoadScene(index), "LoadScene");
-        return;
-    }
+    // The menu's scene brings its own controller and menus: nothing of the race came along.
     scenes.LoadScene(index);
 }
 
-void RunnerFrame::BackToMenu() { LoadBuildIndex(menuBuildIndex, true); }
+void RunnerFrame::BackToMenu() { LoadBuildIndex(menuBuildIndex); }
 
-// The runner has no race actors for the controller to take, so it reloads past the UI.
-void RunnerFrame::PlayAgain() {
-    LoadBuildIndex(world().Module<SceneLoader>().activeSceneBuildIndex(), false);
-}
+void RunnerFrame::PlayAgain() { LoadBuildIndex(world().Module<SceneLoader>().activeSceneBuildIndex()); }

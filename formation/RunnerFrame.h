@@ -1,12 +1,12 @@
 #pragma once
 // The runner level's frame: its on-screen count, the steering hint, the result when the walk has
-// ended (a full grid wins: the controller then takes the formation's last lipsticks row by row and
-// declares the win; a grid left short loses), the camera's last look at the grid, and the way
-// back to the main menu or into the run again. The race's menus, when they came along from the
-// main menu, are put away while the runner plays.
+// ended (a full grid wins: the frame then takes the formation's last lipsticks row by row, each
+// turning away as it goes; a grid left short loses), the camera's last look at the grid, and the
+// way back to the main menu or into the run again.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 #include <string>
 #include <vector>
@@ -55,9 +55,19 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
+    /// Takes the formation's lipsticks row by row (each turns 240° about z and stays with the
+    /// frame, 0.1 s apart; 0.75 s between rows) until none is left.
+    platform::Routine TakeLastLipsticks(platform::Ref<Tovrin::Group::GroupManager> group);
+
     bool decided() const { return decided_; }
     bool won() const { return won_; }
+    /// Game time of the end of the walk; -1 before.
     double decidedAt() const { return decidedAt_; }
+    /// Unscaled time when the round was over: the walk ended and, on a win, the last lipsticks
+    /// were taken; -1 before.
+    double settledAt() const { return settledAt_; }
+    /// Unscaled time the result card came up; -1 before.
+    double shownAt() const { return shownAt_; }
     int collected() const;
     int lostToLips() const;
     /// Knocked off by obstacles other than door posts.
@@ -66,13 +76,11 @@ public:
     int placed() const;
 
 private:
-    void PutRaceMenusAway();
-    void ControllerDeclaredWin();
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();
     void Dragged(platform::Vector3 delta, float pixels);
-    void LoadBuildIndex(int index, bool throughUi);
+    void LoadBuildIndex(int index);
 
     bool decided_ = false;
     bool won_ = false;
@@ -80,6 +88,8 @@ private:
     double decidedAt_ = -1;
     bool gridFramed_ = false;
     platform::Vector3 gridBase_{0};
+    double settledAt_ = -1;
+    double shownAt_ = -1;
 };
 
 }  // namespace Tovrin::Game
