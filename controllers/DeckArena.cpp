@@ -283,10 +283,13 @@ void DeckArena::Finish() {
         }
     }
     winner_ = tie ? -1 : best;
-    if (resultTitle)
+    if (resultTitle) {
         resultTitle->text = winner_ < 0    ? "Draw!"
                             : winner_ == 0 ? "You win!"
                                            : NameOf(*this, winner_) + " wins";
+        // Warm for the player's win, grey otherwise, as on the race's card.
+        resultTitle->color = winner_ == 0 ? Color{1.0f, 0.64f, 0.0f, 1} : Color{0.37f, 0.34f, 0.31f, 1};
+    }
     for (std::size_t i = 0; i < carriers.size() && i < resultLines.size(); ++i) {
         const CarrierTally& t = tallies_[i];
         if (resultLines[i])

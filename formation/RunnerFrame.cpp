@@ -36,6 +36,7 @@ PLATFORM_COMPONENT(RunnerFrame) {
     type.Field("resultTitle", &RunnerFrame::resultTitle);
     type.Field("resultDetail", &RunnerFrame::resultDetail);
     type.Field("resultCollected", &RunnerFrame::resultCollected);
+    type.Field("resultBurst", &RunnerFrame::resultBurst);
     type.Field("resultLosses", &RunnerFrame::resultLosses);
     type.Field("menuBuildIndex", &RunnerFrame::menuBuildIndex);
     type.Method("BackToMenu", &RunnerFrame::BackToMenu);
@@ -135,11 +136,15 @@ void RunnerFrame::ShowResult(bool won) {
               won ? "grid full" : "grid short", collected(), lostToLips(), lostToObstacles(), lostToDoors(),
               placed());
     world().Module<Audio>().Play(won ? "grid_full" : "grid_short");
-    if (resultTitle) resultTitle->text = won ? "Grid full!" : "Not enough lipsticks";
+    if (resultTitle) {
+        resultTitle->text = won ? "Grid full!" : "Grid not full";
+        // The race card's colours: warm for a win, grey for a loss.
+        resultTitle->color = won ? Color{1.0f, 0.64f, 0.0f, 1} : Color{0.37f, 0.34f, 0.31f, 1};
+    }
+    if (resultBurst) resultBurst->SetActive(won);
     if (resultDetail)
-        resultDetail->text =
-            std::to_string(placed()) + " / " + std::to_string(Collector::kGridCells) + " in the grid";
-    if (resultCollected) resultCollected->text = std::to_string(collected()) + " lipsticks collected";
+        resultDetail->text = std::to_string(placed()) + "/" + std::to_string(Collector::kGridCells);
+    if (resultCollected) resultCollected->text = std::to_string(collected());
     const int losses[] = {lostToLips(), lostToObstacles(), lostToDoors()};
     for (std::size_t i = 0; i < resultLosses.size() && i < std::size(losses); ++i)
         if (resultLosses[i])

@@ -37,8 +37,10 @@ public:
     platform::Ref<platform::SceneObject> resultPanel;
     platform::Ref<platform::Text> resultTitle;
     platform::Ref<platform::Text> resultDetail;
-    /// "71 lipsticks collected".
+    /// How many lipsticks were collected along the run.
     platform::Ref<platform::Text> resultCollected;
+    /// The rays behind the title, shown for a full grid.
+    platform::Ref<platform::SceneObject> resultBurst;
     /// The result's losses by cause: to lips, to obstacles, to doors ("−3", or "0").
     std::vector<platform::Ref<platform::Text>> resultLosses;
     /// The scene of the build order that holds the main menu.

@@ -54,8 +54,8 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0xaf59396f0d86e032ull},
-                                         Golden{"deck_arena", 0x84095ee8c6a68842ull}),
+                         testing::Values(Golden{"runner1", 0x08958e936d6d7a8aull},
+                                         Golden{"deck_arena", 0x6925b7a722e2a9c3ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

@@ -221,3 +221,30 @@ TEST(DeckArena, ARoundLengthOutOfRangeIsLoggedAndFixed) {
         EXPECT_EQ(arena->timerText->text, c.timer);
     }
 }
+
+// The round's screen has the race's pause: "II" stops the clock and everyone on the field,
+// Resume goes on where it stopped; the drag hint stays until the first drag.
+TEST(DeckArena, PauseStopsTheRoundAndTheHintWaitsForTheFirstDrag) {
+    Arena a;
+    a.arena->StartRound();
+    a.s.Run(0.5f);
+    SceneObject* hint = a.s.world.Find("Hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->activeInHierarchy());
+    SceneObject* pause = a.s.world.Find("PauseButton");
+    ASSERT_TRUE(pause && pause->activeInHierarchy());
+    pause->GetComponent<Button>()->Click();
+    const float left = a.arena->timeLeft();
+    a.s.Run(2.0f);
+    EXPECT_FLOAT_EQ(a.arena->timeLeft(), left);
+    SceneObject* resume = a.s.world.Find("ResumeButton");
+    ASSERT_TRUE(resume && resume->activeInHierarchy());
+    resume->GetComponent<Button>()->Click();
+    a.s.Run(1.0f);
+    EXPECT_LT(a.arena->timeLeft(), left - 0.9f);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "no drag yet";
+    a.s.input().ScriptDrag({270, 300}, {270, 500}, a.s.world.time.unscaledTime, 0.3f);
+    a.s.Run(0.5f);
+    EXPECT_FALSE(hint->activeInHierarchy());
+    EXPECT_EQ(a.s.world.caughtErrors(), 0);
+}
