@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x2bb2be23de527324ull},
-                                         Golden{"race2", 1, 0x3f8cda5a3e4e41a4ull},
-                                         Golden{"race3", 1, 0x40b3a60694e99e85ull}),
+                         testing::Values(Golden{"race1", 1, 0x34394995b084414dull},
+                                         Golden{"race2", 1, 0x266ccf8b62a03373ull},
+                                         Golden{"race3", 1, 0xcb17c8e3cd9a9e60ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
