@@ -78,7 +78,9 @@ public:
     }
 
     bool Ended(const World& world) const override {
-        return frame_ && frame_->settledAt() >= 0 && world.time.unscaledTime > frame_->settledAt() + 1.5;
+        // A grid left short shows its card a moment after the walk ends: the run ends with it shown.
+        return frame_ && frame_->settledAt() >= 0 && world.time.unscaledTime > frame_->settledAt() + 1.5 &&
+               frame_->shownAt() >= 0 && world.time.unscaledTime > frame_->shownAt() + 0.5;
     }
 
     nlohmann::json Summary(const World&, bool) const override {
@@ -86,6 +88,7 @@ public:
         return {{"collected", frame_->collected()},
                 {"lostToLips", frame_->lostToLips()},
                 {"lostToObstacles", frame_->lostToObstacles()},
+                {"lostToDoors", frame_->lostToDoors()},
                 {"placedInGrid", frame_->placed()},
                 {"result", outcome()}};
     }
@@ -93,10 +96,12 @@ public:
         const nlohmann::json r = Summary(world, true);
         if (!frame_) return "runner: undecided";
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s",
-                      r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
-                      r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+        std::snprintf(
+            line, sizeof line,
+            "runner: %d collected, %d lost to lips, %d to obstacles, %d to doors, %d in the grid: %s",
+            r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+            r["lostToDoors"].get<int>(), r["placedInGrid"].get<int>(),
+            r["result"].get<std::string>().c_str());
         return line;
     }
 
