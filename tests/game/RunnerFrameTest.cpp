@@ -105,7 +105,9 @@ struct RunnerRun {
 
     explicit RunnerRun(bool steer) {
         frame = world.FindObjectOfType<RunnerFrame>();
-        if (steer) EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
+        if (steer) {
+            EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
+        }
         for (int i = 0; i < 60 * 60 && !(frame->resultPanel && frame->resultPanel->activeSelf()); ++i) {
             world.Tick(1.0f / 60);
             for (Transform* root : world.roots())
