@@ -25,7 +25,8 @@ void CarrierBadge::OnFrame() {
         board->SetPosition(carrier->transform().position() + offset);
         if (const Camera* cam = Camera::main(world())) board->SetRotation(cam->transform().rotation());
     }
-    const int count = carrier->GetDeckCount();
+    // A carrier knocked over is handing its stack away: no number over it then.
+    const int count = carrier->GetState() == BaseController::STATE::Repal ? 0 : carrier->GetDeckCount();
     if (count == shown_) return;
     const bool grew = count > shown_ && shown_ >= 0;
     shown_ = count;

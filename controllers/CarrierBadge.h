@@ -1,6 +1,6 @@
 #pragma once
 // The number of pieces a carrier holds, shown over it on a small plate beside its face; the plate
-// pops when the stack changes and hides while the stack is empty.
+// pops when the stack grows and hides while the stack is empty or the carrier lies knocked over.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
