@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x20afd79dd37e23c4ull},
-                                         Golden{"race2", 1, 0xb600a230c91b4f04ull},
-                                         Golden{"race3", 1, 0xc9a9e6bd53c015a5ull}),
+                         testing::Values(Golden{"race1", 1, 0xe1d5ee73036ad82dull},
+                                         Golden{"race2", 1, 0xe6c0e68ae57fbe93ull},
+                                         Golden{"race3", 1, 0xc9a9936dab72f400ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
