@@ -25,7 +25,7 @@ class RunnerMode : public GameMode {
 public:
     void Enter(World& world) override {
         frame_.Reset(world.FindObjectOfType<RunnerFrame>());
-        if (!frame_) Log::Error("runner: the scene has no RunnerFrame: nobody can decide the run");
+        // A scene without it cannot decide: Stuck says so.
     }
 
     bool Autoplay(World& world) override {
@@ -41,6 +41,8 @@ public:
         return again != nullptr;
     }
 
+    bool Replay(World& world) override { return PlayOn(world); }
+
     bool decided() const override { return frame_ && frame_->decided(); }
     double decidedAt() const override { return frame_ ? frame_->settledAt() : -1; }
     std::string outcome() const override { return !decided() ? "undecided" : frame_->won() ? "win" : "loss"; }
@@ -51,8 +53,11 @@ public:
         if (frame_->decided()) return {};
         const PathWalkController* walker = frame_->walker.Get();
         if (!walker) return "the RunnerFrame's walker is missing: the walk cannot end";
-        if (!(walker->speed > 0) || !std::isfinite(walker->speed))
-            return "the walker's speed is " + std::to_string(walker->speed) + ": the walk cannot end";
+        if (!(walker->speed > 0) || !std::isfinite(walker->speed)) {
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%g", walker->speed);
+            return "the walker's speed is " + std::string(speed) + ": the walk cannot end";
+        }
         const auto& points = walker->pointList;
         if (points.size() < 2 || std::any_of(points.begin(), points.end(), [](const auto& p) { return !p; }))
             return "the walker's path has " + std::to_string(points.size()) +

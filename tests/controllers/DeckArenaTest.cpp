@@ -51,7 +51,7 @@ TEST(DeckArena, ReachedFromTheRaceMenuAndBack) {
     auto& scenes = s.world.Module<SceneLoader>();
     ASSERT_TRUE(scenes.LoadScene(0));
     s.Run(0.1f);
-    SceneObject* entry = s.world.Find("ArenaButton");
+    SceneObject* entry = s.world.Find("DeckArenaButton");
     ASSERT_NE(entry, nullptr) << "the main menu offers the arena";
     entry->GetComponent<Button>()->Click();
     s.Run(0.1f);

@@ -38,7 +38,7 @@ TEST(RunnerFrame, TheMainMenuLeadsToTheRunnerAndItsResultBack) {
     World& world = race.world;
     auto& scenes = world.Module<SceneLoader>();
     world.Run(0.1f);
-    Button* toRunner = ButtonNamed(world, "RunnerButton");
+    Button* toRunner = ButtonNamed(world, "Runner1Button");
     ASSERT_NE(toRunner, nullptr);
     toRunner->Click();
     world.Run(0.1f);
@@ -105,11 +105,13 @@ struct RunnerRun {
 
     explicit RunnerRun(bool steer) {
         frame = world.FindObjectOfType<RunnerFrame>();
-        if (steer) EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
+        if (steer) {
+            EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
+        }
         for (int i = 0; i < 60 * 60 && !(frame->resultPanel && frame->resultPanel->activeSelf()); ++i) {
             world.Tick(1.0f / 60);
             for (Transform* root : world.roots())
-                if (SceneObject* o = &root->sceneObject(); o->name == "LossMark")
+                if (SceneObject* o = &root->sceneObject(); o->name == "LossMark") {
                     if (Text* t = o->GetComponentInChildren<Text>()) {
                         auto same = [&](const SeenMark& m) {
                             return math::Distance(m.at, o->transform().position()) < 1.6f;
@@ -118,6 +120,7 @@ struct RunnerRun {
                         if (it == marks.end()) marks.push_back({t->text, o->transform().position()});
                         else it->text = t->text;
                     }
+                }
         }
     }
     int MarkTotal() const {
