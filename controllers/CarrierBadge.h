@@ -1,9 +1,13 @@
 #pragma once
 // The number of pieces a carrier holds, shown over it on a small plate beside its face; the plate
-// pops when the stack changes and hides while the stack is empty.
+// pops when the stack grows and hides while the stack is empty or the carrier lies knocked over.
+// A stack lost to a bump or to the water rises over the carrier as "−N".
 
+#include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+
+#include <memory>
 
 namespace platform {
 class Text;
@@ -22,11 +26,18 @@ public:
     /// axes and square to the camera, however the carrier turns.
     platform::Ref<platform::Transform> board;
     platform::Vector3 offset{1.15f, 3.9f, 0};
+    /// The rising "−N" of a lost stack: a world-space canvas whose first Text gets the number.
+    std::shared_ptr<platform::ObjectTemplate> lossMark;
 
     void OnFrame() override;
 
 private:
+    void MarkLoss(int pieces);
+
     int shown_ = -1;
+    int held_ = 0;
+    int knockBacks_ = 0;
+    int drowned_ = 0;
 };
 
 }  // namespace Tovrin

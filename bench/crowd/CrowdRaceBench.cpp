@@ -10,7 +10,8 @@
 //  - the floors (Floor.h: the same job on the bare libraries, with standing stickmen outside
 //    Bullet and sensing included, as a DetourCrowd design and a flow-field design), stepped frame
 //    by frame interleaved with the game's frames and following the game's leaders.
-// Peak memory is the process's peak resident size over the run of that size (reset before each).
+// Peak memory is the process's peak resident size over the same race played alone just before
+// (reset before it; the floors and the bare copies are not in it).
 // A table of the runs and the goals, as ratios, is printed at the end.
 
 #include "BareBaseline.h"
@@ -26,6 +27,7 @@
 #include "platform/ragdoll/Puppet.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,10 +125,39 @@ int StandingOverlaps(World& w, int& fallen) {
     return overlaps / 2;
 }
 
+// The game's own peak memory over a whole race and its result screen: the same race played
+// alone first (no floors or bare copies, whose memory would count too), from a trimmed heap.
+double GamePeakMb(int perTeam) {
+    malloc_trim(0);
+    ResetPeakMemory();
+    {
+        Log::SetConsoleEnabled(false);
+        LoadGlobalProjectSettings();
+        auto world = std::make_unique<World>(ProjectSettings::Global());
+        World& w = *world;
+        w.Module<SceneLoader>().LoadScene("crowd_test");
+        w.Tick(1.0f / 60);
+        bench::GrowCrowds(perTeam);
+        auto logic = Tovrin::Game::GameLogicController::Instance();
+        bool decided = false;
+        logic->OnGameSuccess.Subscribe(&decided, [&decided] { decided = true; });
+        logic->OnGameFail.Subscribe(&decided, [&decided] { decided = true; });
+        for (int frame = 0; !decided && frame < kMostRaceFrames; ++frame) w.Tick(1.0f / 60);
+        w.Run(kResultFrames / 60.0f, 1.0f / 60);
+        logic->OnGameSuccess.Unsubscribe(&decided);
+        logic->OnGameFail.Unsubscribe(&decided);
+    }
+    const double peak = ProcMb("VmHWM");
+    malloc_trim(0);
+    return peak;
+}
+
 void BM_WholeRace(benchmark::State& state) {
     const int perTeam = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        ResetPeakMemory();
+        state.PauseTiming();
+        const double gamePeakMb = GamePeakMb(perTeam);
+        state.ResumeTiming();
         Log::SetConsoleEnabled(false);
         LoadGlobalProjectSettings();
         auto world = std::make_unique<World>(ProjectSettings::Global());
@@ -181,7 +212,7 @@ void BM_WholeRace(benchmark::State& state) {
               bare / bareRuns,
               floorDetour.median(),
               floorFlow.median(),
-              ProcMb("VmHWM"),
+              gamePeakMb,
               static_cast<int>(race.ms.size()),
               fallen,
               overlaps,

@@ -6,8 +6,8 @@
 //    game's own agent settings, its target asked again when its spot by the leader moved 0.5 m;
 //  - flow field: one field per team over a grid of the navigation mesh (a cell per 0.5 m, walkable
 //    where the mesh is), refreshed when the leader enters another cell; followers walk down it
-//    until they are near their spot, then straight at it, and step away from team mates found in a
-//    grid of 0.5 m cells.
+//    until they are near their spot, then straight at it, and step half out of any neighbour closer
+//    than 0.5 m (found in a grid of 0.5 m cells).
 // Both follow the game's two leaders (their positions are read from the game each frame, as an
 // input), keep every standing stickman outside Bullet as a plain position and heading, pose it
 // (a root and ten bone matrices), and sense once per physics step: every stickman's reach against
@@ -290,21 +290,31 @@ public:
                         push += Vector3(dx, 0, dz) * ((0.5f - d) / d);
                     }
                 }
-            want += push * 20.0f;
-            // Accelerate toward the wanted velocity (8 m/s²) and move where the grid is walkable.
+            // Accelerate toward the wanted velocity (8 m/s²), step half out of each neighbour it
+            // stands inside, and move where the grid is walkable.
             Vector3 dv = want - vel_[i];
             const float dvl = std::sqrt(dv.x * dv.x + dv.z * dv.z), most = 8.0f * dt;
             if (dvl > most) dv *= most / dvl;
             vel_[i] += dv;
             const float sp = std::sqrt(vel_[i].x * vel_[i].x + vel_[i].z * vel_[i].z);
             if (sp > kSpeed) vel_[i] *= kSpeed / sp;
-            Vector3 next = at_[i] + vel_[i] * dt;
-            if (Walkable(next)) {
-                next.y = height_[CellOf(next)];
-                at_[i] = next;
-            } else {
-                vel_[i] = Vector3(0);
+            Vector3 next = at_[i] + vel_[i] * dt + push * 0.5f;
+            // Against a wall it slides along it (one axis at a time) rather than stop.
+            if (!Walkable(next)) {
+                const Vector3 alongX(next.x, next.y, at_[i].z), alongZ(at_[i].x, next.y, next.z);
+                if (Walkable(alongX)) {
+                    next = alongX;
+                    vel_[i].z = 0;
+                } else if (Walkable(alongZ)) {
+                    next = alongZ;
+                    vel_[i].x = 0;
+                } else {
+                    next = at_[i];
+                    vel_[i] = Vector3(0);
+                }
             }
+            next.y = height_[CellOf(next)];
+            at_[i] = next;
         }
     }
 

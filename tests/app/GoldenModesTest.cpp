@@ -55,7 +55,7 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
                          testing::Values(Golden{"runner1", 0x08958e936d6d7a8aull},
-                                         Golden{"deck_arena", 0x6925b7a722e2a9c3ull}),
+                                         Golden{"deck_arena", 0xf9fed7f1ac829dbbull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -116,6 +117,12 @@ TEST(DeckArena, WaterTakesTheDeckAndSendsTheCarrierBack) {
     a.s.Run(0.2f);
     EXPECT_EQ(you.GetDeckCount(), 0);
     EXPECT_EQ(a.arena->tallies()[0].drowned, 1);
+    const bool marked = std::any_of(a.s.world.roots().begin(), a.s.world.roots().end(), [](Transform* r) {
+        const Text* t =
+            r->sceneObject().name == "LossMark" ? r->sceneObject().GetComponentInChildren<Text>() : nullptr;
+        return t && t->text == "\u22122";
+    });
+    EXPECT_TRUE(marked) << "the two pieces the water took rise over the carrier";
     a.s.Run(1.0f);
     EXPECT_LT(math::Distance(you.transform().position(), start), 0.5f);
     auto& audio = a.s.world.Module<Audio>();

@@ -174,3 +174,20 @@ TEST(RunnerFrame, EveryLossIsCountedByItsCauseAndMarkedWhereItHappened) {
     EXPECT_EQ(audio.PlayedCount("grid_short"), 1);
     EXPECT_EQ(run.world.caughtErrors(), 0);
 }
+
+// The run has the race's pause: "II" holds the formation where it walks, Resume lets it go on.
+TEST(RunnerFrame, PauseHoldsTheWalkUntilResume) {
+    ShippedScene run("runner1");
+    RunnerFrame* frame = run.world.FindObjectOfType<RunnerFrame>();
+    ASSERT_TRUE(frame && frame->walker);
+    run.world.Run(1.0f);
+    EXPECT_TRUE(frame->hint->activeSelf()) << "shown on entering, until the first drag";
+    run.Tap("PauseButton");
+    const float z = frame->walker->walker->position().z;
+    run.world.Run(1.0f);
+    EXPECT_FLOAT_EQ(frame->walker->walker->position().z, z);
+    run.Tap("ResumeButton");
+    run.world.Run(1.0f);
+    EXPECT_GT(frame->walker->walker->position().z, z + 3);
+    EXPECT_EQ(run.world.caughtErrors(), 0);
+}
