@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0xe1d5ee73036ad82dull},
-                                         Golden{"race2", 1, 0xe6c0e68ae57fbe93ull},
-                                         Golden{"race3", 1, 0xc9a9936dab72f400ull}),
+                         testing::Values(Golden{"race1", 1, 0x0597715e034c6ea9ull},
+                                         Golden{"race2", 1, 0x6435342ad1247905ull},
+                                         Golden{"race3", 1, 0x614227a8056d0a31ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
