@@ -106,7 +106,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         EXPECT_NE(ui->accountPScore->text, "0") << level.title;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << level.title;
 
-        TapControl(world, "NextButton");
+        // After a win the main button moves on; after a loss the second one does.
+        SceneObject* next = world.Find("NextButton");
+        TapControl(world, next && next->activeInHierarchy() ? "NextButton" : "SkipButton");
         world.Run(0.2f);
     }
     // The cycle wraps to the first level.
