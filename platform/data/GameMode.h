@@ -45,6 +45,8 @@ public:
     virtual bool Autoplay(World& world) = 0;
     /// Presses what goes on after a result ("Next level", "Again"): false when it is not shown.
     virtual bool PlayOn(World& world) = 0;
+    /// Presses what plays the same round again ("Play again", "Again"): false when it is not shown.
+    virtual bool Replay(World& world) = 0;
 
     // What the mode decides.
     virtual bool decided() const = 0;
