@@ -175,7 +175,13 @@ TEST(ShippedLevels, NothingOfTheNextRaceRunsBeforeStartHoweverLongTheMenuWaits) 
         if (c.throughPause) {
             // A won race, then the next one started and left through the pause menu mid-race.
             TapControl(world, "AgainButton");
-            world.Run(1.0f);
+            world.Run(0.3f);
+            auto logic = GameLogicController::Instance();
+            const Vector3 rivalAtStart = logic->AIplayer->transform().position();
+            world.Run(1.0f);  // within the first level's start delay of 4 s
+            EXPECT_LT(math::Magnitude(logic->AIplayer->transform().position() - rivalAtStart), 0.3f)
+                << "play again: the rival kept its start delay";
+            EXPECT_EQ(logic->AICar->total, 0);
             TapControl(world, "PauseButton");
         }
         TapControl(world, c.control);
