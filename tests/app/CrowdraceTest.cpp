@@ -80,6 +80,24 @@ TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
     EXPECT_EQ(s["race"]["winner"], "undecided");
 }
 
+// --press presses an on-screen button before the last frame: the pause button freezes the race
+// (no game time passes while its screen settles); a button that is not on the screen is a failure
+// that says so.
+TEST(Crowdrace, PressPressesAButtonOnTheScreenBeforeTheLastFrame) {
+    const auto summary = Scratch("press.json");
+    const Result paused = RunGame(
+        "--headless --scene race1 --autoplay --seconds 1 --press PauseButton --summary " + summary.string());
+    ASSERT_EQ(paused.exitCode, 0) << paused.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in);
+    EXPECT_LT(s["seconds"].get<double>(), 1.05) << "the pause stopped the race's clock";
+    const Result missing = RunGame("--headless --scene race1 --autoplay --seconds 0.5 --press StartButton");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+    EXPECT_NE(missing.output.find("--press StartButton: no button of that name on the screen"),
+              std::string::npos)
+        << missing.output;
+}
+
 TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
     struct Case {
         const char* args;
