@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
 using crowdrace::kFixedStep;
+using crowdrace::ModeRun;
 // Exit codes, as --help states them.
 constexpr int kRuntimeFailure = 1;
 constexpr int kUsageError = 2;
@@ -89,38 +90,6 @@ bool BuildScene(World& world, const std::string& scene) {
     }
     return world.Module<SceneLoader>().LoadScene(scene);
 }
-
-// The mode of the loaded scene, followed across scene loads, and why the run stopped without its
-// result when it did.
-struct ModeRun {
-    explicit ModeRun(World& world) : mode(world) {}
-    PlayedMode mode;
-    /// When the mode took up its scene. [unscaled s]
-    double enteredAt = 0;
-    /// Why the mode could not come to its result; empty when it could.
-    std::string stopped;
-    /// Each round of a --races session.
-    nlohmann::json rounds = nlohmann::json::array();
-
-    /// Takes up a scene loaded since the last call; the bot plays it when asked to. True when a
-    /// scene was loaded.
-    bool Follow(World& world, bool autoplay) {
-        if (!mode.Follow()) return false;
-        enteredAt = world.time.unscaledTime;
-        stopped.clear();
-        if (autoplay && mode) mode->Autoplay(world);
-        return true;
-    }
-    /// The mode's block for the summary: the reason it stopped, when it did.
-    nlohmann::json Block(const World& world) const {
-        nlohmann::json block = mode->Summary(world, false);
-        if (!stopped.empty()) {
-            block["result"] = "undecided";
-            block["reason"] = stopped;
-        }
-        return block;
-    }
-};
 
 bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten, const ModeRun& run,
                   const crowdrace::devtools::DevTools& dev) {
@@ -186,28 +155,13 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     bool shotWritten = false;
     bool failed = false;
     bool cueHeard = false;
+    run.autoplayEveryScene = o.autoplay;
     BeforeFrame(o, world, dev, run);  // a live reload may bring a new scene before any frame
     // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
     // stopped clock (time scale 0) still ends the run.
     auto frameDone = [&]() -> bool {
         log.Tally();
-        if (GameMode* mode = run.mode.get()) {
-            mode->Frame(world);
-            // A mode that can no longer decide says why, once, and the run ends undecided.
-            if (std::string why = mode->Stuck(world); !why.empty()) {
-                Log::Error("crowdrace: the {} cannot come to a result: {}; the run stops", mode->name(), why);
-                run.stopped = why;
-                return false;
-            }
-            const double limit = mode->TimeLimit(world);
-            if (untilResult && mode->Ended(world)) return false;
-            if (untilResult && !mode->decided() && world.time.unscaledTime - run.enteredAt > limit) {
-                run.stopped =
-                    "no result within its time limit of " + std::to_string(std::lround(limit)) + " s";
-                Log::Error("crowdrace: the {} has {}; the run stops", mode->name(), run.stopped);
-                return false;
-            }
-        }
+        if (!run.AfterFrame(world, untilResult)) return false;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
             const auto& heard = world.Module<Audio>().played();
@@ -312,6 +266,47 @@ bool Set(const char* variable) {
     return value && *value;
 }
 
+// The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
+// host that hands out frames) drives it: Step reads the window's events, plays one frame of the
+// time that passed and says whether the game goes on.
+struct WindowFrames {
+    const Options& o;
+    World& world;
+    RunLog& log;
+    crowdrace::devtools::DevTools& dev;
+    ModeRun& run;
+    Window& window;
+    Input& input;
+    std::vector<WindowEvent> events{};
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    bool Step() {
+        bool running = true;
+        events.clear();
+        window.PollEvents(events);
+        for (const WindowEvent& e : events) {
+            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
+            const bool pointer =
+                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
+            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
+            if (e.kind == WindowEvent::Kind::Quit ||
+                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
+                running = false;
+            FeedInput(input, e);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        BeforeFrame(o, world, dev, run);
+        world.Tick(frame);  // draws and shows the frame at its last step
+        if (run.mode) run.mode->Frame(world);
+        log.Tally();
+        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
+        return running;
+    }
+};
+
 int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev, ModeRun& run) {
 #if !defined(__ANDROID__)
     // Without a display the video layer would fall back to a window nobody sees and nobody can
@@ -344,32 +339,8 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     }
     if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
-    std::vector<WindowEvent> events;
-    auto last = std::chrono::steady_clock::now();
-    bool running = true;
-    while (running) {
-        events.clear();
-        window->PollEvents(events);
-        for (const WindowEvent& e : events) {
-            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
-            const bool pointer =
-                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
-            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
-            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
-            if (e.kind == WindowEvent::Kind::Quit ||
-                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
-                running = false;
-            FeedInput(input, e);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
-        last = now;
-        BeforeFrame(o, world, dev, run);
-        world.Tick(frame);  // draws and shows the frame at its last step
-        if (run.mode) run.mode->Frame(world);
-        log.Tally();
-        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
-    }
+    WindowFrames frames{o, world, log, dev, run, *window, input};
+    while (frames.Step()) {}
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;

@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ void CrowdCounter::OnFrame() {
     const int n =
         static_cast<int>(std::count_if(crowd.begin(), crowd.end(), [](const auto& f) { return bool(f); }));
     if (n == shown) return;
+    // A pad's change shows on the bubble: it swells with the crowd (and shrinks with it).
+    if (shown >= 0 && badge && std::abs(n - shown) > 1) {
+        Transform& t = badge->transform();
+        t.SetLocalScale(Vector3(n > shown ? 1.5f : 0.7f));
+        Tweens::Scale(t, Vector3(1), 0.35f).SetEase(Ease::OutBack);
+    }
     shown = n;
     label->text = std::to_string(n);
 }

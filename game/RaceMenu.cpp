@@ -1,5 +1,6 @@
 #include "game/RaceMenu.h"
 
+#include "game/GameLogicController.h"
 #include "game/GameUIController.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
@@ -25,7 +26,11 @@ void RaceMenu::ShowPaused(bool on) {
     if (Present(*this, pausePanel, "pausePanel")) pausePanel->SetActive(on);
     if (pauseButton) pauseButton->SetActive(!on);
     if (on) {
-        for (auto& o : hideWhilePaused)
+        // The stick of the level now in play, wherever the list came from: the screens outlive
+        // the level they were loaded with.
+        std::vector<Ref<SceneObject>> hide = hideWhilePaused;
+        if (auto logic = GameLogicController::Instance()) hide.push_back(logic->joystick);
+        for (auto& o : hide)
             if (o && o->activeSelf()) {
                 o->SetActive(false);
                 hidden.push_back(o);

@@ -16,7 +16,8 @@ public:
     platform::Ref<platform::SceneObject> pausePanel;
     /// The pause button, hidden while paused.
     platform::Ref<platform::SceneObject> pauseButton;
-    /// Hidden while paused and shown again on resume if they were shown (the on-screen stick).
+    /// Hidden while paused and shown again on resume if they were shown; the race's own stick (the
+    /// controller's joystick) is hidden with them.
     std::vector<platform::Ref<platform::SceneObject>> hideWhilePaused;
     /// Where Menu goes in a mode without the race's screens: this scene of the build order.
     int menuBuildIndex = 0;

@@ -54,8 +54,8 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0x4d1872e764e32841ull},
-                                         Golden{"deck_arena", 0xc5d798e3f9745d4dull}),
+                         testing::Values(Golden{"runner1", 0x08958e936d6d7a8aull},
+                                         Golden{"deck_arena", 0xf9fed7f1ac829dbbull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

@@ -22,8 +22,11 @@ TEST(ParseFloat, TakesWholeDecimalTextsOnly) {
     for (const Case& c : cases) {
         float v = -7;
         EXPECT_EQ(ParseFloat(c.text, v), c.ok) << "'" << c.text << "'";
-        if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << "'" << c.text << "'";
-        if (!c.ok) EXPECT_EQ(v, -7) << "'" << c.text << "' must leave the value alone";
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(v, c.value) << "'" << c.text << "'";
+        } else {
+            EXPECT_EQ(v, -7) << "'" << c.text << "' must leave the value alone";
+        }
     }
     float v = 0;
     ASSERT_TRUE(ParseFloat("inf", v));

@@ -65,8 +65,8 @@ TEST(Lipstick, ALipstickOfTheFormationTakesInAFreeOneAtTheBack) {
 }
 
 TEST(Lipstick, TakesTheFormationAmongItsParentsWhateverItsDataSays) {
-    World world;
-    LogCapture log;
+    GameTestWorld w;
+    World& world = w.world;
     ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects": [
         {"name": "Other", "components": [{"$type": "GroupManager", "$id": "other"}]},
         {"name": "Mine", "components": [{"$type": "GroupManager"}], "children": [

@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x20afd79dd37e23c4ull},
-                                         Golden{"race2", 1, 0xb600a230c91b4f04ull},
-                                         Golden{"race3", 1, 0xc9a9e6bd53c015a5ull}),
+                         testing::Values(Golden{"race1", 1, 0x34394995b084414dull},
+                                         Golden{"race2", 1, 0x266ccf8b62a03373ull},
+                                         Golden{"race3", 1, 0xcb17c8e3cd9a9e60ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });
