@@ -32,13 +32,20 @@ void Camera::OnDisabled() {
 }
 
 Camera* Camera::main(const World& world) {
-    for (SceneObject* o : world.FindObjectsWithTag("MainCamera"))
-        for (Camera* c : o->GetComponents<Camera>())
-            if (c->isActiveAndEnabled()) return c;
-    if (const auto* enabled = world.FindModule<EnabledCameras>())
-        for (Camera* c : enabled->list)
-            if (c->isActiveAndEnabled()) return c;
-    return nullptr;
+    // Asked by every face and label each frame: the few enabled cameras are looked through
+    // without making a list (the oldest tagged object first, as FindObjectsWithTag orders them).
+    const auto* enabled = world.FindModule<EnabledCameras>();
+    if (!enabled) return nullptr;
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    for (Camera* c : enabled->list) {
+        const SceneObject& o = c->sceneObject();
+        if (!c->isActiveAndEnabled() || o.isDestroying()) continue;
+        if (!first) first = c;
+        if (o.CompareTag("MainCamera") && (!tagged || o.InstanceId() < tagged->sceneObject().InstanceId()))
+            tagged = c;
+    }
+    return tagged ? tagged : first;
 }
 
 int Camera::pixelWidth() const { return std::max(1, world().screen.width); }
