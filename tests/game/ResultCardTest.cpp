@@ -58,6 +58,8 @@ TEST(ResultCard, ShowsTheOutcomesControlsAndCountsBothScoresUp) {
         EXPECT_EQ(card->rightScore->text, "505");
         auto& audio = world.Module<Audio>();
         EXPECT_EQ(audio.PlayedCount("count_end"), c.countTime > 0 ? 1 : 0);
-        if (c.countTime > 0) EXPECT_GE(audio.PlayedCount("count"), 5);
+        if (c.countTime > 0) {
+            EXPECT_GE(audio.PlayedCount("count"), 5);
+        }
     }
 }
