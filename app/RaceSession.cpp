@@ -13,46 +13,44 @@ using namespace platform;
 
 namespace crowdrace {
 
-RaceSession::RaceSession(World& world) : world_(world), mode_(world) {}
+RaceSession::RaceSession(World& world) : world_(world), run_(world) {}
 
 bool RaceSession::PlayOne(RaceOutcome& out) {
     out = {};
     auto& scenes = world_.Module<SceneLoader>();
-    mode_.Follow();
+    const bool entered = run_.Follow(world_, false);
+    GameMode* mode = run_.mode.get();
     const int index = scenes.activeSceneBuildIndex();
     const auto& order = world_.project.buildScenes;
     out.level = index >= 0 && index < static_cast<int>(order.size()) ? order[index]
                                                                      : world_.SceneName(world_.activeScene());
-    if (!mode_) {
+    if (!mode) {
         Log::Error("session: {}: the scene has no game mode to play", out.level);
         return false;
     }
-    out.mode = mode_->name();
-    if (!mode_->Autoplay(world_)) {
+    out.mode = mode->name();
+    if (!entered) run_.enteredAt = world_.time.unscaledTime;
+    if (!mode->Autoplay(world_)) {
         Log::Error("session: {}: the bot cannot start the {}", out.level, out.mode);
         return false;
     }
-    const double started = world_.time.unscaledTime;
-    std::string stuck;
-    bool late = false;
-    out.frames += PlayFrames(world_, FramesFor(3600), [&] {
-        mode_->Frame(world_);
-        stuck = mode_->Stuck(world_);
-        late = !mode_->decided() && world_.time.unscaledTime - started > mode_->TimeLimit(world_);
-        return stuck.empty() && !late && !mode_->Ended(world_);
-    });
-    out.decided = mode_->decided();
-    out.result = mode_->Summary(world_, true);
-    out.line = mode_->SummaryLine(world_);
-    if (!stuck.empty() || !out.decided) {
-        Log::Error("session: {}: the {} has no result: {}", out.level, out.mode,
-                   !stuck.empty()
-                       ? stuck
-                       : "none within its " + std::to_string(int(mode_->TimeLimit(world_))) + " s");
+    out.frames += PlayFrames(world_, FramesFor(3600), [&] { return run_.AfterFrame(world_, true); });
+    // A scene loaded during the round brought its own mode.
+    mode = run_.mode.get();
+    if (!mode) {
+        Log::Error("session: {}: the round left for a scene with no game mode", out.level);
+        return false;
+    }
+    out.decided = mode->decided();
+    out.result = mode->Summary(world_, true);
+    out.line = mode->SummaryLine(world_);
+    if (!out.decided) {
+        Log::Error("session: {}: the {} has no result{}", out.level, out.mode,
+                   run_.stopped.empty() ? "" : ": " + run_.stopped);
         return false;
     }
     const std::uint64_t loads = scenes.scenesLoaded();
-    if (!mode_->PlayOn(world_)) {
+    if (!mode->PlayOn(world_)) {
         Log::Error("session: {}: the {}'s result shows no button to go on", out.level, out.mode);
         return false;
     }

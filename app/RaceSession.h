@@ -4,7 +4,7 @@
 // bot presses what goes on ("Next level", "Again", "Play again") and waits until the next scene
 // is in. Soak runs and their tests use it to see that a long session neither fails nor grows.
 
-#include "platform/data/GameMode.h"
+#include "app/HeadlessRun.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +45,7 @@ public:
 
 private:
     platform::World& world_;
-    platform::PlayedMode mode_;
+    ModeRun run_;
 };
 
 /// The process's resident memory. [bytes; 0 where it cannot be read]

@@ -18,6 +18,7 @@
 #include "platform/nav/NavAgent.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 
 #include <CLI/CLI.hpp>
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -45,6 +45,7 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
 using crowdrace::kFixedStep;
+using crowdrace::ModeRun;
 // Exit codes, as --help states them.
 constexpr int kRuntimeFailure = 1;
 constexpr int kUsageError = 2;
@@ -64,6 +65,7 @@ struct Options {
     std::string screenshot, summary;
     crowdrace::devtools::DevToolsOptions dev;
     std::string untilCue;
+    std::string press;
 };
 
 // The program's clock for the developer tools' profiler, in milliseconds.
@@ -93,38 +95,6 @@ bool BuildScene(World& world, const std::string& scene) {
     }
     return world.Module<SceneLoader>().LoadScene(scene);
 }
-
-// The mode of the loaded scene, followed across scene loads, and why the run stopped without its
-// result when it did.
-struct ModeRun {
-    explicit ModeRun(World& world) : mode(world) {}
-    PlayedMode mode;
-    /// When the mode took up its scene. [unscaled s]
-    double enteredAt = 0;
-    /// Why the mode could not come to its result; empty when it could.
-    std::string stopped;
-    /// Each round of a --races session.
-    nlohmann::json rounds = nlohmann::json::array();
-
-    /// Takes up a scene loaded since the last call; the bot plays it when asked to. True when a
-    /// scene was loaded.
-    bool Follow(World& world, bool autoplay) {
-        if (!mode.Follow()) return false;
-        enteredAt = world.time.unscaledTime;
-        stopped.clear();
-        if (autoplay && mode) mode->Autoplay(world);
-        return true;
-    }
-    /// The mode's block for the summary: the reason it stopped, when it did.
-    nlohmann::json Block(const World& world) const {
-        nlohmann::json block = mode->Summary(world, false);
-        if (!stopped.empty()) {
-            block["result"] = "undecided";
-            block["reason"] = stopped;
-        }
-        return block;
-    }
-};
 
 // What happened, as --summary writes it (and the page reads it while the game runs).
 nlohmann::json MakeSummary(const Options& o, const World& world, RunLog& log, bool shotWritten,
@@ -197,28 +167,13 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
     bool shotWritten = false;
     bool failed = false;
     bool cueHeard = false;
+    run.autoplayEveryScene = o.autoplay;
     BeforeFrame(o, world, dev, run);  // a live reload may bring a new scene before any frame
     // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
     // stopped clock (time scale 0) still ends the run.
     auto frameDone = [&]() -> bool {
         log.Tally();
-        if (GameMode* mode = run.mode.get()) {
-            mode->Frame(world);
-            // A mode that can no longer decide says why, once, and the run ends undecided.
-            if (std::string why = mode->Stuck(world); !why.empty()) {
-                Log::Error("crowdrace: the {} cannot come to a result: {}; the run stops", mode->name(), why);
-                run.stopped = why;
-                return false;
-            }
-            const double limit = mode->TimeLimit(world);
-            if (untilResult && mode->Ended(world)) return false;
-            if (untilResult && !mode->decided() && world.time.unscaledTime - run.enteredAt > limit) {
-                run.stopped =
-                    "no result within its time limit of " + std::to_string(std::lround(limit)) + " s";
-                Log::Error("crowdrace: the {} has {}; the run stops", mode->name(), run.stopped);
-                return false;
-            }
-        }
+        if (!run.AfterFrame(world, untilResult)) return false;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
             const auto& heard = world.Module<Audio>().played();
@@ -245,6 +200,19 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         // The overlay is drawn on a headless picture only when asked for (--overlay).
         render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false)
                                                       : std::move(backend));
+    }
+    // A control pressed before the last frame (--press), as its button would have it, so the
+    // picture shows the screen it opens; a moment for that screen to settle.
+    if (!o.press.empty()) {
+        SceneObject* control = world.Find(o.press);
+        Button* button = control ? control->GetComponent<Button>() : nullptr;
+        if (!button || !control->activeInHierarchy()) {
+            Log::Error("crowdrace: --press {}: no button of that name on the screen", o.press);
+            failed = true;
+        } else {
+            button->Click();
+            for (int k = 0; k < 18; ++k) world.Tick(kFixedStep);
+        }
     }
     BeforeFrame(o, world, dev, run);
     world.Tick(kFixedStep);
@@ -318,23 +286,24 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
-// The window's frames, run by the host (HostLoop.h): everything they use lives on the heap.
-struct WindowRun {
+// The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
+// host that hands out frames) drives it: Step reads the window's events, plays one frame of the
+// time that passed and says whether the game goes on.
+struct WindowFrames {
     const Options& o;
     World& world;
     RunLog& log;
     crowdrace::devtools::DevTools& dev;
     ModeRun& run;
-    std::shared_ptr<Window> window;
-    std::vector<WindowEvent> events;
+    Window& window;
+    Input& input;
+    std::vector<WindowEvent> events{};
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
-    /// One frame: the window's events, then the world's step, drawn. False once the run is over.
-    bool Frame() {
+    bool Step() {
         bool running = true;
-        auto& input = world.Module<Input>();
         events.clear();
-        window->PollEvents(events);
+        window.PollEvents(events);
         for (const WindowEvent& e : events) {
             // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
             const bool pointer =
@@ -395,8 +364,9 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     }
     if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
-    auto frames = std::make_shared<WindowRun>(WindowRun{o, world, log, dev, run, std::move(window), {}});
-    return crowdrace::RunHostLoop([frames] { return frames->Frame(); },
+    // The host runs the frames (HostLoop.h): they and the window live on the heap until the end.
+    auto frames = std::make_shared<WindowFrames>(WindowFrames{o, world, log, dev, run, *window, input});
+    return crowdrace::RunHostLoop([frames, window] { return frames->Step(); },
                                   [frames] { return frames->Finish(); });
 }
 
@@ -605,6 +575,9 @@ int main(int argc, char** argv) {
     cli.add_option("--until-cue", o.untilCue,
                    "Headless: end the run a moment after this sound cue first plays")
         ->check(cueName);
+    cli.add_option(
+        "--press", o.press,
+        "Headless: press the on-screen button of this name before the last frame (e.g. PauseButton)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

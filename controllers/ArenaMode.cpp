@@ -19,7 +19,7 @@ class ArenaMode : public GameMode {
 public:
     void Enter(World& world) override {
         arena_.Reset(DeckArena::Find(world));
-        if (!arena_) Log::Error("arena: the scene has no DeckArena: nobody can decide the round");
+        // A scene without it cannot decide: Stuck says so.
     }
 
     void Frame(World& world) override {
@@ -40,6 +40,8 @@ public:
         return again != nullptr;
     }
 
+    bool Replay(World& world) override { return PlayOn(world); }
+
     bool decided() const override { return doneAt_ >= 0; }
     double decidedAt() const override { return doneAt_; }
     std::string outcome() const override {
@@ -50,8 +52,11 @@ public:
 
     std::string Stuck(const World&) const override {
         if (!arena_ && !decided()) return "its DeckArena is gone: nobody can decide the round";
-        if (arena_ && !decided() && !(arena_->roundSeconds > 0 && std::isfinite(arena_->roundSeconds)))
-            return "its round lasts " + std::to_string(arena_->roundSeconds) + " s: the round cannot end";
+        if (arena_ && !decided() && !(arena_->roundSeconds > 0 && std::isfinite(arena_->roundSeconds))) {
+            char round[32];
+            std::snprintf(round, sizeof round, "%g", arena_->roundSeconds);
+            return "its round lasts " + std::string(round) + " s: the round cannot end";
+        }
         return {};
     }
     double TimeLimit(const World&) const override {

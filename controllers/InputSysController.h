@@ -62,8 +62,9 @@ private:
     platform::Ref<platform::RigidBody> rgbody;
     platform::Ref<Tool::AnimEvent> ae;
     STATE state = STATE::Accept;
-    float idleTimer = 0;
-    float length = 120;
+    // Part of the character's state, read by nothing yet (no steal routine counts it down).
+    [[maybe_unused]] float idleTimer = 0;
+    [[maybe_unused]] float length = 120;
     platform::Ref<platform::CapsuleCollider> capsule;
     std::vector<platform::Ref<platform::Collider>> ignore;
 };

@@ -5,9 +5,11 @@
 // way back to the main menu or into the run again.
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Routine.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class Text;
@@ -29,12 +31,18 @@ public:
     platform::Ref<Collector> collector;
     /// The lipstick count at the top of the screen.
     platform::Ref<platform::Text> countText;
-    /// "Drag to steer", hidden once the run is under way.
+    /// "Drag sideways to steer", shown until the first drag.
     platform::Ref<platform::SceneObject> hint;
     /// The result panel, its title and its detail line.
     platform::Ref<platform::SceneObject> resultPanel;
     platform::Ref<platform::Text> resultTitle;
     platform::Ref<platform::Text> resultDetail;
+    /// How many lipsticks were collected along the run.
+    platform::Ref<platform::Text> resultCollected;
+    /// The rays behind the title, shown for a full grid.
+    platform::Ref<platform::SceneObject> resultBurst;
+    /// The result's losses by cause: to lips, to obstacles, to doors ("−3", or "0").
+    std::vector<platform::Ref<platform::Text>> resultLosses;
     /// The scene of the build order that holds the main menu.
     int menuBuildIndex = 0;
 
@@ -60,22 +68,30 @@ public:
     /// Unscaled time when the round was over: the walk ended and, on a win, the last lipsticks
     /// were taken; -1 before.
     double settledAt() const { return settledAt_; }
+    /// Unscaled time the result card came up; -1 before.
+    double shownAt() const { return shownAt_; }
     int collected() const;
     int lostToLips() const;
+    /// Knocked off by obstacles other than door posts.
     int lostToObstacles() const;
+    int lostToDoors() const;
     int placed() const;
 
 private:
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();
+    void Dragged(platform::Vector3 delta, float pixels);
     void LoadBuildIndex(int index);
 
     bool decided_ = false;
     bool won_ = false;
     bool shown_ = false;
     double decidedAt_ = -1;
+    bool gridFramed_ = false;
+    platform::Vector3 gridBase_{0};
     double settledAt_ = -1;
+    double shownAt_ = -1;
 };
 
 }  // namespace Tovrin::Game

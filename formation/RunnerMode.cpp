@@ -25,7 +25,7 @@ class RunnerMode : public GameMode {
 public:
     void Enter(World& world) override {
         frame_.Reset(world.FindObjectOfType<RunnerFrame>());
-        if (!frame_) Log::Error("runner: the scene has no RunnerFrame: nobody can decide the run");
+        // A scene without it cannot decide: Stuck says so.
     }
 
     bool Autoplay(World& world) override {
@@ -41,6 +41,8 @@ public:
         return again != nullptr;
     }
 
+    bool Replay(World& world) override { return PlayOn(world); }
+
     bool decided() const override { return frame_ && frame_->decided(); }
     double decidedAt() const override { return frame_ ? frame_->settledAt() : -1; }
     std::string outcome() const override { return !decided() ? "undecided" : frame_->won() ? "win" : "loss"; }
@@ -51,8 +53,11 @@ public:
         if (frame_->decided()) return {};
         const PathWalkController* walker = frame_->walker.Get();
         if (!walker) return "the RunnerFrame's walker is missing: the walk cannot end";
-        if (!(walker->speed > 0) || !std::isfinite(walker->speed))
-            return "the walker's speed is " + std::to_string(walker->speed) + ": the walk cannot end";
+        if (!(walker->speed > 0) || !std::isfinite(walker->speed)) {
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%g", walker->speed);
+            return "the walker's speed is " + std::string(speed) + ": the walk cannot end";
+        }
         const auto& points = walker->pointList;
         if (points.size() < 2 || std::any_of(points.begin(), points.end(), [](const auto& p) { return !p; }))
             return "the walker's path has " + std::to_string(points.size()) +
@@ -78,7 +83,9 @@ public:
     }
 
     bool Ended(const World& world) const override {
-        return frame_ && frame_->settledAt() >= 0 && world.time.unscaledTime > frame_->settledAt() + 1.5;
+        // A grid left short shows its card a moment after the walk ends: the run ends with it shown.
+        return frame_ && frame_->settledAt() >= 0 && world.time.unscaledTime > frame_->settledAt() + 1.5 &&
+               frame_->shownAt() >= 0 && world.time.unscaledTime > frame_->shownAt() + 0.5;
     }
 
     nlohmann::json Summary(const World&, bool) const override {
@@ -86,6 +93,7 @@ public:
         return {{"collected", frame_->collected()},
                 {"lostToLips", frame_->lostToLips()},
                 {"lostToObstacles", frame_->lostToObstacles()},
+                {"lostToDoors", frame_->lostToDoors()},
                 {"placedInGrid", frame_->placed()},
                 {"result", outcome()}};
     }
@@ -93,10 +101,12 @@ public:
         const nlohmann::json r = Summary(world, true);
         if (!frame_) return "runner: undecided";
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s",
-                      r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
-                      r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
+        std::snprintf(
+            line, sizeof line,
+            "runner: %d collected, %d lost to lips, %d to obstacles, %d to doors, %d in the grid: %s",
+            r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
+            r["lostToDoors"].get<int>(), r["placedInGrid"].get<int>(),
+            r["result"].get<std::string>().c_str());
         return line;
     }
 

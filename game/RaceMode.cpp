@@ -28,10 +28,7 @@ public:
     void Enter(World& world) override {
         world_ = &world;
         logic_ = GameLogicController::Instance();
-        if (!logic_) {
-            Log::Error("race: the scene has no GameLogicController: nobody can decide the race");
-            return;
-        }
+        if (!logic_) return;  // nobody can decide: Stuck says so
         logic_->OnGameSuccess.Subscribe(this, [this] { Decide("player"); });
         logic_->OnGameFail.Subscribe(this, [this] { Decide("rival"); });
     }
@@ -74,6 +71,12 @@ public:
         Button* next = Button::FindShown(world, "Go");
         if (next) next->Click();
         return next != nullptr;
+    }
+
+    bool Replay(World& world) override {
+        Button* again = Button::FindShown(world, "Restart");
+        if (again) again->Click();
+        return again != nullptr;
     }
 
     bool decided() const override { return decidedAt_ >= 0; }

@@ -2,19 +2,18 @@
 
 #include "app/devtools/Inspector.h"
 
-#include "crowd/CollectorArea.h"
-#include "crowd/PlayerSignController.h"
-#include "game/GameLogicController.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/GlProgram.h"
 #include "platform/view/Camera.h"
 
 #include <GLES3/gl3.h>
@@ -28,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace platform;
@@ -60,38 +60,16 @@ in vec4 vColour;
 out vec4 outColour;
 void main() { outColour = vColour * texture(uTexture, vUv); })";
 
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("devtools: the overlay's shader does not compile: {}", log);
-    }
-    return s;
-}
-
 class GlesRenderer {
 public:
     // Its GL objects belong to the context it drew in and go with it.
 
     bool Init() {
         if (ready_ || failed_) return ready_;
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            Log::Error("devtools: the overlay's shaders do not link; the overlay is not drawn");
+        std::string error;
+        program_ = LinkGlProgram(kVertexShader, kFragmentShader, &error);
+        if (!program_) {
+            Log::Error("devtools: the overlay's {}; the overlay is not drawn", error);
             failed_ = true;
             return false;
         }
@@ -259,13 +237,6 @@ public:
     void EndGroup() override { ImGui::TreePop(); }
 };
 
-const char* StatuName(Tovrin::Game::GAME_STATU s) {
-    static const char* const names[] = {"Ready",   "PreRunning", "Running", "PreAccount",
-                                        "Account", "PreReset",   "Reset"};
-    const int i = static_cast<int>(s);
-    return i >= 0 && i < 7 ? names[i] : "?";
-}
-
 ImU32 Rgba(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 // Where a world point falls in the overlay's picture (`width` × `height`, y down); false behind the
@@ -288,6 +259,7 @@ struct Overlay::Impl {
     bool sdlUp = false;
     Overlay* owner = nullptr;
     Ref<SceneObject> selected;
+    std::optional<PlayedMode> mode;
     std::string filter;
     int graphSection = -1;  // -1: the whole frame
     std::map<const NavAgent*, std::vector<Vector3>> paths;
@@ -311,6 +283,7 @@ struct Overlay::Impl {
 
 Overlay::Overlay(World& world, Profiler* profiler)
     : impl_(std::make_unique<Impl>()), world_(world), profiler_(profiler) {
+    impl_->mode.emplace(world);
     impl_->owner = this;
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -640,7 +613,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             SceneObject& o = t.sceneObject();
             if (o.isDestroying() || shown >= kMostShown) return;
             const bool matches = impl_->filter.empty() || o.name.find(impl_->filter) != std::string::npos ||
-                                 o.tag.find(impl_->filter) != std::string::npos;
+                                 o.tag.str().find(impl_->filter) != std::string::npos;
             if (!matches) {
                 for (Transform* child : t.children()) node(*child);
                 return;
@@ -652,7 +625,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             if (!o.activeInHierarchy())
                 ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             std::string label = o.name;
-            if (o.tag != "Untagged") label += "  #" + o.tag;
+            if (o.tag != "Untagged") label += "  #" + o.tag.str();
             const std::string& layer = world_.project.LayerToName(o.layer);
             if (o.layer != 0) label += "  [" + (layer.empty() ? std::to_string(o.layer) : layer) + "]";
             const bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", label.c_str());
@@ -705,12 +678,15 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
         ImGui::Text("frame %lld   %.2f s   objects %zu   routines %d",
                     static_cast<long long>(world_.time.frameCount), world_.time.time, world_.objectCount(),
                     world_.routineCount());
-        if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
-            const int player = logic->player ? static_cast<int>(logic->player->followers.size()) : 0;
-            const int rival = logic->AIplayer ? static_cast<int>(logic->AIplayer->followers.size()) : 0;
-            ImGui::Text("race %s   crowds: player %d, rival %d", StatuName(logic->statu()), player, rival);
+        // The scene's mode, as the headless run sees it: its result so far and its line.
+        impl_->mode->Follow();
+        if (GameMode* mode = impl_->mode->get()) {
+            const std::string why = mode->Stuck(world_);
+            ImGui::Text("%s: %s%s%s", mode->name().c_str(), mode->outcome().c_str(), why.empty() ? "" : ", ",
+                        why.c_str());
+            ImGui::TextUnformatted(mode->SummaryLine(world_).c_str());
         } else {
-            ImGui::TextDisabled("no race in this scene");
+            ImGui::TextDisabled("no game mode in this scene");
         }
         ImGui::Text("draw calls %d   shapes %d   triangles %d", stats.drawCalls, stats.shapes,
                     stats.triangles);

@@ -45,6 +45,8 @@ public:
     virtual bool Autoplay(World& world) = 0;
     /// Presses what goes on after a result ("Next level", "Again"): false when it is not shown.
     virtual bool PlayOn(World& world) = 0;
+    /// Presses what plays the same round again ("Play again", "Again"): false when it is not shown.
+    virtual bool Replay(World& world) = 0;
 
     // What the mode decides.
     virtual bool decided() const = 0;
@@ -58,8 +60,8 @@ public:
     /// Why the mode can no longer come to a result (its deciding piece destroyed, a walk that
     /// cannot reach its end...); empty while it still can.
     virtual std::string Stuck(const World& world) const = 0;
-    /// Seconds of the world's unscaled clock within which a round must have decided; past them a
-    /// headless run gives up with the result "undecided".
+    /// Seconds of the world's unscaled clock, counted from Enter, within which a round must have
+    /// decided; past them a headless run gives up with the result "undecided".
     virtual double TimeLimit(const World& world) const = 0;
     /// A headless run played to its result ends once this holds: by default, once the result
     /// has shown for 1.5 s.

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -93,6 +95,14 @@ void AddBox(const NavBuildBox& box, std::vector<float>& verts, std::vector<int>&
     }
 }
 
+// Cells of `cs` metres a grid over the ground plan from `lo` to `hi` holds (infinite, or not a
+// number, for bounds that are not finite).
+double CellsOver(const Vector3& lo, const Vector3& hi, float cs) {
+    const double x = std::ceil((static_cast<double>(hi.x) - lo.x) / cs);
+    const double z = std::ceil((static_cast<double>(hi.z) - lo.z) / cs);
+    return std::max(x, 1.0) * std::max(z, 1.0);
+}
+
 }  // namespace
 
 bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
@@ -138,6 +148,25 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     cfg.detailSampleMaxError = cfg.ch;
     const int nverts = static_cast<int>(verts.size() / 3);
     const int ntris = static_cast<int>(tris.size() / 3);
+    // The grid is checked before Recast allocates it: a level spread too wide would take the
+    // machine's memory (or trip Recast's own asserts) long before failing.
+    {
+        Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i + 2 < verts.size(); i += 3) {
+            const Vector3 v(verts[i], verts[i + 1], verts[i + 2]);
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        const double cells = CellsOver(lo, hi, cfg.cs);
+        const std::int64_t most = world().project.navigationMaxCells;
+        if (!(cells <= static_cast<double>(most))) {
+            Log::Error(
+                "{}: navigation mesh not built: the level spans {} x {} m, {} cells of {} m, more than the "
+                "project's navigationMaxCells ({})",
+                DebugName(), hi.x - lo.x, hi.z - lo.z, cells, cfg.cs, most);
+            return false;
+        }
+    }
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
@@ -267,9 +296,23 @@ bool NavMesh::BuildFromScene() {
     }
     physics->Flush();
     std::vector<NavBuildBox> boxes;
+    const std::int64_t most = world().project.navigationMaxCells;
+    const float cs = std::max(cellSize, 0.01f);
     for (Collider* c : physics->StaticColliders(kAllLayers)) {
         if (c->isTrigger) continue;
         const ColliderShape shape = c->worldShape();
+        // One collider too big for any build is left out, named, so the rest of the level still
+        // gets its mesh.
+        if (const double cells = CellsOver(shape.boundsMin, shape.boundsMax, cs);
+            !(cells <= static_cast<double>(most))) {
+            Log::Error(
+                "{}: size: {} x {} m is {} navigation cells of {} m, more than the project's "
+                "navigationMaxCells "
+                "({}); left out of the navigation mesh",
+                c->DebugName(), shape.boundsMax.x - shape.boundsMin.x, shape.boundsMax.z - shape.boundsMin.z,
+                cells, cs, most);
+            continue;
+        }
         NavBuildBox box;
         box.walkable = (walkable >> (c->sceneObject().layer & 31)) & 1u;
         if (shape.kind == ColliderShape::Kind::Box) {

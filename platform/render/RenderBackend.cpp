@@ -1,4 +1,4 @@
-// The backend that draws nothing, and PNG writing: the same on every host.
+// The backend that draws nothing, and picture writing (PNG, JPEG): the same on every host.
 #include "platform/render/RenderBackend.h"
 
 #include "platform/core/Log.h"
@@ -34,7 +34,11 @@ std::shared_ptr<RenderBackend> MakeNullBackend(int width, int height) {
     return std::make_shared<NullBackend>(width, height);
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+namespace {
+
+// A picture goes into a folder made for it, as PNG or, where the name says so, as JPEG.
+bool WriteFile(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+               bool jpeg) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         Log::Error("render: cannot write '{}': the picture has no pixels", path);
         return false;
@@ -42,29 +46,25 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     const std::filesystem::path file(path);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    const int written = jpeg ? stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), 92)
+                             : stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+    if (!written) {
         Log::Error("render: cannot write the picture '{}'", path);
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    return WriteFile(path, width, height, rgba, false);
+}
+
 bool WritePicture(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
     std::string ext = std::filesystem::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext != ".jpg" && ext != ".jpeg") return WritePng(path, width, height, rgba);
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
-        Log::Error("render: cannot write '{}': the picture has no pixels", path);
-        return false;
-    }
-    const std::filesystem::path file(path);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), 92)) {
-        Log::Error("render: cannot write the picture '{}'", path);
-        return false;
-    }
-    return true;
+    return WriteFile(path, width, height, rgba, ext == ".jpg" || ext == ".jpeg");
 }
 
 }  // namespace platform

@@ -15,13 +15,37 @@ PLATFORM_COMPONENT(platform::Camera) {
 
 namespace platform {
 
+namespace {
+// The world's enabled cameras, in the order they were enabled (the fallback of Camera::main
+// without walking the scene).
+struct EnabledCameras : WorldModule {
+    explicit EnabledCameras(World&) {}
+    std::vector<Camera*> list;
+};
+}  // namespace
+
+void Camera::OnEnabled() { world().Module<EnabledCameras>().list.push_back(this); }
+
+void Camera::OnDisabled() {
+    auto& list = world().Module<EnabledCameras>().list;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 Camera* Camera::main(const World& world) {
-    for (SceneObject* o : world.FindObjectsWithTag("MainCamera"))
-        for (Camera* c : o->GetComponents<Camera>())
-            if (c->isActiveAndEnabled()) return c;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) return c;
-    return nullptr;
+    // Asked by every face and label each frame: the few enabled cameras are looked through
+    // without making a list (the oldest tagged object first, as FindObjectsWithTag orders them).
+    const auto* enabled = world.FindModule<EnabledCameras>();
+    if (!enabled) return nullptr;
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    for (Camera* c : enabled->list) {
+        const SceneObject& o = c->sceneObject();
+        if (!c->isActiveAndEnabled() || o.isDestroying()) continue;
+        if (!first) first = c;
+        if (o.CompareTag("MainCamera") && (!tagged || o.InstanceId() < tagged->sceneObject().InstanceId()))
+            tagged = c;
+    }
+    return tagged ? tagged : first;
 }
 
 int Camera::pixelWidth() const { return std::max(1, world().screen.width); }

@@ -57,9 +57,9 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 // the desktop's, so the arena's round ends elsewhere there (the runner's does not): it keeps its
 // own recorded end (tests/game/GoldenRaceTest.cpp says more).
 #if defined(__EMSCRIPTEN__)
-constexpr Golden kEnds[] = {{"runner1", 0x4d1872e764e32841ull}, {"deck_arena", 0xf173d1ec12bc4e1bull}};
+constexpr Golden kEnds[] = {{"runner1", 0x08958e936d6d7a8aull}, {"deck_arena", 0xf9fdff5791a8ac88ull}};
 #else
-constexpr Golden kEnds[] = {{"runner1", 0x4d1872e764e32841ull}, {"deck_arena", 0xc5d798e3f9745d4dull}};
+constexpr Golden kEnds[] = {{"runner1", 0x08958e936d6d7a8aull}, {"deck_arena", 0xf9fed7f1ac829dbbull}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode, testing::ValuesIn(kEnds),

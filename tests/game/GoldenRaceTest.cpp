@@ -81,13 +81,13 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 // the desktop's (the first turn of a crowd's agent, math::RotateTowards, already differs), so its
 // races end elsewhere from the same seed: it keeps its own recorded ends.
 #if defined(__EMSCRIPTEN__)
-constexpr Golden kEnds[] = {{"race1", 1, 0xacf5c5705e473926ull},
-                            {"race2", 1, 0x9ce95eab6b5b57e3ull},
-                            {"race3", 1, 0xb3522eca20824831ull}};
+constexpr Golden kEnds[] = {{"race1", 1, 0xf1c6c624919cfa1full},
+                            {"race2", 1, 0xeaf5de6de5fdab34ull},
+                            {"race3", 1, 0x05f7dbb34a6dcadcull}};
 #else
-constexpr Golden kEnds[] = {{"race1", 1, 0x2c68a96896621397ull},
-                            {"race2", 1, 0x89706c3aa94dd235ull},
-                            {"race3", 1, 0xefaf07fe6ed34e7eull}};
+constexpr Golden kEnds[] = {{"race1", 1, 0x9d77cc801806a649ull},
+                            {"race2", 1, 0xd7cf45e06e88ea65ull},
+                            {"race3", 1, 0x62f0d1e18c5574d1ull}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace, testing::ValuesIn(kEnds),

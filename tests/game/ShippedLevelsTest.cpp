@@ -46,9 +46,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         std::string title, tip;
         int seconds;
     };
-    const Level levels[] = {{"Level 1: Market Square", "textures/tips/level0.png", 40},
-                            {"Level 2: Two Warehouses", "textures/tips/level1.png", 45},
-                            {"Level 3: The Big Yard", "textures/tips/level2.png", 55}};
+    const Level levels[] = {{"Level 1: Market Square", "textures/previews/race1-preview.png", 40},
+                            {"Level 2: Two Warehouses", "textures/previews/race2-preview.png", 45},
+                            {"Level 3: The Big Yard", "textures/previews/race3-preview.png", 55}};
     GameTestWorld w;
     World& world = w.world;
     const LogCapture& log = w.log;
@@ -96,7 +96,7 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         ASSERT_TRUE(decided) << level.title;
         // The countdown, its 2 s at zero and the 1.5 s before the comparison.
         EXPECT_NEAR(decidedAt - startedAt, level.seconds + 3.5, 0.2) << level.title;
-        world.Run(0.1f);
+        world.Run(1.2f);  // the result card counts both scores up
         EXPECT_GT(logic->playerCar->total, 0) << level.title;
         EXPECT_GT(logic->AICar->total, 0) << level.title;
         EXPECT_TRUE(crowdChanged) << level.title << ": no pad changed a crowd";
@@ -106,7 +106,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         EXPECT_NE(ui->accountPScore->text, "0") << level.title;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << level.title;
 
-        TapControl(world, "NextButton");
+        // After a win the main button moves on; after a loss the second one does.
+        SceneObject* next = world.Find("NextButton");
+        TapControl(world, next && next->activeInHierarchy() ? "NextButton" : "SkipButton");
         world.Run(0.2f);
     }
     // The cycle wraps to the first level.
@@ -173,11 +175,19 @@ TEST(ShippedLevels, NothingOfTheNextRaceRunsBeforeStartHoweverLongTheMenuWaits) 
         if (c.throughPause) {
             // A won race, then the next one started and left through the pause menu mid-race.
             TapControl(world, "AgainButton");
-            world.Run(1.0f);
+            world.Run(0.3f);
+            auto logic = GameLogicController::Instance();
+            const Vector3 rivalAtStart = logic->AIplayer->transform().position();
+            world.Run(1.0f);  // within the first level's start delay of 4 s
+            EXPECT_LT(math::Magnitude(logic->AIplayer->transform().position() - rivalAtStart), 0.3f)
+                << "play again: the rival kept its start delay";
+            EXPECT_EQ(logic->AICar->total, 0);
             TapControl(world, "PauseButton");
         }
         TapControl(world, c.control);
-        world.Run(5.0f);  // the crowds gather round their leaders, as on a first launch
+        // The crowds gather round their leaders, as on a first launch (a gathering crowd may
+        // nudge its leader a step or two before it settles).
+        world.Run(20.0f);
         auto logic = GameLogicController::Instance();
         auto ui = GameUIController::Instance();
         ASSERT_TRUE(ui->mainMenu->activeInHierarchy()) << c.how;

@@ -318,3 +318,40 @@ TEST_F(NavTest, AnAgentThatNeverStraightensItsPathStillGoesAroundAWall) {
     EXPECT_LT(math::Distance(a.transform().position(), {5, 0, -5}), 0.1f);
     EXPECT_GT(furthest, 4.0f);  // round the end of the wall, not through it
 }
+
+// Sizes the build cannot take are refused before it starts: a level spread too wide as a whole,
+// or one huge collider of a scene, which is left out and named while the rest gets its mesh.
+TEST_F(NavTest, SizesPastTheProjectsCellLimitAreRefusedBeforeTheBuild) {
+    struct Case {
+        float side;
+        bool built;
+    };
+    const Case spreads[] = {{20, true}, {3e5f, false}, {1e7f, false}, {3e38f, false}};
+    for (const Case& c : spreads) {
+        SCOPED_TRACE(c.side);
+        LogCapture log;
+        auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+        EXPECT_EQ(mesh->Build({Ground(), Box({c.side, 0, 0}, {1, 1, 1}, false)}), c.built);
+        EXPECT_EQ(log.Count(LogLevel::Error, "more than the project's navigationMaxCells (4194304)"),
+                  c.built ? 0 : 1);
+        world.DestroyNow(mesh->sceneObject());
+    }
+
+    world.project.layers[6] = "Ground";
+    world.project.navigationMaxCells = 1000 * 1000;
+    const auto box = [&](const char* name, Vector3 size) {
+        auto& o = world.CreateObject(name);
+        o.layer = world.project.NameToLayer("Ground");
+        o.transform().SetPosition({0, -0.5f, 0});
+        o.AddComponent<BoxCollider>()->size = size;
+    };
+    box("Ground", {20, 1, 20});
+    box("NavBlock", {3e5f, 1, 2});
+    LogCapture log;
+    auto* mesh = world.CreateObject("Scene").AddComponent<NavMesh>();
+    world.Tick(1 / 60.f);
+    EXPECT_TRUE(mesh->isBuilt());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "NavBlock: BoxCollider: size: 300000 x 2 m"), 1);
+    EXPECT_LE(mesh->boundsMax().x, 10.5f);
+}
