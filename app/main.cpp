@@ -407,6 +407,8 @@ bool Set(const char* variable) {
     return value && *value;
 }
 
+void KeepGlDriverMapped();
+
 int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
 #if !defined(__ANDROID__)
     // Without a display the video layer would fall back to a window nobody sees and nobody can
@@ -467,6 +469,7 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, dev) && ok;
+    KeepGlDriverMapped();  // while the window's context still holds the driver
     render.AttachBackend(nullptr);
     dev.overlay().ReleaseWindow();
     return ok ? 0 : kRuntimeFailure;

@@ -154,3 +154,12 @@ TEST_F(AssetErrors, ABadControllerIsReadAndReportedOnceForAWholeCrowd) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_EQ(world.caughtErrors(), 0);
 }
+
+// A refused template or data asset is said once, however many objects ask for it.
+TEST_F(AssetErrors, ARefusedAssetIsReportedOnceForAllItsUsers) {
+    Write("templates/bad.json", R"({"type":"ObjectTemplate","root":{"name":3}})");
+    LogCapture log;
+    for (int user = 0; user < 5; ++user) EXPECT_EQ(Resources::Load("templates/bad"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "assets/templates/bad.json: /root/name:"), 1);
+}
