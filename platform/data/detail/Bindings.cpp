@@ -14,7 +14,9 @@
 #include "platform/data/detail/ObjectTree.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 
 namespace platform::data {
 
@@ -114,6 +116,7 @@ bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer,
                                              "), got " + Describe(*method));
     }
     out.event = &event;
+    out.pointer = pointer;
     if (const auto arg = j.find("argument"); arg != j.end())
         return ReadArgument(*arg, m->argKind, Child(pointer, "argument"), out.method, reader, out.argument);
     if (m->argKind == 0) return true;
@@ -135,6 +138,62 @@ bool ReadBindings(const EventInfo& event, const Json& j, const std::string& poin
         if (!ReadOne(event, j[i], Child(pointer, i), objects, reader, b)) return false;
         out.push_back(std::move(b));
     }
+    return true;
+}
+
+bool CheckBindingLoops(const std::vector<ObjectEntry>& objects, Reader& reader) {
+    // Nodes are events of components of the file; a binding goes from its event to each event the
+    // method it calls raises. A loop is a path back to a node still on the walk.
+    struct Node {
+        int object, component;
+        std::string event;
+        auto operator<=>(const Node&) const = default;
+    };
+    struct Edge {
+        Node to;
+        const BindingEntry* binding;
+    };
+    std::map<Node, std::vector<Edge>> edges;
+    for (std::size_t o = 0; o < objects.size(); ++o)
+        for (std::size_t c = 0; c < objects[o].components.size(); ++c)
+            for (const BindingEntry& b : objects[o].components[c].bindings) {
+                const TypeInfo& type = *objects[b.target.object].components[b.target.component].type;
+                const MethodInfo* m = type.FindMethod(b.method);
+                if (!m) continue;
+                for (const std::string& raised : m->raises)
+                    edges[{int(o), int(c), b.event->name}].push_back(
+                        {{b.target.object, b.target.component, raised}, &b});
+            }
+    if (edges.empty()) return true;
+    const auto name = [&](const Node& n) {
+        return objects[n.object].name + ":" + objects[n.object].components[n.component].type->name;
+    };
+    std::map<Node, int> state;  // 1 on the walk, 2 done
+    std::vector<const Edge*> walk;
+    std::function<bool(const Node&)> visit = [&](const Node& n) -> bool {
+        state[n] = 1;
+        for (const Edge& e : edges[n]) {
+            walk.push_back(&e);
+            if (state[e.to] == 1) {
+                // Back where the loop began: name its calls from there.
+                std::size_t from = walk.size() - 1;
+                while (from > 0 && !(walk[from - 1]->to == e.to)) --from;
+                std::string chain = e.to.event;
+                for (std::size_t i = from; i < walk.size(); ++i)
+                    chain += " -> " + name(walk[i]->to) + "." + walk[i]->binding->method + " -> " +
+                             walk[i]->to.event;
+                return reader.Fail(Child(e.binding->pointer, "method"),
+                                   "expected a method that does not raise " + n.event + " again, got \"" +
+                                       e.binding->method + "\" (" + chain + ")");
+            }
+            if (state[e.to] == 0 && !visit(e.to)) return false;
+            walk.pop_back();
+        }
+        state[n] = 2;
+        return true;
+    };
+    for (const auto& [n, out] : edges)
+        if (state[n] == 0 && !visit(n)) return false;
     return true;
 }
 
