@@ -3,8 +3,13 @@
 // stop the game's clock (time scale 0), and a run asked for ten seconds still ends after ten
 // seconds' worth of frames.
 
+#include "platform/data/GameMode.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 class World;
@@ -21,5 +26,33 @@ std::int64_t FramesFor(double seconds);
 /// Ticks `world` up to `frames` times at kFixedStep; after each frame `goOn` says whether to
 /// continue (an empty one always does). Returns the frames ticked.
 std::int64_t PlayFrames(platform::World& world, std::int64_t frames, const std::function<bool()>& goOn = {});
+
+/// The mode of the loaded scene, followed across scene loads, and why the run stopped without its
+/// result when it did.
+struct ModeRun {
+    explicit ModeRun(platform::World& world) : mode(world) {}
+    platform::PlayedMode mode;
+    /// When the mode took up its scene. [unscaled s]
+    double enteredAt = 0;
+    /// Why the mode could not come to its result; empty when it could.
+    std::string stopped;
+    /// Each round of a --races session.
+    nlohmann::json rounds = nlohmann::json::array();
+    /// The bot plays every scene that loads during the run (a headless --autoplay run), not only
+    /// the ones Follow is told to.
+    bool autoplayEveryScene = false;
+
+    /// Takes up a scene loaded since the last call; the bot plays it when `autoplay`. True when
+    /// a scene was loaded.
+    bool Follow(platform::World& world, bool autoplay);
+    /// The mode's end rule after a frame: false once the run should stop. A scene loaded during
+    /// the frame is followed first (its mode is the one asked). A mode that can no
+    /// longer decide (Stuck) or has no result within its time limit stops the run with one error
+    /// line and `stopped` set; with `untilResult` the run also stops once the mode's result has
+    /// shown (Ended). Without a mode the run goes on.
+    bool AfterFrame(platform::World& world, bool untilResult);
+    /// The mode's summary block, "undecided" with the reason when the run stopped without a result.
+    nlohmann::json Block(const platform::World& world) const;
+};
 
 }  // namespace crowdrace

@@ -1,64 +1,50 @@
 #include "app/ModeReplay.h"
 
-#include "app/HeadlessRun.h"
-#include "controllers/DeckPilot.h"
-#include "crowd/StickPilot.h"
-#include "formation/RunnerPilot.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/ui/Button.h"
-
-#include <initializer_list>
+#include "platform/data/SceneLoader.h"
 
 using namespace platform;
 
 namespace crowdrace {
 
-namespace {
-
-// The shown button that calls one of `methods`: what a player's tap would reach.
-Button* ShownButton(World& world, std::initializer_list<const char*> methods) {
-    for (Button* b : world.FindObjectsOfType<Button>())
-        for (const char* m : methods)
-            if (b->method == m && b->interactable && b->sceneObject().activeInHierarchy()) return b;
-    return nullptr;
-}
-
-// The race's result screen restarts the level; the runner's and the arena's play again.
-constexpr std::initializer_list<const char*> kReplay = {"Restart", "PlayAgain"};
-// The race's main menu and the arena's start menu; the runner starts by itself.
-constexpr std::initializer_list<const char*> kStart = {"StartGame", "StartRound"};
-
-}  // namespace
-
-ModeReplay::ModeReplay(World& world) : world_(world) {}
+ModeReplay::ModeReplay(World& world) : world_(world), run_(world) {}
 
 bool ModeReplay::PlayOne(ReplayRound& out) {
     out = {};
-    // A fresh level has fresh pilots: the bots take them again each round.
-    RunnerPilot::EngageAll(world_);
-    StickPilot::EngageAll(world_);
-    Tovrin::DeckPilot::EngageAll(world_);
-    if (Button* start = ShownButton(world_, kStart)) start->Click();
-    out.frames += PlayFrames(world_, FramesFor(300), [this] { return !ShownButton(world_, kReplay); });
-    Button* again = ShownButton(world_, kReplay);
-    out.decided = again != nullptr;
-    if (!again) {
-        Log::Error("mode replay: no result screen with a replay button after 300 s");
+    auto& scenes = world_.Module<SceneLoader>();
+    // A fresh level has fresh pilots: the bot takes them again each round.
+    if (!run_.Follow(world_, false)) run_.enteredAt = world_.time.unscaledTime;
+    GameMode* mode = run_.mode.get();
+    if (!mode) {
+        Log::Error("mode replay: the scene has no game mode to play");
         return false;
     }
-    out.frames += PlayFrames(world_, FramesFor(1.5));
-    again = ShownButton(world_, kReplay);
-    if (!again) {
-        Log::Error("mode replay: the replay button went away before it was pressed");
+    if (!mode->Autoplay(world_)) {
+        Log::Error("mode replay: the bot cannot start the {}", mode->name());
         return false;
     }
-    again->Click();
-    out.frames +=
-        PlayFrames(world_, FramesFor(10), [this] { return ShownButton(world_, kReplay) != nullptr; });
-    if (ShownButton(world_, kReplay)) {
+    out.frames += PlayFrames(world_, FramesFor(3600), [&] { return run_.AfterFrame(world_, true); });
+    // A scene loaded during the round brought its own mode.
+    mode = run_.mode.get();
+    if (!mode) {
+        Log::Error("mode replay: the round left for a scene with no game mode");
+        return false;
+    }
+    out.decided = mode->decided();
+    if (!out.decided) {
+        Log::Error("mode replay: the {} has no result{}", mode->name(),
+                   run_.stopped.empty() ? "" : ": " + run_.stopped);
+        return false;
+    }
+    const std::uint64_t loads = scenes.scenesLoaded();
+    if (!mode->Replay(world_)) {
+        Log::Error("mode replay: the {}'s result shows no button to play again", mode->name());
+        return false;
+    }
+    out.frames += PlayFrames(world_, FramesFor(10), [&] { return scenes.scenesLoaded() == loads; });
+    if (scenes.scenesLoaded() == loads) {
         Log::Error("mode replay: the level did not come back within 10 s of the replay button");
         return false;
     }

@@ -5,6 +5,8 @@
 // the level comes back. Soak runs and their tests use it to see that replaying neither fails nor
 // grows.
 
+#include "app/HeadlessRun.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,13 +33,15 @@ public:
     ModeReplay(const ModeReplay&) = delete;
     ModeReplay& operator=(const ModeReplay&) = delete;
 
-    /// Engages the bots and presses start if a start button shows, plays until the replay button
-    /// shows (at most 300 s of frames), lets the result show for 1.5 s, presses it and waits until
-    /// the level is back (at most 10 s). False, with a log line, when a step cannot be done.
+    /// The scene's mode's bot takes the player's side and starts, the round plays to its result
+    /// (within the mode's time limit) and shows it for a moment, the bot presses the replay button
+    /// and waits until the level is back (at most 10 s). False, with a log line, when a step
+    /// cannot be done.
     bool PlayOne(ReplayRound& out);
 
 private:
     platform::World& world_;
+    ModeRun run_;
 };
 
 }  // namespace crowdrace

@@ -1,7 +1,12 @@
 #pragma once
-// Race after race in one world, the way a player plays them: Start on the main menu, the race
-// with the autopilot on the player's stick, the result screen, then "Next level". Soak runs and
-// their tests use it to see that a long session neither fails nor grows.
+// Round after round in one world, the way a player plays them, whatever the mode: the bot takes
+// the player's side and presses start, the round plays to its result, the result shows, then the
+// bot presses what goes on ("Next level", "Again", "Play again") and waits until the next scene
+// is in. Soak runs and their tests use it to see that a long session neither fails nor grows.
+
+#include "app/HeadlessRun.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,28 +20,32 @@ namespace crowdrace {
 
 struct RaceOutcome {
     std::string level;
-    int playerTotal = 0, rivalTotal = 0;
-    /// The race reached its result.
+    /// The scene's mode ("race", "runner"...).
+    std::string mode;
+    /// The round reached its result.
     bool decided = false;
-    /// Frames from Start to the next level's main menu.
+    /// Frames from the start to the next scene's first frame.
     std::int64_t frames = 0;
+    /// The mode's summary block for the round (without its time series) and its printed line.
+    nlohmann::json result;
+    std::string line;
 };
 
 class RaceSession {
 public:
-    /// A session over `world`, whose race scene is already loaded.
+    /// A session over `world`, whose first scene is already loaded.
     explicit RaceSession(platform::World& world);
     RaceSession(const RaceSession&) = delete;
     RaceSession& operator=(const RaceSession&) = delete;
 
-    /// Presses Start, plays the race to its result (at most 300 s of frames), lets the result show
-    /// for 1.5 s, presses "Next level" and waits until the next level is in. False, with a log
-    /// line, when a step cannot be done (no button, no result, a level that did not load).
+    /// Plays one round to its result (within the mode's time limit), lets the result show, goes
+    /// on and waits until the next scene is in. False, with a log line, when a step cannot be
+    /// done (no mode, nothing to press, no result, a scene that did not load).
     bool PlayOne(RaceOutcome& out);
 
 private:
     platform::World& world_;
-    bool decided_ = false;
+    ModeRun run_;
 };
 
 /// The process's resident memory. [bytes; 0 where it cannot be read]

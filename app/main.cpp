@@ -6,18 +6,10 @@
 #include "app/RaceSession.h"
 #include "app/devtools/DevTools.h"
 
-#include "controllers/DeckArena.h"
-#include "controllers/DeckPilot.h"
-#include "crowd/CollectorArea.h"
-#include "crowd/PlayerSignController.h"
-#include "crowd/StickPilot.h"
-#include "formation/RunnerPilot.h"
-#include "game/GameLogicController.h"
-#include "game/GameUIController.h"
-#include "game/RunnerFrame.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
@@ -30,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +41,7 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;  // a phone held upright
 using crowdrace::kFixedStep;
+using crowdrace::ModeRun;
 // Exit codes, as --help states them.
 constexpr int kRuntimeFailure = 1;
 constexpr int kUsageError = 2;
@@ -97,92 +91,7 @@ bool BuildScene(World& world, const std::string& scene) {
     return world.Module<SceneLoader>().LoadScene(scene);
 }
 
-// What the race frame decided, if the scene runs one.
-struct RaceResult {
-    std::string outcome = "undecided";
-    double decidedAt = -1;
-    nlohmann::json crowds = nlohmann::json::array();
-    double nextSample = 0;
-    World* world = nullptr;
-    void Watch(World& w) {
-        world = &w;
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        if (!logic) return;
-        logic->OnGameSuccess.Subscribe(this, [this] { Decided("player"); });
-        logic->OnGameFail.Subscribe(this, [this] { Decided("rival"); });
-    }
-    void Decided(const char* who) {
-        if (decidedAt >= 0) return;
-        outcome = who;
-        decidedAt = world ? world->time.unscaledTime : 0;
-    }
-    bool decided() const { return decidedAt >= 0; }
-    /// Once a second of game time: both crowds' sizes.
-    void Sample() {
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        if (!logic || !world || world->time.time + 1e-6 < nextSample) return;
-        nextSample += 1.0;
-        const int player = logic->player ? static_cast<int>(logic->player->followers.size()) : 0;
-        const int rival = logic->AIplayer ? static_cast<int>(logic->AIplayer->followers.size()) : 0;
-        crowds.push_back({{"t", std::round(world->time.time)}, {"player", player}, {"rival", rival}});
-    }
-    bool Describe(nlohmann::json& out, bool print) const {
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        if (!logic) return false;
-        const int player = logic->playerCar ? logic->playerCar->total : 0;
-        const int rival = logic->AICar ? logic->AICar->total : 0;
-        out = {{"playerTotal", player}, {"rivalTotal", rival}, {"winner", outcome}, {"crowds", crowds}};
-        if (print) std::printf("race: player %d, rival %d, winner: %s\n", player, rival, outcome.c_str());
-        return true;
-    }
-};
-RaceResult raceResult;
-// Each race of a --races session: its level, totals and the resident memory after it.
-nlohmann::json sessionRaces = nlohmann::json::array();
-
-// What the lipstick runner's run came to.
-nlohmann::json DescribeRunner(const Tovrin::Game::RunnerFrame& runner) {
-    return {{"collected", runner.collected()},
-            {"lostToLips", runner.lostToLips()},
-            {"lostToObstacles", runner.lostToObstacles()},
-            {"placedInGrid", runner.placed()},
-            {"result", runner.decided() ? (runner.won() ? "win" : "loss") : "undecided"}};
-}
-
-// What a deck-arena round did, per carrier, and who won.
-bool DescribeArena(const World& world, nlohmann::json& out, bool print) {
-    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
-    if (!arena) return false;
-    nlohmann::json carriers = nlohmann::json::array();
-    const auto& tallies = arena->tallies();
-    auto name = [&](std::size_t i) {
-        return i < arena->carrierNames.size() ? arena->carrierNames[i] : "carrier " + std::to_string(i);
-    };
-    for (std::size_t i = 0; i < tallies.size(); ++i) {
-        const Tovrin::CarrierTally& t = tallies[i];
-        carriers.push_back({{"name", name(i)},
-                            {"collected", t.collected},
-                            {"deliveries", t.deliveries},
-                            {"delivered", t.delivered},
-                            {"knockBacks", t.knockBacks},
-                            {"handOvers", t.handOvers},
-                            {"drowned", t.drowned}});
-        if (print)
-            std::printf("arena: %s collected %d, delivered %d in %d trips, knocked back %d, handed over %d\n",
-                        name(i).c_str(), t.collected, t.delivered, t.deliveries, t.knockBacks, t.handOvers);
-    }
-    const std::string winner = !arena->finished()    ? "undecided"
-                               : arena->winner() < 0 ? "draw"
-                                                     : name(arena->winner());
-    if (print) std::printf("arena: winner: %s\n", winner.c_str());
-    out = {{"carriers", carriers},
-           {"winner", winner},
-           {"finished", arena->finished()},
-           {"timeLeft", arena->timeLeft()}};
-    return true;
-}
-
-bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten,
+bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWritten, const ModeRun& run,
                   const crowdrace::devtools::DevTools& dev) {
     log.Tally();
     nlohmann::json s;
@@ -204,17 +113,12 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     }
     if (!o.screenshot.empty()) s["screenshot"] = {{"file", o.screenshot}, {"written", shotWritten}};
     if (o.scene == "demo") crowdrace::DescribeDemo(world, s["demo"]);
-    nlohmann::json race;
-    // A session of races lists each of them; a single run describes its one race.
-    if (!sessionRaces.empty()) {
-        s["races"] = sessionRaces;
-    } else if (raceResult.Describe(race, false)) {
-        s["race"] = race;
+    // A session lists each of its rounds; a single run describes the mode it played, alone.
+    if (o.races > 0) {
+        s["races"] = run.rounds;
+    } else if (run.mode) {
+        s[run.mode->name()] = run.Block(world);
     }
-    if (const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>())
-        s["runner"] = DescribeRunner(*runner);
-    nlohmann::json arena;
-    if (DescribeArena(world, arena, false)) s["arena"] = arena;
     dev.AddToSummary(s);
     std::ofstream out(o.summary);
     out << s.dump(2) << "\n";
@@ -226,94 +130,51 @@ bool WriteSummary(const Options& o, const World& world, RunLog& log, bool shotWr
     return true;
 }
 
-// The game plays itself: every pilot takes its leader's stick (or its carrier's pointer), and the
-// race or the arena's round starts.
-void StartAutoplay(World& world) {
-    // The runner is steered by its own pilot, a finger dragging through the input module.
-    if (RunnerPilot::EngageAll(world) > 0) return;
-    if (StickPilot::EngageAll(world) + Tovrin::DeckPilot::EngageAll(world) == 0)
-        Log::Warning("crowdrace: --autoplay: the scene has no pilot; the player's side stands still");
-    if (auto* arena = Tovrin::DeckArena::Find(world)) {
-        arena->StartRound();
-    } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
-        ui->StartGame();
-    }
+// Before each frame: the developer tools' turn, then the mode of a scene loaded since. A scene
+// restarted by live reload is a new round: with --autoplay, played again. True after a restart.
+bool BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& dev, ModeRun& run) {
+    const bool restarted = dev.BeforeFrame();
+    run.Follow(world, o.autoplay && restarted);
+    return restarted;
 }
 
-// A scene restarted by live reload is a new race: watched and, with --autoplay, played again.
-// True after a restart.
-bool BeforeFrame(const Options& o, World& world, crowdrace::devtools::DevTools& dev) {
-    if (!dev.BeforeFrame()) return false;
-    raceResult = RaceResult{};
-    raceResult.Watch(world);
-    if (o.autoplay) StartAutoplay(world);
-    return true;
-}
-
-int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
+int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev,
+                ModeRun& run) {
     world.screen = {kWidth, kHeight};
     auto& render = world.Module<RenderModule>();
-    auto ui = Tovrin::Game::GameUIController::Instance();
-    auto logic = Tovrin::Game::GameLogicController::Instance();
-    // A race starts only when someone presses Start: the bot, or the level itself.
-    const bool raceStarts = logic && (o.autoplay || (ui && ui->isAutoStart));
-    if (logic && !raceStarts)
+    // Without --seconds a mode's round runs until its result has shown for a moment, within the
+    // mode's own time limit.
+    const bool comes = run.mode && run.mode->ComesToAResult(o.autoplay);
+    if (run.mode && !comes)
         Log::Warning(
-            "crowdrace: --headless without --autoplay: nobody will press Start, so the race waits on "
-            "its main menu for {} s (add --autoplay to race)",
-            o.seconds);
-    // Without --seconds a race runs until its result has shown for a moment (at most 5 minutes).
-    const auto* runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
-    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
-    const bool untilResult = !o.secondsGiven && (runner || arena || raceStarts);
-    const bool raceWatched = untilResult && !runner && !arena && logic;
-    double arenaDoneAt = -1;
-    const std::int64_t frames = crowdrace::FramesFor(untilResult ? 300.0 : o.seconds);
+            "crowdrace: --headless without --autoplay: nobody will press Start, so the {} waits on its menu "
+            "for {} s (add --autoplay to play it)",
+            run.mode->name(), o.seconds);
+    const bool untilResult = !o.secondsGiven && comes;
+    const std::int64_t frames = crowdrace::FramesFor(untilResult ? kLongestRun : o.seconds);
     bool shotWritten = false;
     bool failed = false;
-    // A live reload may bring a new scene before any frame: its objects are looked up again.
-    auto reloadCheck = [&] {
-        if (BeforeFrame(o, world, dev)) {
-            runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
-            arena = Tovrin::DeckArena::Find(world);
-            arenaDoneAt = -1;
-        }
-    };
-    reloadCheck();
+    bool cueHeard = false;
+    run.autoplayEveryScene = o.autoplay;
+    BeforeFrame(o, world, dev, run);  // a live reload may bring a new scene before any frame
     // Every frame but the last; the last is drawn below. Frames are counted, not game time, so a
     // stopped clock (time scale 0) still ends the run.
     auto frameDone = [&]() -> bool {
-        raceResult.Sample();
         log.Tally();
-        if (untilResult && runner) {
-            // The runner's result shows once the controller has taken the last lipsticks.
-            if (runner->decided() && raceResult.decided() &&
-                world.time.unscaledTime > raceResult.decidedAt + 1.5)
-                return false;
-            return !(runner->decided() && !runner->won() && world.time.time > runner->decidedAt() + 1.5);
-        }
-        if (raceWatched && !Tovrin::Game::GameLogicController::Instance()) {
-            Log::Error(
-                "crowdrace: the race's GameLogicController was destroyed: nobody can decide the race; the "
-                "run stops");
-            return false;
-        }
-        if (untilResult && raceResult.decided() && world.time.unscaledTime > raceResult.decidedAt + 1.5)
-            return false;
+        if (!run.AfterFrame(world, untilResult)) return false;
         // A moment after the cue is first heard, so the picture shows what it tells of.
         if (!o.untilCue.empty()) {
             const auto& heard = world.Module<Audio>().played();
             const auto it = std::find_if(heard.begin(), heard.end(),
                                          [&](const PlayedCue& c) { return c.name == o.untilCue; });
-            if (it != heard.end() && world.time.time >= it->time + 0.15) return false;
+            cueHeard = it != heard.end();
+            if (cueHeard && world.time.time >= it->time + 0.15) return false;
         }
-        if (arena && arenaDoneAt < 0 && (arena = Tovrin::DeckArena::Find(world)) && arena->finished())
-            arenaDoneAt = world.time.time;
-        return !(untilResult && arenaDoneAt >= 0 && world.time.time > arenaDoneAt + 1.5);
+        return true;
     };
     crowdrace::PlayFrames(world, frames - 1, [&] {
         if (!frameDone()) return false;
-        reloadCheck();
+        BeforeFrame(o, world, dev, run);
         return true;
     });
     // One more frame, drawn off-screen: the picture is a real render of where the run ended.
@@ -328,7 +189,7 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false)
                                                       : std::move(backend));
     }
-    if (BeforeFrame(o, world, dev)) runner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
+    BeforeFrame(o, world, dev, run);
     world.Tick(kFixedStep);
     log.Tally();
     if (!o.screenshot.empty() && !failed) {
@@ -336,25 +197,23 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         failed = !shotWritten;
         if (shotWritten) Log::Info("crowdrace: wrote {}", o.screenshot);
     }
-    nlohmann::json race;
-    if (runner) {
-        const nlohmann::json r = DescribeRunner(*runner);
-        std::printf("runner: %d collected, %d lost to lips, %d to obstacles, %d in the grid: %s\n",
-                    r["collected"].get<int>(), r["lostToLips"].get<int>(), r["lostToObstacles"].get<int>(),
-                    r["placedInGrid"].get<int>(), r["result"].get<std::string>().c_str());
-    } else {
-        raceResult.Describe(race, true);
-        nlohmann::json arenaTally;
-        DescribeArena(world, arenaTally, true);
+    if (!o.untilCue.empty() && !cueHeard) {
+        Log::Error("crowdrace: --until-cue {}: the cue never played in {:.1f} s of {}", o.untilCue,
+                   world.time.time, o.scene);
+        failed = true;
     }
+    if (!run.stopped.empty()) failed = true;
+    dev.EndOfRun();
+    if (run.mode) std::printf("%s\n", run.mode->SummaryLine(world).c_str());
     Log::Info("crowdrace: {} ran {} frames, {:.2f} s of game time, {} objects", o.scene,
               world.time.frameCount, world.time.time, world.objectCount());
-    if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten, dev)) failed = true;
+    if (!o.summary.empty() && !WriteSummary(o, world, log, shotWritten, run, dev)) failed = true;
     return failed ? kRuntimeFailure : 0;
 }
 
-// Race after race through Start and "Next level", the player's side on autopilot.
-int RunRaces(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
+// Round after round: the bot starts each, plays it to its result and goes on ("Next level",
+// "Again"), printing resident memory after each.
+int RunRaces(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev, ModeRun& run) {
     world.screen = {kWidth, kHeight};
     crowdrace::RaceSession session(world);
     bool failed = false;
@@ -363,17 +222,17 @@ int RunRaces(const Options& o, World& world, RunLog& log, crowdrace::devtools::D
         failed = !session.PlayOne(r);
         log.Tally();
         const double mb = static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0);
-        std::printf("race %d: %s, player %d, rival %d%s, resident %.1f MB\n", i, r.level.c_str(),
-                    r.playerTotal, r.rivalTotal, r.decided ? "" : ", undecided", mb);
+        std::printf("race %d: %s, %s%s, resident %.1f MB\n", i, r.level.c_str(), r.line.c_str(),
+                    r.decided ? "" : ", undecided", mb);
         std::fflush(stdout);
-        sessionRaces.push_back({{"level", r.level},
-                                {"playerTotal", r.playerTotal},
-                                {"rivalTotal", r.rivalTotal},
-                                {"decided", r.decided},
-                                {"frames", r.frames},
-                                {"residentMB", std::round(mb * 10) / 10}});
+        nlohmann::json round = r.result.is_object() ? r.result : nlohmann::json::object();
+        round["level"] = r.level;
+        round["decided"] = r.decided;
+        round["frames"] = r.frames;
+        round["residentMB"] = std::round(mb * 10) / 10;
+        run.rounds.push_back(std::move(round));
     }
-    if (!o.summary.empty() && !WriteSummary(o, world, log, false, dev)) failed = true;
+    if (!o.summary.empty() && !WriteSummary(o, world, log, false, run, dev)) failed = true;
     return failed ? kRuntimeFailure : 0;
 }
 
@@ -409,7 +268,48 @@ bool Set(const char* variable) {
 
 void KeepGlDriverMapped();
 
-int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev) {
+// The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
+// host that hands out frames) drives it: Step reads the window's events, plays one frame of the
+// time that passed and says whether the game goes on.
+struct WindowFrames {
+    const Options& o;
+    World& world;
+    RunLog& log;
+    crowdrace::devtools::DevTools& dev;
+    ModeRun& run;
+    Window& window;
+    Input& input;
+    std::vector<WindowEvent> events{};
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    bool Step() {
+        bool running = true;
+        events.clear();
+        window.PollEvents(events);
+        for (const WindowEvent& e : events) {
+            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
+            const bool pointer =
+                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
+            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
+            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
+            if (e.kind == WindowEvent::Kind::Quit ||
+                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
+                running = false;
+            FeedInput(input, e);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        BeforeFrame(o, world, dev, run);
+        world.Tick(frame);  // draws and shows the frame at its last step
+        if (run.mode) run.mode->Frame(world);
+        log.Tally();
+        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
+        return running;
+    }
+};
+
+int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::DevTools& dev, ModeRun& run) {
 #if !defined(__ANDROID__)
     // Without a display the video layer would fall back to a window nobody sees and nobody can
     // close: say so at once instead. A driver asked for by name is the caller's choice.
@@ -441,34 +341,11 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     }
     if (auto haptics = MakeSdlHaptics()) audio.AttachHaptics(std::move(haptics));
 
-    std::vector<WindowEvent> events;
-    auto last = std::chrono::steady_clock::now();
-    bool running = true;
-    while (running) {
-        events.clear();
-        window->PollEvents(events);
-        for (const WindowEvent& e : events) {
-            // A click on the overlay's panels, or a key typed into one of its fields, is not the game's.
-            const bool pointer =
-                e.kind == WindowEvent::Kind::PointerDown || e.kind == WindowEvent::Kind::PointerMove;
-            const bool key = e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp;
-            if ((pointer && dev.WantsPointer()) || (key && dev.WantsKeys())) continue;
-            if (e.kind == WindowEvent::Kind::Quit ||
-                (e.kind == WindowEvent::Kind::KeyDown && e.key == WindowKey::Escape))
-                running = false;
-            FeedInput(input, e);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const float frame = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
-        last = now;
-        BeforeFrame(o, world, dev);
-        world.Tick(frame);  // draws and shows the frame at its last step
-        log.Tally();
-        if (o.secondsGiven && world.time.unscaledTime >= o.seconds) running = false;
-    }
+    WindowFrames frames{o, world, log, dev, run, *window, input};
+    while (frames.Step()) {}
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
-    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, dev) && ok;
+    if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
     KeepGlDriverMapped();  // while the window's context still holds the driver
     render.AttachBackend(nullptr);
     dev.overlay().ReleaseWindow();
@@ -515,6 +392,15 @@ std::string CheckOutputFile(const std::string& text) {
     if (!fs::is_directory(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
     if (fs::is_directory(file, ec)) return "'" + text + "' is a folder";
     return {};
+}
+
+// A screenshot is a PNG (.png) or a JPEG (.jpg, .jpeg): another name would hide what the file is.
+std::string CheckPictureFile(const std::string& text) {
+    std::string ext = std::filesystem::path(text).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
+        return "expected a .png, .jpg or .jpeg file, got '" + text + "'";
+    return CheckOutputFile(text);
 }
 
 // The assets folder: --assets, else $CROWDRACE_ASSETS, else the first of these that holds a
@@ -569,7 +455,8 @@ int main(int argc, char** argv) {
     CLI::App cli{"Crowd Race: a crowd race for one finger"};
     cli.footer(
         "Exit codes: 0 the run went as asked; 1 a runtime failure (a scene or the project settings that "
-        "cannot be loaded, no display, a screenshot or summary that cannot be written); 2 a usage error "
+        "cannot be loaded, no display, a screenshot or summary that cannot be written, a mode that cannot "
+        "come to its result, a cue of --until-cue that never played); 2 a usage error "
         "(an unknown option, a bad value, an output folder that does not exist).");
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window at fixed frame times (1/60 s)");
@@ -606,14 +493,16 @@ int main(int argc, char** argv) {
                        "default 5, or a race until its result)")
             ->check(gameSeconds);
     const CLI::Validator outputFile([](std::string& text) { return CheckOutputFile(text); }, "FILE");
+    const CLI::Validator pictureFile([](std::string& text) { return CheckPictureFile(text); }, "FILE");
     cli.add_option("--screenshot", o.screenshot,
-                   "PNG file for a real render of the last frame (its folder must exist)")
-        ->check(outputFile);
+                   "PNG (.png) or JPEG (.jpg, .jpeg) file for a real render of the last frame (its folder "
+                   "must exist)")
+        ->check(pictureFile);
     cli.add_option("--summary", o.summary, "JSON file for what happened (its folder must exist)")
         ->check(outputFile);
     cli.add_option("--races", o.races,
-                   "Headless: play this many races in a row through Start and Next level, the player's side "
-                   "on autopilot, printing resident memory after each")
+                   "Headless: play this many rounds of the scene's mode in a row (the race: Start and Next "
+                   "level), the player's side on autopilot, printing resident memory after each")
         ->check(CLI::Range(1, 100000))
         ->needs("--headless")
         ->excludes("--screenshot")
@@ -677,17 +566,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crowdrace: scene '%s' could not be loaded\n", o.scene.c_str());
         return kRuntimeFailure;
     }
-    raceResult.Watch(world);
-    if (o.races == 0 && o.autoplay) StartAutoplay(world);
+    ModeRun run(world);
+    run.Follow(world, o.races == 0 && o.autoplay);
     o.dev.scene = o.scene == "demo" ? "" : o.scene;
     crowdrace::devtools::DevTools dev(world, o.dev, NowMs);
     if (std::string bad; !dev.Check(bad)) {
         std::fprintf(stderr, "crowdrace: %s\n", bad.c_str());
         return kUsageError;
     }
-    const int code = o.races > 0  ? RunRaces(o, world, log, dev)
-                     : o.headless ? RunHeadless(o, world, log, dev)
-                                  : RunWindow(o, world, log, dev);
+    const int code = o.races > 0  ? RunRaces(o, world, log, dev, run)
+                     : o.headless ? RunHeadless(o, world, log, dev, run)
+                                  : RunWindow(o, world, log, dev, run);
     KeepGlDriverMapped();
     return code;
 }

@@ -73,11 +73,12 @@ int DeckArena::IndexOf(const BaseController& carrier) const {
 }
 
 void DeckArena::OnCreate() {
-    // The race's menus and controller survive scene loads; the arena has its own screens.
-    std::vector<SceneObject*> survivors;
+    // "Again" left word across the reload that the round starts at once, without the start card.
     for (Transform* root : world().roots())
-        if (root->sceneObject().survivesSceneLoads()) survivors.push_back(&root->sceneObject());
-    for (SceneObject* o : survivors) world().Destroy(*o);
+        if (SceneObject& o = root->sceneObject(); o.survivesSceneLoads() && o.name == kAgainMarker) {
+            startAtOnce_ = true;
+            world().Destroy(o);
+        }
 
     if (!(roundSeconds > 0 && roundSeconds <= kLongestRound)) {
         const float fixed = roundSeconds > kLongestRound ? kLongestRound : 60.0f;
@@ -118,7 +119,7 @@ void DeckArena::OnStart() {
     SetActive(startMenu, true);
     SetActive(hud, false);
     SetActive(resultMenu, false);
-    if (isAutoStart) StartRound();
+    if (isAutoStart || startAtOnce_) StartRound();
 }
 
 void DeckArena::Steering(bool on) {
@@ -282,10 +283,13 @@ void DeckArena::Finish() {
         }
     }
     winner_ = tie ? -1 : best;
-    if (resultTitle)
+    if (resultTitle) {
         resultTitle->text = winner_ < 0    ? "Draw!"
                             : winner_ == 0 ? "You win!"
                                            : NameOf(*this, winner_) + " wins";
+        // Warm for the player's win, grey otherwise, as on the race's card.
+        resultTitle->color = winner_ == 0 ? Color{1.0f, 0.64f, 0.0f, 1} : Color{0.37f, 0.34f, 0.31f, 1};
+    }
     for (std::size_t i = 0; i < carriers.size() && i < resultLines.size(); ++i) {
         const CarrierTally& t = tallies_[i];
         if (resultLines[i])
@@ -313,6 +317,7 @@ void DeckArena::Finish() {
 void DeckArena::BackToMenu() { world().Module<SceneLoader>().LoadScene(0); }
 
 void DeckArena::PlayAgain() {
+    world().CreateObject(kAgainMarker).MarkSurvivesSceneLoads();
     auto& scenes = world().Module<SceneLoader>();
     const int index = scenes.activeSceneBuildIndex();
     if (index >= 0) {

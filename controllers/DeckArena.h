@@ -3,8 +3,8 @@
 // and knock over carriers that hold less; a knocked-over carrier hands its deck to the one that
 // bumped it. The round lasts `roundSeconds`; the carrier that delivered the most wood wins.
 //
-// The arena is a frame of its own: when it opens it removes whatever survived from the scene
-// before (the race's menus), and "Menu" loads the first scene of the build order.
+// The arena is a frame of its own (a scene of another mode: nothing of the race comes along), and
+// "Menu" loads the first scene of the build order.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -70,7 +70,7 @@ public:
     void StartRound();
     /// Loads the first scene of the build order (the main menu).
     void BackToMenu();
-    /// Plays the arena again from the start.
+    /// Plays the arena again from the start, the round under way at once.
     void PlayAgain();
     /// Hands `carrier`'s deck in at `zone` unless a hand-over of it is under way.
     void Deliver(BaseController& carrier, platform::Transform& zone);
@@ -99,7 +99,11 @@ private:
     void Steering(bool on);
     void ShowScores();
 
+    /// The object "Again" leaves behind across the reload.
+    static constexpr const char* kAgainMarker = "DeckArenaAgain";
+
     State state_ = State::Waiting;
+    bool startAtOnce_ = false;
     float timeLeft_ = 0;
     int winner_ = -1;
     std::vector<CarrierTally> tallies_;

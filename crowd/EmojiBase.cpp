@@ -56,7 +56,6 @@ void EmojiBase::ShowEmoji(const std::string& name) {
     if (!emoji) return;
     emoji->sprite = emojiList[it->second];
     emoji->sceneObject().SetActive(true);
-    if (isLockRotate) emoji->transform().SetEulerAngles(kLockedEuler);
     Tweens::Scale(emoji->transform(), math::One(), 0.3f);
     UiTweens::ColorTo(*emoji, Color::White(), 0.3f);
 }

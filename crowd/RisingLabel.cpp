@@ -41,7 +41,8 @@ void RisingLabel::OnStart() {
     const float life = std::max(0.01f, lifetime);
     MakeRoom();
     if (fade)
-        if (auto* text = GetComponent<Text>()) UiTweens::Fade(*text, 0, life * 0.5f).SetDelay(life * 0.5f);
+        if (auto* text = sceneObject().GetComponentInChildren<Text>())
+            UiTweens::Fade(*text, 0, life * 0.5f).SetDelay(life * 0.5f);
     world().Destroy(sceneObject(), life);
 }
 

@@ -67,6 +67,10 @@ void TriggerArea::Show() {
     Tweens::MoveAxis(transform(), Tweens::Axis::Y, -0.5f, 1).LinkTo(*this).OnComplete([self] {
         if (self && self->box) self->box->SetEnabled(true);
     });
+    if (sunk) {
+        sunk = false;
+        OnRise.Raise();
+    }
 }
 
 void TriggerArea::Sink() {
@@ -75,6 +79,7 @@ void TriggerArea::Sink() {
         if (!self) return;
         self->current = 0;
         self->timer = self->coolDuration;
+        self->sunk = true;
     });
 }
 
@@ -114,5 +119,7 @@ void TriggerArea::OnTriggerBegin(Collider& other) {
     for (std::int64_t i = 0; i < remove; ++i) leader->RemoveOneFollower();
     if (leader->queueIndex == TeamTags::kPlayerTeam && (added > 0 || remove > 0))
         world().Module<Audio>().Play(added > 0 ? "pad_grow" : "pad_shrink");
+    // A negative operand removes nothing; the change is what the crowd really gained or lost.
+    OnUsed.Raise(leader->queueIndex, static_cast<int>(added - std::max<std::int64_t>(0, remove)));
     if (limited && current >= total) Sink();
 }

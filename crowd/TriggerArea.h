@@ -3,6 +3,7 @@
 // crowd. A pad with a use limit sinks when used up and comes up again at another of its spots.
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
 #include <vector>
@@ -25,6 +26,11 @@ public:
     /// Seconds a used-up pad stays sunk.
     float coolDuration = 10;
 
+    /// A leader ran over the pad: its team, and how many followers it gained (below 0: lost).
+    platform::Event<int, int> OnUsed;
+    /// The pad came up again at a spot after it had sunk.
+    platform::Event<> OnRise;
+
     /// Brings the pad up at another spot.
     void Show();
 
@@ -40,4 +46,5 @@ private:
     platform::Ref<platform::BoxCollider> box;
     int curPos = 0;
     float timer = 0;
+    bool sunk = false;
 };

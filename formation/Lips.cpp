@@ -36,8 +36,6 @@ void Lips::OnCreate() {
 void Lips::OnTriggerBegin(Collider& other) {
     SceneObject& item = other.sceneObject();
     if (!item.CompareTag("LipstickGroup")) return;
-    // Lipsticks touching in the same step as the one that filled the lips find them closed.
-    if (box && !box->enabled()) return;
     current += 1;
     item.tag = "Untagged";
     item.layer = world().project.NameToLayer("Anim");

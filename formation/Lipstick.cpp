@@ -25,7 +25,7 @@ void Lipstick::OnCreate() {
     Transform& self = transform();
     wiveModel.Reset(self.childCount() > 0 ? self.GetChild(0) : nullptr);
     trail.Reset(GetComponentInChildren<TrailRenderer>(true));
-    if (!groupMgr) groupMgr.Reset(GetComponentInParent<GroupManager>());
+    groupMgr.Reset(GetComponentInParent<GroupManager>());
     colorSet = Resources::Load<ColoredMaterial>("Data/lipstickConfig");
     if (isRandColor) {
         const int count = colorSet ? static_cast<int>(colorSet->colorList.size()) : 0;

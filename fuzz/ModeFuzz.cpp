@@ -4,12 +4,8 @@
 // never a crash, a hang or a leak. Seeded with the shipped scenes whole (scripts/fuzz raises the
 // input limit for this target).
 #include "FuzzSupport.h"
-#include "controllers/DeckArena.h"
-#include "controllers/DeckPilot.h"
-#include "crowd/StickPilot.h"
-#include "formation/RunnerPilot.h"
-#include "game/GameUIController.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
 
@@ -32,16 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (world.objectCount() != before) std::abort();  // a refused scene left objects behind
         return 0;
     }
-    // The bot, as --autoplay engages it.
-    if (RunnerPilot::EngageAll(world) == 0) {
-        StickPilot::EngageAll(world);
-        Tovrin::DeckPilot::EngageAll(world);
-        if (auto* arena = Tovrin::DeckArena::Find(world)) {
-            arena->StartRound();
-        } else if (auto ui = Tovrin::Game::GameUIController::Instance()) {
-            ui->StartGame();
-        }
+    // The scene's mode and its bot, as --autoplay engages them; the mode is asked what it
+    // decided after every frame, as the headless run asks it, and follows the scene's own loads.
+    PlayedMode mode(world);
+    mode.Follow();
+    if (mode) mode->Autoplay(world);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        world.Tick(1.0f / 60.0f);
+        mode.Follow();
+        if (!mode) continue;
+        mode->Frame(world);
+        (void)mode->Stuck(world);
+        (void)mode->Ended(world);
+        (void)mode->TimeLimit(world);
     }
-    for (int frame = 0; frame < kFrames; ++frame) world.Tick(1.0f / 60.0f);
+    if (mode) (void)mode->Summary(world, false).dump();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/LevelParameter.h"
 #include "game/Timer.h"
 #include "game/data/TextureSet.h"
+#include "kit/EasyLock.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/bt/BehaviourTree.h"

@@ -21,6 +21,9 @@ class Animator;
 class ObjectTemplate;
 class Transform;
 }  // namespace platform
+namespace Tovrin::Tool {
+class EasyLock;
+}
 namespace Tovrin::Group {
 class GroupManager;
 }
@@ -67,8 +70,8 @@ public:
     int total = 0;
     platform::Vector3 offset{0};
     platform::Ref<platform::Animator> tipAnim;
-    /// The object that carries the main camera's transform lock.
-    platform::Ref<platform::SceneObject> cameraLock;
+    /// The main camera's transform lock.
+    platform::Ref<Tovrin::Tool::EasyLock> cameraLock;
     platform::Vector3 mouseOrigin{0};
     platform::Vector3 mouseDirect{0};
     platform::Vector3 mouseCache{0};

@@ -2,6 +2,7 @@
 
 #include "game/GameLogicController.h"
 #include "game/LevelParameter.h"
+#include "game/ResultCard.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+
+#include <charconv>
 
 using namespace platform;
 
@@ -125,6 +128,15 @@ void GameUIController::ShowResult(bool won) {
         accountAIScore->text = AIScore->text;
     for (auto& o : success) Show(o, won);
     for (auto& o : fail) Show(o, !won);
+    // A result card on the menu shows the copies counting up to what they read now.
+    if (ResultCard* card = accountMenu ? accountMenu->GetComponent<ResultCard>() : nullptr) {
+        auto value = [](const Ref<Text>& t) {
+            int v = 0;
+            if (t) std::from_chars(t->text.data(), t->text.data() + t->text.size(), v);
+            return v;
+        };
+        card->Show(won, value(accountPScore), value(accountAIScore));
+    }
     statu_ = GAME_STATU::Account;
 }
 

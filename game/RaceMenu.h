@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 
+#include <vector>
+
 namespace Tovrin::Game {
 
 class RaceMenu : public platform::Component {
@@ -14,6 +16,11 @@ public:
     platform::Ref<platform::SceneObject> pausePanel;
     /// The pause button, hidden while paused.
     platform::Ref<platform::SceneObject> pauseButton;
+    /// Hidden while paused and shown again on resume if they were shown; the race's own stick (the
+    /// controller's joystick) is hidden with them.
+    std::vector<platform::Ref<platform::SceneObject>> hideWhilePaused;
+    /// Where Menu goes in a mode without the race's screens: this scene of the build order.
+    int menuBuildIndex = 0;
 
     /// Freezes the race: scaled time stops, so the countdown, both crowds and every tween wait.
     void Pause();
@@ -32,6 +39,7 @@ private:
     platform::Routine ReloadLevel(bool startAtOnce);
     void ShowPaused(bool on);
 
+    std::vector<platform::Ref<platform::SceneObject>> hidden;
     bool isPaused = false;
     bool reloading = false;
 };

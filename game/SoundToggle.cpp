@@ -12,12 +12,16 @@ using Tovrin::Game::SoundToggle;
 PLATFORM_COMPONENT(SoundToggle) {
     type.Field("toggle", &SoundToggle::toggle);
     type.Field("label", &SoundToggle::label);
+    type.Field("music", &SoundToggle::music);
+    type.Field("musicVolume", &SoundToggle::musicVolume);
     type.Method("SetSoundOn", &SoundToggle::SetSoundOn);
 }
 
 void SoundToggle::OnStart() {
     // The switch shows the world's sound as it is (a level arriving later keeps the choice).
-    const bool on = !world().Module<Audio>().muted();
+    auto& audio = world().Module<Audio>();
+    if (!music.empty()) audio.PlayMusic(music, musicVolume);
+    const bool on = !audio.muted();
     if (Present(*this, toggle, "toggle")) toggle->SetIsOnWithoutNotify(on);
     ShowLabel(on);
 }

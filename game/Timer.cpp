@@ -110,7 +110,8 @@ void Timer::ResetCount() { curTimeCounter = 0; }
 void Timer::TimeTick() {
     if (isPause) return;
     curSecondTimer += world().time.deltaTime;
-    const bool dial = Present(*this, secBoard, "secBoard");
+    // The per-second dial is optional: a countdown may show its seconds and bar alone.
+    const bool dial = static_cast<bool>(secBoard);
     if (curSecondTimer < 1) {
         if (dial) secBoard->fillAmount = 1 - curSecondTimer;
         return;

@@ -24,7 +24,7 @@ class Timer : public platform::Component {
 public:
     /// Length of the countdown in seconds. [>= 1; below 1 the bar shows empty]
     int totalSecond = 8;
-    /// The per-second dial (fill runs 1 -> 0 each second).
+    /// The per-second dial (fill runs 1 -> 0 each second); may be empty.
     platform::Ref<platform::Image> secBoard;
     /// The bar: fill is the remaining fraction, colour runs white (full) to red (empty).
     platform::Ref<platform::Image> totalBoard;

@@ -22,7 +22,7 @@ DevTools::DevTools(World& world, DevToolsOptions options, std::function<double()
     pendingInspect_ = options_.inspect;
     if (options_.watch) {
         reload_.emplace(Resources::Root());
-        reload_->afterRestart = TakeUpRestartedRace;
+        reload_->afterRestart = TakeUpRestartedMode;
         nextPoll_ = now_() + kPollMs;
     }
 }
@@ -39,6 +39,12 @@ bool DevTools::Check(std::string& why) const {
 
 std::shared_ptr<RenderBackend> DevTools::Wrap(std::shared_ptr<RenderBackend> inner, bool fromWindow) {
     return overlay_->Wrap(std::move(inner), fromWindow);
+}
+
+void DevTools::EndOfRun() {
+    if (pendingInspect_.empty()) return;
+    Log::Warning("devtools: --inspect: no object named '{}' in the scene", pendingInspect_);
+    pendingInspect_.clear();
 }
 
 bool DevTools::BeforeFrame() {

@@ -56,6 +56,8 @@ public:
     bool WantsKeys() const;
     /// The profiler's figures under "profile" (with --profile).
     void AddToSummary(nlohmann::json& summary) const;
+    /// The run is over: an object asked for with --inspect and never found is reported now.
+    void EndOfRun();
 
     Overlay& overlay() { return *overlay_; }
     Profiler& profiler() { return profiler_; }

@@ -282,7 +282,11 @@ bool InspectComponent(FieldWidgets& w, Component& component, const ProjectSettin
 bool InspectObject(FieldWidgets& w, SceneObject& object, const ProjectSettings& project) {
     bool changed = false;
     changed |= w.Text("name", object.name);
-    changed |= w.Text("tag", object.tag);
+    std::string tag = object.tag;
+    if (w.Text("tag", tag)) {
+        object.tag = tag;
+        changed = true;
+    }
     std::vector<std::string> layers;
     for (int i = 0; i < 32; ++i) {
         const std::string& n = project.LayerToName(i);

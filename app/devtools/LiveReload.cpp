@@ -1,13 +1,12 @@
 #include "app/devtools/LiveReload.h"
 
-#include "game/GameLogicController.h"
-#include "game/GameUIController.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/bt/BehaviourTree.h"
 #include "platform/bt/TreeAsset.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 
@@ -156,13 +155,8 @@ std::vector<LiveReload::Result> LiveReload::Apply(World& world, const std::vecto
     return results;
 }
 
-void TakeUpRestartedRace(World& world) {
-    (void)world;
-    if (auto logic = Tovrin::Game::GameLogicController::Instance()) {
-        logic->InitData();
-        logic->InitGame();
-    }
-    if (auto ui = Tovrin::Game::GameUIController::Instance()) ui->InitGame();
+void TakeUpRestartedMode(World& world) {
+    if (auto mode = MakeGameMode(world.Module<SceneLoader>().activeSceneMode())) mode->Restarted(world);
 }
 
 }  // namespace crowdrace::devtools

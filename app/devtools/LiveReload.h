@@ -44,7 +44,7 @@ public:
     std::vector<Result> Apply(platform::World& world, const std::vector<std::string>& changed,
                               const std::string& scene);
 
-    /// Runs after the running scene was restarted (TakeUpRestartedRace for the game's races).
+    /// Runs after the running scene was restarted (TakeUpRestartedMode for the game).
     std::function<void(platform::World&)> afterRestart;
 
 private:
@@ -62,8 +62,8 @@ private:
     mutable std::set<std::string> warnedLinks_;
 };
 
-/// A race's controllers outlive scene loads: after a restart they take up the new level as they
-/// do after the game's own loads (its data and game again, the UI's game screen).
-void TakeUpRestartedRace(platform::World& world);
+/// What a mode kept across the restart (the race's controllers and menus) takes up the new scene
+/// as after the mode's own loads: the scene's mode does it (GameMode::Restarted).
+void TakeUpRestartedMode(platform::World& world);
 
 }  // namespace crowdrace::devtools

@@ -15,6 +15,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/GlProgram.h"
 #include "platform/view/Camera.h"
 
 #include <GLES3/gl3.h>
@@ -60,38 +61,16 @@ in vec4 vColour;
 out vec4 outColour;
 void main() { outColour = vColour * texture(uTexture, vUv); })";
 
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("devtools: the overlay's shader does not compile: {}", log);
-    }
-    return s;
-}
-
 class GlesRenderer {
 public:
     // Its GL objects belong to the context it drew in and go with it.
 
     bool Init() {
         if (ready_ || failed_) return ready_;
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            Log::Error("devtools: the overlay's shaders do not link; the overlay is not drawn");
+        std::string error;
+        program_ = LinkGlProgram(kVertexShader, kFragmentShader, &error);
+        if (!program_) {
+            Log::Error("devtools: the overlay's {}; the overlay is not drawn", error);
             failed_ = true;
             return false;
         }
@@ -640,7 +619,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             SceneObject& o = t.sceneObject();
             if (o.isDestroying() || shown >= kMostShown) return;
             const bool matches = impl_->filter.empty() || o.name.find(impl_->filter) != std::string::npos ||
-                                 o.tag.find(impl_->filter) != std::string::npos;
+                                 o.tag.str().find(impl_->filter) != std::string::npos;
             if (!matches) {
                 for (Transform* child : t.children()) node(*child);
                 return;
@@ -652,7 +631,7 @@ void Overlay::Draw(int width, int height, const FrameStats& stats) {
             if (!o.activeInHierarchy())
                 ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             std::string label = o.name;
-            if (o.tag != "Untagged") label += "  #" + o.tag;
+            if (o.tag != "Untagged") label += "  #" + o.tag.str();
             const std::string& layer = world_.project.LayerToName(o.layer);
             if (o.layer != 0) label += "  [" + (layer.empty() ? std::to_string(o.layer) : layer) + "]";
             const bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", label.c_str());

@@ -9,6 +9,7 @@
 //  - a uniform grid of every collider's bounds answering every trigger volume (the sensing),
 //    with a bounds test per candidate.
 
+#include "bench/BenchClock.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshImpl.h"
@@ -43,10 +44,8 @@ using namespace platform;
         if (m->isBuilt() && m->impl().crowd) m->impl().crowd->update(dt, nullptr);
 }
 
-inline double BareNowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+// The same clock as the game's frames (bench/BenchClock.h: this thread's CPU time).
+inline double BareNowMs() { return NowMs(); }
 
 class BareBullet {
 public:

@@ -1,14 +1,23 @@
-// A whole race frame on the test level with N stickmen per team (no drawing): leaders walking
-// their routes, crowds following through their agents, grabbing, handing over, sensing rivals.
-// Beside it, in the same run, the fair bare baseline (BareBaseline.h: Bullet stepping only what
-// the game has in it, DetourCrowd updating the same agents, a plain grid answering the same
-// sensing), each timed alone, and the ratio of the frame to it. Frame times are mean, median and
-// worst of the timed frames; the level's load and first frame, and the process's peak memory, are
-// given beside them. A table of the runs is printed at the end.
+// Whole races on the test level with N stickmen per team (no drawing): from the first frame after
+// the crowds are grown until the race is decided (leaders walking their routes, crowds following
+// through their agents, grabbing, handing over, sensing rivals), then the result screen for
+// kResultFrames frames (poses, faces turned to the camera). Every frame is timed; the median and
+// 99th percentile are given over the race and, apart, over the result screen.
+// Beside it, in the same run:
+//  - the fair bare baseline (BareBaseline.h: Bullet stepping only what the game has in it,
+//    DetourCrowd updating the same agents, a plain grid answering the same sensing), each timed
+//    alone every two seconds of the race on the world as it is then;
+//  - the floors (Floor.h: the same job on the bare libraries, with standing stickmen outside
+//    Bullet and sensing included, as a DetourCrowd design and a flow-field design), stepped frame
+//    by frame interleaved with the game's frames and following the game's leaders.
+// Peak memory is the process's peak resident size over the run of that size (reset before each).
+// A table of the runs and the goals, as ratios, is printed at the end.
 
 #include "BareBaseline.h"
+#include "Floor.h"
 #include "bench/BenchClock.h"
 #include "bench/RaceCrowds.h"
+#include "game/GameLogicController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/SceneLoader.h"
@@ -36,69 +45,55 @@ namespace {
 
 using bench::NowMs;
 
-// Frames timed per run, and frames of each bare library's work (scripts/bench-instructions
-// divides instruction counts by them).
-constexpr int kTimedFrames = 240;
-constexpr int kBareFrames = 60;
+// Result-screen frames timed per run (three seconds), bare frames per measurement, and the
+// race's frames between two bare measurements.
+constexpr int kResultFrames = 180;
+constexpr int kBareFrames = 20;
+constexpr int kBareEvery = 120;
+// A race that is not decided in this many frames is cut off (and says so).
+constexpr int kMostRaceFrames = 60 * 60;
 
-// The process's peak resident memory so far, in MB (0 where /proc is missing).
-double PeakRssMb() {
+// The process's peak resident memory (VmHWM) or resident memory now (VmRSS), in MB; 0 where
+// /proc is missing.
+double ProcMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
+// Starts the peak over again (Linux: writing 5 to clear_refs resets VmHWM to the resident size).
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The result screen's frames in a function of their own, so instruction counts keep them apart.
+[[gnu::noinline]] void ResultFrame(World& w, float dt) { w.Tick(dt); }
+
+struct Series {
+    std::vector<double> ms;
+    double Quantile(double q) const {
+        if (ms.empty()) return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))];
+    }
+    double median() const { return Quantile(0.5); }
+    double p99() const { return Quantile(0.99); }
+};
 
 struct Row {
     int perTeam;
-    double median, worst, bare, ratio, loadMs, peakMb;
-    int fallen;
-    std::size_t bulletBodies;
+    double raceMedian, raceP99, resultMedian, resultP99, bare, floorDetour, floorFlow, peakMb;
+    int raceFrames, fallen, overlaps, floorDetourOverlaps, floorFlowOverlaps;
+    bool decided;
 };
 std::vector<Row> rows;
+int lastRaceFrames = 0, lastBareFrames = 0;
 
-struct Race {
-    std::unique_ptr<World> world;
-    double loadMs = 0;
-    explicit Race(int perTeam) {
-        Log::SetConsoleEnabled(false);
-        LoadGlobalProjectSettings();
-        const double t0 = NowMs();
-        world = std::make_unique<World>(ProjectSettings::Global());
-        world->Module<SceneLoader>().LoadScene("crowd_test");
-        world->Tick(1.0f / 60);
-        loadMs = NowMs() - t0;  // the level and its first frame
-        bench::GrowCrowds(perTeam);
-        world->Module<PhysicsWorld>().profileClock = NowMs;
-        // Past the start: the crowds have spread round their leaders and the leaders walk.
-        world->Run(3.0f, 1.0f / 60);
-    }
-};
-
-void BM_RaceFrame(benchmark::State& state) {
-    Race race(static_cast<int>(state.range(0)));
-    World& w = *race.world;
-    PhysicsWorld& physics = w.Module<PhysicsWorld>();
-    double bulletMs = 0, syncMs = 0, contactsMs = 0, dispatchMs = 0;
-    std::vector<double> frameMs;
-    frameMs.reserve(static_cast<std::size_t>(state.max_iterations));
-    for (auto _ : state) {
-        const double steps = w.time.fixedTime;
-        const double t0 = NowMs();
-        bench::GameFrame(w, 1.0f / 60);
-        frameMs.push_back(NowMs() - t0);
-        if (w.time.fixedTime != steps) {
-            const PhysicsStepProfile& p = physics.lastStepProfile();
-            bulletMs += p.simulateMs;
-            syncMs += p.syncMs;
-            contactsMs += p.contactsMs;
-            dispatchMs += p.dispatchMs;
-        }
-    }
-    int fallen = 0;
-    // Piling: standing team mates more than a fifth inside each other (torsos of radius 0.25
-    // closer than 0.4 m), over a grid of 1 m cells.
+// Standing team mates more than a fifth inside each other (torsos of radius 0.25 closer than
+// 0.4 m), over a grid of 1 m cells; `fallen` counts the stickmen down.
+int StandingOverlaps(World& w, int& fallen) {
+    fallen = 0;
     std::unordered_map<std::uint64_t, std::vector<std::pair<Vector3, int>>> cells;
     auto key = [](int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
@@ -125,68 +120,153 @@ void BM_RaceFrame(benchmark::State& state) {
                     if (other == team && d2 > 0 && d2 < 0.4f * 0.4f) ++overlaps;
                 }
             }
-    state.counters["overlap_pairs"] = overlaps / 2;
-    // The bare libraries alone on the world as it is now, right after.
-    const bench::BareFrame bare = bench::MeasureBare(w, kBareFrames);
-    const double frames = static_cast<double>(frameMs.size());
-    double total = 0;
-    for (double f : frameMs) total += f;
-    std::sort(frameMs.begin(), frameMs.end());
-    const double frame = total / frames, median = frameMs[frameMs.size() / 2], worst = frameMs.back();
-    state.counters["frame_ms"] = frame;
-    state.counters["median_ms"] = median;
-    state.counters["worst_ms"] = worst;
-    state.counters["game_bullet_ms"] = bulletMs / frames;
-    state.counters["bare_bullet_ms"] = bare.bulletMs;
-    state.counters["bare_detour_ms"] = bare.crowdMs;
-    state.counters["bare_sensing_ms"] = bare.sensingMs;
-    state.counters["median_per_bare"] = median / std::max(1e-6, bare.total());
-    state.counters["bodies_in_bullet"] = static_cast<double>(bare.bulletBodies);
-    state.counters["fallen"] = fallen;
-    state.counters["load_ms"] = race.loadMs;
-    state.counters["peak_rss_mb"] = PeakRssMb();
-    // Where the rest of the physics step goes: reading transforms, deriving and calling contacts.
-    state.counters["phys_sync_ms"] = syncMs / frames;
-    state.counters["phys_contacts_ms"] = contactsMs / frames;
-    state.counters["phys_dispatch_ms"] = dispatchMs / frames;
-    state.counters["trigger_pairs"] = physics.lastStepProfile().triggerPairs;
-    state.counters["stickmen"] = 2 * static_cast<double>(state.range(0));
-    rows.push_back({static_cast<int>(state.range(0)), median, worst, bare.total(),
-                    median / std::max(1e-6, bare.total()), race.loadMs, PeakRssMb(), fallen,
-                    bare.bulletBodies});
+    return overlaps / 2;
 }
+
+void BM_WholeRace(benchmark::State& state) {
+    const int perTeam = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ResetPeakMemory();
+        Log::SetConsoleEnabled(false);
+        LoadGlobalProjectSettings();
+        auto world = std::make_unique<World>(ProjectSettings::Global());
+        World& w = *world;
+        w.Module<SceneLoader>().LoadScene("crowd_test");
+        w.Tick(1.0f / 60);
+        bench::GrowCrowds(perTeam);
+        auto logic = Tovrin::Game::GameLogicController::Instance();
+        bool decided = false;
+        logic->OnGameSuccess.Subscribe(&decided, [&decided] { decided = true; });
+        logic->OnGameFail.Subscribe(&decided, [&decided] { decided = true; });
+        PhysicsWorld& physics = w.Module<PhysicsWorld>();
+        physics.profileClock = NowMs;
+        NavMesh* mesh = w.FindObjectOfType<NavMesh>();
+        const Transform& leader0 = logic->player->transform();
+        const Transform& leader1 = logic->AIplayer->transform();
+        bench::Floors floors(w, *mesh, perTeam, leader0.position(), leader1.position());
+
+        Series race, result, floorDetour, floorFlow;
+        double bare = 0;
+        int bareRuns = 0, triggerPairs = 0, fallen = 0, overlaps = 0;
+        for (int frame = 0; !decided && frame < kMostRaceFrames; ++frame) {
+            const double t0 = NowMs();
+            bench::GameFrame(w, 1.0f / 60);
+            race.ms.push_back(NowMs() - t0);
+            const bench::Floors::FrameMs f = floors.Frame(leader0.position(), leader1.position());
+            floorDetour.ms.push_back(f.detour);
+            floorFlow.ms.push_back(f.flow);
+            if (frame % kBareEvery == kBareEvery / 2) {
+                bare += bench::MeasureBare(w, kBareFrames).total();
+                ++bareRuns;
+                triggerPairs = std::max(triggerPairs, physics.lastStepProfile().triggerPairs);
+            }
+            if (frame == 6 * 60) overlaps = StandingOverlaps(w, fallen);  // crowds gathered mid-race
+        }
+        if (!bareRuns) {
+            bare += bench::MeasureBare(w, kBareFrames).total();
+            ++bareRuns;
+        }
+        for (int frame = 0; frame < kResultFrames; ++frame) {
+            const double t0 = NowMs();
+            ResultFrame(w, 1.0f / 60);
+            result.ms.push_back(NowMs() - t0);
+        }
+        int fallenAtEnd = 0;
+        StandingOverlaps(w, fallenAtEnd);
+        Row r{perTeam,
+              race.median(),
+              race.p99(),
+              result.median(),
+              result.p99(),
+              bare / bareRuns,
+              floorDetour.median(),
+              floorFlow.median(),
+              ProcMb("VmHWM"),
+              static_cast<int>(race.ms.size()),
+              fallen,
+              overlaps,
+              floors.detourOverlaps(),
+              floors.flowOverlaps(),
+              decided};
+        lastRaceFrames = r.raceFrames;
+        lastBareFrames = bareRuns * kBareFrames;
+        state.counters["race_median_ms"] = r.raceMedian;
+        state.counters["race_p99_ms"] = r.raceP99;
+        state.counters["result_median_ms"] = r.resultMedian;
+        state.counters["result_p99_ms"] = r.resultP99;
+        state.counters["bare_ms"] = r.bare;
+        state.counters["floor_detour_ms"] = r.floorDetour;
+        state.counters["floor_flow_ms"] = r.floorFlow;
+        state.counters["race_frames"] = r.raceFrames;
+        state.counters["fallen_mid"] = fallen;
+        state.counters["fallen_end"] = fallenAtEnd;
+        state.counters["overlap_pairs"] = overlaps;
+        state.counters["trigger_pairs"] = triggerPairs;
+        state.counters["peak_rss_mb"] = r.peakMb;
+        rows.push_back(r);
+        logic->OnGameSuccess.Unsubscribe(&decided);
+        logic->OnGameFail.Unsubscribe(&decided);
+    }
+}
+
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
 
-BENCHMARK(BM_RaceFrame)
-    ->Arg(50)
+BENCHMARK(BM_WholeRace)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTimedFrames);
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nframes per run: timed %d, bare %d\n", kTimedFrames, kBareFrames);
-    // Peak memory only grows over the runs: each row's is the peak up to and including it.
+    // scripts/bench-instructions divides instruction counts by these (one size per run there).
+    std::printf("\nframes per run: timed %d, bare %d, result %d\n", lastRaceFrames, lastBareFrames,
+                kResultFrames);
     std::printf(
-        "\n| per team | median ms | worst ms | bare ms | median / bare | fallen | bodies in Bullet | load + "
-        "first frame ms | peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : rows)
-        std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %d | %zu | %.1f | %.0f |\n", r.perTeam, r.median,
-                    r.worst, r.bare, r.ratio, r.fallen, r.bulletBodies, r.loadMs, r.peakMb);
+        "\n| per team | race frames | race median | race p99 | result median | result p99 | bare | floor "
+        "DetourCrowd | floor flow field | race ÷ floor DC | growth vs 100 | fallen | overlaps (floor DC, "
+        "flow) | "
+        "peak MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const Row* hundred = nullptr;
-    const Row* thousand = nullptr;
-    for (const Row& r : rows) {
+    for (const Row& r : rows)
         if (r.perTeam == 100) hundred = &r;
-        if (r.perTeam == 1000) thousand = &r;
+    for (const Row& r : rows)
+        std::printf(
+            "| %d | %d%s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %d | %d (%d, %d) | "
+            "%.0f |\n",
+            r.perTeam, r.raceFrames, r.decided ? "" : " (cut off)", r.raceMedian, r.raceP99, r.resultMedian,
+            r.resultP99, r.bare, r.floorDetour, r.floorFlow, r.raceMedian / std::max(1e-6, r.floorDetour),
+            hundred ? (std::to_string(r.raceMedian / hundred->raceMedian).substr(0, 4) + "×").c_str() : "—",
+            r.fallen, r.overlaps, r.floorDetourOverlaps, r.floorFlowOverlaps, r.peakMb);
+    std::printf("\nGoals (one core):\n");
+    for (const Row& r : rows) {
+        const double p99 = r.raceP99 / r.raceMedian, screen = r.resultMedian / r.raceMedian,
+                     floor = r.raceMedian / std::max(1e-6, r.floorDetour);
+        std::printf(
+            "  %4d/team: p99 ÷ median %.2f (≤ 1.5 %s), result ÷ race %.2f (≤ 1.2 %s), race ÷ floor %.2f "
+            "(≤ 1.5 %s)",
+            r.perTeam, p99, Verdict(p99 <= 1.5), screen, Verdict(screen <= 1.2), floor,
+            Verdict(floor <= 1.5));
+        if (r.perTeam == 1000)
+            std::printf(", median %.2f ms (≤ 8 %s), peak %.0f MB (< 90 %s)", r.raceMedian,
+                        Verdict(r.raceMedian <= 8), r.peakMb, Verdict(r.peakMb < 90));
+        if (r.perTeam == 2000)
+            std::printf(", median %.2f ms (≤ 20 %s), peak %.0f MB (< 150 %s)", r.raceMedian,
+                        Verdict(r.raceMedian <= 20), r.peakMb, Verdict(r.peakMb < 150));
+        std::printf("\n");
     }
-    if (hundred && thousand) std::printf("1000 / 100 per team: %.1fx\n", thousand->median / hundred->median);
+    for (const Row& r : rows)
+        if (hundred && r.perTeam == 1000) {
+            const double g = r.raceMedian / hundred->raceMedian;
+            std::printf("  growth 1000 ÷ 100 per team: %.1f× (≤ 12 %s)\n", g, Verdict(g <= 12));
+        }
     return 0;
 }

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         if (mark) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::printf("race %5d  resident %7.1f MB  (%s, %d : %d)  %.0f s\n", i, mb.back(), r.level.c_str(),
-                        r.playerTotal, r.rivalTotal, seconds);
+            std::printf("race %5d  resident %7.1f MB  (%s, %s)  %.0f s\n", i, mb.back(), r.level.c_str(),
+                        r.line.c_str(), seconds);
             std::fflush(stdout);
         }
     }

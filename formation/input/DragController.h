@@ -32,6 +32,8 @@ public:
     /// Drops every subscriber of OnTriggerDrag.
     void ClearEventHandler() { OnTriggerDrag.Clear(); }
 
+    /// Polls at the physics-step rate, not the frame rate.
+    void OnFrame() override {}
     void OnPhysicsStep() override { InputCheck(); }
 };
 

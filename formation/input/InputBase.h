@@ -40,6 +40,9 @@ public:
     virtual void EnableInput() { statu = InputCtrlStatuType::Accept; }
     virtual void DisableInput() { statu = InputCtrlStatuType::Disable; }
 
+    /// A detector polls the pointer every frame unless it replaces this.
+    void OnFrame() override { InputCheck(); }
+
 protected:
     platform::Input& input() const { return this->world().template Module<platform::Input>(); }
     platform::Vector3 Pointer() const {

@@ -25,6 +25,9 @@ public:
 
     void InputCheck() override;
     bool ActiveSlideMsg();
+
+    /// Polls only when something calls InputCheck.
+    void OnFrame() override {}
 };
 
 }  // namespace Tovrin::InputSys

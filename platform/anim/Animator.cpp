@@ -36,23 +36,47 @@ PLATFORM_COMPONENT(Animator) {
 
 // ---- system --------------------------------------------------------------------------------
 
-void AnimatorSystem::Add(Animator& animator) { animators_.emplace_back(animator); }
+void AnimatorSystem::Add(Animator& animator) {
+    animators_.emplace_back(animator);
+    animator.joined_ = ++joins_;
+}
+
+void AnimatorSystem::Activate(Animator& animator) {
+    // One turned on again goes back to its place by joining order before the next frame.
+    if (!active_.empty() && active_.back() && active_.back()->joined_ > animator.joined_) unsorted_ = true;
+    animator.activeSlot_ = active_.size();
+    active_.push_back(&animator);
+}
+
+void AnimatorSystem::Deactivate(Animator& animator) {
+    if (animator.activeSlot_ >= active_.size() || active_[animator.activeSlot_] != &animator) return;
+    active_[animator.activeSlot_] = nullptr;
+    ++holes_;
+}
 
 void AnimatorSystem::Frame(float dt) {
+    if (unsorted_ || holes_) {
+        std::erase(active_, nullptr);
+        holes_ = 0;
+        if (unsorted_)
+            std::stable_sort(active_.begin(), active_.end(),
+                             [](const Animator* a, const Animator* b) { return a->joined_ < b->joined_; });
+        unsorted_ = false;
+        for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->activeSlot_ = i;
+    }
     // By index: a clip event may instantiate objects with animators, which join at the end and
-    // first advance next frame.
-    const std::size_t n = animators_.size();
-    bool dead = false;
+    // first advance next frame, or turn animators off, which leave their slot empty.
+    const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Animator* a = animators_[i].Get();
-        if (!a) {
-            dead = true;
-            continue;
-        }
-        if (!a->isActiveAndEnabled() || a->sceneObject().isDestroying()) continue;
+        Animator* a = active_[i];
+        if (!a || a->sceneObject().isDestroying()) continue;
         world_.Guard(a, "animator", [a, dt] { a->Advance(dt); });
     }
-    if (dead) std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    // Destroyed animators leave the list of all now and then, at a cost shared over the frames.
+    if (animators_.size() > compactAt_) {
+        std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+        compactAt_ = 2 * animators_.size() + 64;
+    }
 }
 
 std::vector<Animator*> AnimatorSystem::Animators() const {
@@ -78,9 +102,16 @@ void Animator::OnCreate() {
 }
 
 void Animator::OnEnabled() {
-    if (registered_) return;
-    registered_ = true;
-    world().Module<AnimatorSystem>().Add(*this);
+    AnimatorSystem& system = world().Module<AnimatorSystem>();
+    if (!registered_) {
+        registered_ = true;
+        system.Add(*this);
+    }
+    system.Activate(*this);
+}
+
+void Animator::OnDisabled() {
+    if (AnimatorSystem* system = world().FindModule<AnimatorSystem>()) system->Deactivate(*this);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {

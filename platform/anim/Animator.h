@@ -11,6 +11,7 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ public:
 
     void OnCreate() override;
     void OnEnabled() override;
+    void OnDisabled() override;
 
     /// Replaces the controller (parameters and states start over); nullptr leaves none.
     void SetController(std::shared_ptr<const AnimatorController> c);
@@ -100,7 +102,10 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<float> values_;
     std::vector<LayerRun> layers_;
+    friend class AnimatorSystem;
     bool registered_ = false;
+    std::uint64_t joined_ = 0;    // when it first joined the world's animators
+    std::size_t activeSlot_ = 0;  // its place in the system's active list while on
     mutable std::vector<std::string> warned_;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 // The world's list of animators, advanced once per frame after every component's frame moment.
+// The frame walks only the animators that are on (a list kept by their enable and disable
+// moments, in the order they joined), not every animator asking whether it is.
 
 #include "platform/core/World.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,11 @@ public:
 
     /// An animator joins when first enabled; it leaves when destroyed.
     void Add(Animator& animator);
+    /// It is on (enabled on an active object) or no longer.
+    void Activate(Animator& animator);
+    void Deactivate(Animator& animator);
+    /// Animators on now.
+    std::size_t activeCount() const { return active_.size() - holes_; }
     /// Every living animator, in the order they joined (the renderer poses from these).
     std::vector<Animator*> Animators() const;
     /// True the first time a controller path is reported unusable in this world: a crowd of
@@ -30,6 +38,13 @@ private:
     World& world_;
     std::set<std::string> reported_;
     std::vector<Ref<Animator>> animators_;
+    // Animators on, by the order they joined; a slot left empty by one turned off is closed at
+    // the end of the frame.
+    std::vector<Animator*> active_;
+    std::size_t holes_ = 0;
+    bool unsorted_ = false;
+    std::uint64_t joins_ = 0;
+    std::size_t compactAt_ = 64;
 };
 
 }  // namespace platform

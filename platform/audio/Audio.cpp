@@ -33,7 +33,26 @@ void Audio::Vibrate(float seconds, float strength) {
     }
 }
 
-void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
+void Audio::SetMuted(bool on) {
+    muted_ = on;
+    if (backend_ && !music_.empty())
+        backend_->SetMusic("sounds/" + music_ + ".wav", on ? 0.0f : musicVolume_);
+}
+
+void Audio::PlayMusic(std::string_view name, float volume) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (name == music_ && volume == musicVolume_) return;
+    music_ = std::string(name);
+    musicVolume_ = volume;
+    if (backend_)
+        backend_->SetMusic(music_.empty() ? "" : "sounds/" + music_ + ".wav", muted_ ? 0.0f : volume);
+}
+
+void Audio::AttachBackend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = std::move(backend);
+    if (backend_ && !music_.empty())
+        backend_->SetMusic("sounds/" + music_ + ".wav", muted_ ? 0.0f : musicVolume_);
+}
 
 void Audio::AttachHaptics(std::unique_ptr<HapticsBackend> haptics) { haptics_ = std::move(haptics); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Audio: the game's short sound cues and the phone's vibration. Game code asks for a cue by name
+// Audio: the game's short sound cues, its music loop and the phone's vibration. Game code asks for a cue by
+// name
 // ("grab" plays "sounds/grab.wav"); the backend makes it heard. Headless runs and tests keep the
 // null backend, which plays nothing and records every cue with the moment it was asked for, so a
 // test can check when each sound would have played. The haptics seam works the same way.
@@ -29,6 +30,11 @@ public:
     virtual const char* name() const = 0;
     /// Starts the cue of resource path `path` ("sounds/grab.wav") over whatever is playing.
     virtual void Play(const std::string& path, float volume) = 0;
+    /// Loops the file of `path` under the cues from now on ("" stops it). [volume 0..1]
+    virtual void SetMusic(const std::string& path, float volume) {
+        (void)path;
+        (void)volume;
+    }
 };
 
 class HapticsBackend {
@@ -52,8 +58,18 @@ public:
     /// A short vibration where the device has one; silent while muted. [seconds > 0, strength 0..1]
     void Vibrate(float seconds, float strength = 1);
 
-    void SetMuted(bool on) { muted_ = on; }
+    /// Mutes or unmutes the cues, the vibrations and the music.
+    void SetMuted(bool on);
     bool muted() const { return muted_; }
+
+    /// Loops "sounds/<name>.wav" under the cues, at `volume`, until another music or none; the
+    /// music already playing goes on untouched (a level arriving keeps the beat). "" stops it.
+    /// [volume 0..1]
+    void PlayMusic(std::string_view name, float volume = 0.35f);
+    /// The music that loops now ("" for none), heard or muted.
+    const std::string& music() const { return music_; }
+    /// The music is heard now (there is one and the sound is on).
+    bool musicHeard() const { return !music_.empty() && !muted_; }
 
     /// Seconds within which a repeated cue is dropped. [>= 0]
     float minGap = 0.06f;
@@ -76,6 +92,8 @@ public:
 private:
     World& world_;
     bool muted_ = false;
+    std::string music_;
+    float musicVolume_ = 0;
     std::unique_ptr<AudioBackend> backend_;
     std::unique_ptr<HapticsBackend> haptics_;
     std::vector<PlayedCue> played_, vibrations_;

@@ -1,7 +1,7 @@
 // The SDL2 sound output: cues are decoded once from their WAV files into the device's format
 // (mono float at the device's rate) and mixed in the audio callback, a few at a time, so a cue
-// never waits for another to end. The callback runs on SDL's audio thread: the voice list is
-// touched only with the device locked.
+// never waits for another to end; the music loops under them. The callback runs on SDL's audio thread: the
+// voice list is touched only with the device locked.
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
@@ -65,6 +65,16 @@ public:
         SDL_UnlockAudioDevice(device_);
     }
 
+    void SetMusic(const std::string& path, float volume) override {
+        std::shared_ptr<const std::vector<float>> samples;
+        if (!path.empty()) samples = Samples(path);
+        SDL_LockAudioDevice(device_);
+        // The same music at another volume (muted, unmuted) keeps its place in the loop.
+        if (samples != music_.samples) music_ = {samples && !samples->empty() ? samples : nullptr, 0, volume};
+        music_.volume = volume;
+        SDL_UnlockAudioDevice(device_);
+    }
+
 private:
     // A cue's samples at the device's rate; a missing or unreadable file is logged once.
     std::shared_ptr<const std::vector<float>> Samples(const std::string& path) {
@@ -110,6 +120,13 @@ private:
         float* out = reinterpret_cast<float*>(stream);
         const std::size_t count = std::size_t(bytes) / sizeof(float);
         std::fill(out, out + count, 0.0f);
+        if (Voice& m = me.music_; m.samples && m.volume > 0) {
+            const std::vector<float>& loop = *m.samples;
+            for (std::size_t i = 0; i < count; ++i) {
+                out[i] += loop[m.at] * m.volume;
+                if (++m.at >= loop.size()) m.at = 0;
+            }
+        }
         for (Voice& v : me.voices_) {
             const std::size_t n = std::min(count, v.samples->size() - v.at);
             for (std::size_t i = 0; i < n; ++i) out[i] += (*v.samples)[v.at + i] * v.volume;
@@ -122,6 +139,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};
     std::vector<Voice> voices_;
+    Voice music_;
     std::map<std::string, std::shared_ptr<const std::vector<float>>> cache_;
 };
 

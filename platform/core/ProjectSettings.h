@@ -1,5 +1,6 @@
 #pragma once
-// Project settings: tags, the 32 named layers, which layers collide, and the scene build order.
+// Project settings: tags, the 32 named layers, which layers collide, the scene build order and the
+// main menu's ways into the other modes.
 // The data layer fills them from assets/project.json.
 
 #include <array>
@@ -8,6 +9,14 @@
 #include <vector>
 
 namespace platform {
+
+/// A way into another mode from the main menu: its button's label and colour, and its scene.
+struct MenuMode {
+    std::string label;
+    std::string scene;
+    /// "#rrggbb".
+    std::string color;
+};
 
 struct ProjectSettings {
     ProjectSettings();
@@ -18,6 +27,9 @@ struct ProjectSettings {
     std::array<std::uint32_t, 32> collisionMask;
     /// Scene names in build order ("assets/scenes/<name>.json").
     std::vector<std::string> buildScenes;
+    /// The main menu's buttons into the other modes, in order (scripts/make-levels lays them out);
+    /// each scene is one of buildScenes.
+    std::vector<MenuMode> menuModes;
     /// How deep behaviour-tree files may nest task nodes; deeper files are refused. [1, 1000]
     int maxTreeDepth = 64;
     /// Most cells (columns of cellSize x cellSize) a navigation mesh build may lay over a level;

@@ -11,7 +11,8 @@
 //   }
 //   StartRoutine(Blink());
 
-#include <coroutine>
+#include "platform/core/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -23,7 +24,7 @@ struct RoutineWait {
     enum Kind { None, Frame, Seconds, Unscaled, Until, Child } kind = None;
     double seconds = 0;
     std::function<bool()> until;
-    std::coroutine_handle<> child;
+    coro::coroutine_handle<> child;
 };
 
 class Routine {
@@ -32,14 +33,14 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -69,7 +70,7 @@ public:
     // Awaiting a routine inside another runs it to its end first.
     bool await_ready() const noexcept { return !handle_; }
     template <class P>
-    void await_suspend(std::coroutine_handle<P> parent) {
+    void await_suspend(coro::coroutine_handle<P> parent) {
         parent.promise().wait = RoutineWait{RoutineWait::Child, 0, {}, Release()};
     }
     void await_resume() const noexcept {}

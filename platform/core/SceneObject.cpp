@@ -16,6 +16,14 @@ std::string SceneObject::DebugName() const {
     return path;
 }
 
+Tag& Tag::operator=(std::string_view value) {
+    if (value_ == value) return *this;
+    std::string before = std::move(value_);
+    value_ = value;
+    owner_->world_->Retag(*owner_, before);
+    return *this;
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

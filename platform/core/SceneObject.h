@@ -6,12 +6,37 @@
 #include "platform/core/Transform.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 class World;
+class SceneObject;
+
+/// An object's tag: reads and compares as a string; assigning one keeps the world's index of
+/// tagged objects current, so objects are found by tag without walking the scene.
+class Tag {
+public:
+    Tag(const Tag&) = delete;
+    Tag& operator=(std::string_view value);
+    Tag& operator=(const std::string& value) { return *this = std::string_view(value); }
+    Tag& operator=(const char* value) { return *this = std::string_view(value); }
+    Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
+    operator const std::string&() const { return value_; }
+    operator std::string_view() const { return value_; }
+    const std::string& str() const { return value_; }
+    friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
+    friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
+
+private:
+    friend class SceneObject;
+    explicit Tag(SceneObject& owner) : owner_(&owner) {}
+    std::string value_ = "Untagged";
+    SceneObject* owner_;
+};
 
 class SceneObject : public Object {
 public:
@@ -20,7 +45,7 @@ public:
 
     std::string name;
     /// Read by the game's contact handlers ("Player", "Collector0", "unGrabbed").
-    std::string tag = "Untagged";
+    Tag tag{*this};
     /// 0..31, named in the project settings.
     int layer = 0;
 
@@ -72,6 +97,7 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    friend class Tag;
     void OnParentChanged();
     void RefreshActiveInHierarchy();
     Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
@@ -86,7 +112,8 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int scene_ = 0;
-    std::size_t slot_ = 0;  // index in the world's object list
+    std::size_t slot_ = 0;     // index in the world's object list
+    std::size_t tagSlot_ = 0;  // index in the world's list of objects with its tag
 };
 
 // ---- templates -----------------------------------------------------------------------------

@@ -372,6 +372,7 @@ void World::FreeObject(SceneObject& object) {
         SceneObject* o = it->Get();
         if (!o) continue;
         o->transform_.children_.clear();
+        if (o->tag != "Untagged") Untag(*o, o->tag);
         const std::size_t slot = o->slot_;
         std::unique_ptr<SceneObject> owned = std::move(objects_[slot]);
         if (slot + 1 != objects_.size()) {
@@ -468,9 +469,24 @@ void World::CreatePending() {
         if (Component* c = ref.Get()) Refresh(*c);
 }
 
+template <class F>
+void World::WalkActive(F&& visit) const {
+    ++sceneWalks_;
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        SceneObject& o = t->sceneObject();
+        if (!o.activeInHierarchy() || o.destroying_) continue;
+        if (visit(o)) return;
+        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
 SceneObject* World::Find(std::string_view name) const {
     const auto slash = name.find('/');
     if (slash != std::string_view::npos) {
+        ++sceneWalks_;
         const std::string_view rootName = name.substr(0, slash);
         for (Transform* r : roots_) {
             if (r->sceneObject().name != rootName) continue;
@@ -479,16 +495,12 @@ SceneObject* World::Find(std::string_view name) const {
         }
         return nullptr;
     }
-    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        SceneObject& o = t->sceneObject();
-        if (!o.activeInHierarchy() || o.destroying_) continue;
-        if (o.name == name) return &o;
-        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
-    }
-    return nullptr;
+    SceneObject* found = nullptr;
+    WalkActive([&](SceneObject& o) {
+        if (o.name == name) found = &o;
+        return found != nullptr;
+    });
+    return found;
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
@@ -498,16 +510,40 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        SceneObject& o = t->sceneObject();
-        if (!o.activeInHierarchy() || o.destroying_) continue;
-        if (o.tag == tag) out.push_back(&o);
-        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+    if (tag == "Untagged") {
+        WalkActive([&](SceneObject& o) {
+            if (o.tag == tag) out.push_back(&o);
+            return false;
+        });
+        return out;
     }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy() && !o->destroying_) out.push_back(o);
+    std::sort(out.begin(), out.end(),
+              [](const SceneObject* a, const SceneObject* b) { return a->InstanceId() < b->InstanceId(); });
     return out;
+}
+
+void World::Retag(SceneObject& o, std::string_view before) {
+    if (before != "Untagged") Untag(o, before);
+    if (o.tag == "Untagged") return;
+    auto it = tagged_.find(o.tag.str());
+    if (it == tagged_.end()) it = tagged_.emplace(o.tag.str(), std::vector<SceneObject*>{}).first;
+    o.tagSlot_ = it->second.size();
+    it->second.push_back(&o);
+}
+
+void World::Untag(SceneObject& o, std::string_view tag) {
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return;
+    std::vector<SceneObject*>& list = it->second;
+    if (o.tagSlot_ >= list.size() || list[o.tagSlot_] != &o) return;
+    list[o.tagSlot_] = list.back();
+    list[o.tagSlot_]->tagSlot_ = o.tagSlot_;
+    list.pop_back();
+    if (list.empty()) tagged_.erase(it);
 }
 
 // ---- scenes --------------------------------------------------------------------------------

@@ -102,7 +102,10 @@ public:
     void DestroyNow(SceneObject& object);
 
     /// First active object with this name in any loaded scene (a path "a/b" looks below a root).
+    /// It walks the scene: look once and keep the reference, never each frame.
     SceneObject* Find(std::string_view name) const;
+    /// The active objects with this tag, oldest first, from the world's index of tags (no walk
+    /// of the scene, except for "Untagged", which is not indexed).
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     template <class T>
@@ -111,6 +114,9 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     const std::vector<Transform*>& roots() const { return roots_; }
     std::size_t objectCount() const { return objects_.size(); }
+    /// Walks over the whole scene so far (Find by name, FindObject(s)OfType, objects tagged
+    /// "Untagged"): the frame itself should make none.
+    std::uint64_t sceneWalks() const { return sceneWalks_; }
 
     /// While one lives, creation moments of new components wait; when the outermost ends, every
     /// waiting component is created (in order), then enabled. Scenes and templates load inside one.
@@ -162,6 +168,8 @@ public:
     std::uint64_t NextTransformStamp() { return ++transformStamps_; }
     void Refresh(Component& c);
     void Register(Component& c);
+    /// Moves `o` in the index of tags from the list of `before` to that of its tag now.
+    void Retag(SceneObject& o, std::string_view before);
     int routineCount() const { return static_cast<int>(routines_.size()); }
 
 private:
@@ -196,9 +204,20 @@ private:
     void EachModule(const std::vector<WorldModule*>& modules, const char* step, F&& f);
     WorldModule* AddModule(std::type_index type, std::unique_ptr<WorldModule> module);
     void CompactLists();
+    /// Calls `visit` on every active object depth first, until it returns true.
+    template <class F>
+    void WalkActive(F&& visit) const;
+    void Untag(SceneObject& o, std::string_view tag);
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;
+    // Every object with a tag other than "Untagged", by tag, in no order (SceneObject::tagSlot_).
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+    mutable std::uint64_t sceneWalks_ = 0;
     std::uint64_t transformStamps_ = 0;
     std::vector<Component*> frameList_;
     std::vector<Component*> physicsList_;
@@ -266,6 +285,7 @@ M* World::FindModule() const {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
+    ++sceneWalks_;
     for (const auto& o : objects_) {
         if (o->destroying_ || (!includeInactive && !o->activeInHierarchy())) continue;
         if (T* t = o->GetComponent<T>()) return t;
@@ -276,6 +296,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
+    ++sceneWalks_;
     for (const auto& o : objects_) {
         if (o->destroying_ || (!includeInactive && !o->activeInHierarchy())) continue;
         for (T* t : o->GetComponents<T>()) out.push_back(t);

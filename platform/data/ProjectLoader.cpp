@@ -4,6 +4,8 @@
 #include "platform/data/Resources.h"
 #include "platform/data/detail/Reader.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -61,6 +63,33 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
                 return reader.Fail(at, "expected a whole number of cells from 1 to " + std::to_string(kMost) +
                                            ", got " + data::Describe(v));
             s.navigationMaxCells = v.get<std::int64_t>();
+        } else if (key == "menuModes") {
+            if (!v.is_array())
+                return reader.Fail(at, "expected a list of menu entries, got " + data::Describe(v));
+            s.menuModes.clear();
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const std::string entry = data::Child(at, i);
+                if (!v[i].is_object())
+                    return reader.Fail(
+                        entry, "expected an object with label, scene and color, got " + data::Describe(v[i]));
+                MenuMode m;
+                for (auto f = v[i].begin(); f != v[i].end(); ++f) {
+                    const std::string field = data::Child(entry, f.key());
+                    std::string* into = f.key() == "label"   ? &m.label
+                                        : f.key() == "scene" ? &m.scene
+                                        : f.key() == "color" ? &m.color
+                                                             : nullptr;
+                    if (!into)
+                        return reader.Fail(field,
+                                           "expected one of label, scene, color, got \"" + f.key() + "\"");
+                    if (!f.value().is_string() || f.value().get<std::string>().empty())
+                        return reader.Fail(field, "expected a text, got " + data::Describe(f.value()));
+                    *into = f.value().get<std::string>();
+                }
+                if (m.label.empty() || m.scene.empty())
+                    return reader.Fail(entry, "expected a label and a scene");
+                s.menuModes.push_back(std::move(m));
+            }
         } else if (key == "ignoreCollisions") {
             if (!v.is_array())
                 return reader.Fail(at, "expected a list of layer pairs, got " + data::Describe(v));
@@ -82,10 +111,16 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
         } else {
             return reader.Fail(
                 at,
-                "expected one of tags, layers, ignoreCollisions, buildScenes, navigationMaxCells, got \"" +
+                "expected one of tags, layers, ignoreCollisions, buildScenes, navigationMaxCells, menuModes, "
+                "got \"" +
                     key + "\"");
         }
     }
+    for (std::size_t i = 0; i < s.menuModes.size(); ++i)
+        if (std::find(s.buildScenes.begin(), s.buildScenes.end(), s.menuModes[i].scene) ==
+            s.buildScenes.end())
+            return reader.Fail(data::Child(data::Child("/menuModes", i), "scene"),
+                               "expected a scene of buildScenes, got \"" + s.menuModes[i].scene + "\"");
     return true;
 }
 

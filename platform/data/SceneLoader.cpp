@@ -23,7 +23,8 @@ bool SceneLoader::NameOf(int buildIndex, std::string& name) const {
     return true;
 }
 
-std::shared_ptr<data::ObjectTree> SceneLoader::ReadScene(std::string_view text, const std::string& file) {
+std::shared_ptr<data::ObjectTree> SceneLoader::ReadScene(std::string_view text, const std::string& file,
+                                                         std::string& mode) {
     data::Reader reader(file);
     data::Json json;
     auto tree = std::make_shared<data::ObjectTree>();
@@ -32,9 +33,16 @@ std::shared_ptr<data::ObjectTree> SceneLoader::ReadScene(std::string_view text, 
             reader.Fail("", "expected an object, got " + data::Describe(json));
         } else {
             for (auto it = json.begin(); it != json.end(); ++it)
-                if (it.key() != "objects" && it.key() != "type" && it.key() != "$type")
+                if (it.key() != "objects" && it.key() != "mode" && it.key() != "type" && it.key() != "$type")
                     reader.Fail(data::Child("", it.key()),
-                                "expected only \"objects\", got \"" + it.key() + "\"");
+                                "expected only \"objects\" and \"mode\", got \"" + it.key() + "\"");
+            if (auto m = json.find("mode"); m != json.end()) {
+                if (m->is_string() && !m->get<std::string>().empty()) {
+                    mode = m->get<std::string>();
+                } else {
+                    reader.Fail("/mode", "expected the name of a game mode, got " + data::Describe(*m));
+                }
+            }
             const std::string typeKey = json.contains("$type") ? "$type" : "type";
             auto type = json.find(typeKey);
             if (type != json.end() && *type != "Scene")
@@ -71,7 +79,9 @@ bool SceneLoader::LoadScene(const std::string& name) {
     const auto& order = world_.project.buildScenes;
     const auto it = std::find(order.begin(), order.end(), name);
     const int buildIndex = it == order.end() ? -1 : static_cast<int>(it - order.begin());
-    return Start(ReadScene(text, Resources::Shown(file)), name, buildIndex);
+    std::string mode;
+    auto tree = ReadScene(text, Resources::Shown(file), mode);
+    return Start(std::move(tree), name, std::move(mode), buildIndex);
 }
 
 bool SceneLoader::LoadScene(int buildIndex) {
@@ -81,15 +91,18 @@ bool SceneLoader::LoadScene(int buildIndex) {
 
 bool SceneLoader::LoadSceneText(std::string_view text, const std::string& file, const std::string& sceneName,
                                 int buildIndex) {
-    return Start(ReadScene(text, file), sceneName.empty() ? file : sceneName, buildIndex);
+    std::string mode;
+    auto tree = ReadScene(text, file, mode);
+    return Start(std::move(tree), sceneName.empty() ? file : sceneName, std::move(mode), buildIndex);
 }
 
-bool SceneLoader::Start(std::shared_ptr<data::ObjectTree> tree, std::string name, int buildIndex) {
+bool SceneLoader::Start(std::shared_ptr<data::ObjectTree> tree, std::string name, std::string mode,
+                        int buildIndex) {
     if (!tree) return false;
     if (world_.ticking()) {
-        pending_.push_back({std::move(tree), std::move(name), buildIndex, 0, nullptr});
+        pending_.push_back({std::move(tree), std::move(name), std::move(mode), buildIndex, 0, nullptr});
     } else {
-        Replace(*tree, name, buildIndex);
+        Replace(*tree, name, mode, buildIndex);
     }
     return true;
 }
@@ -97,7 +110,7 @@ bool SceneLoader::Start(std::shared_ptr<data::ObjectTree> tree, std::string name
 std::shared_ptr<const SceneLoad> SceneLoader::LoadSceneAsync(int buildIndex) {
     auto handle = std::make_shared<SceneLoad>();
     handle->buildIndex_ = buildIndex;
-    std::string name, why, text;
+    std::string name, why, text, mode;
     std::shared_ptr<data::ObjectTree> tree;
     if (NameOf(buildIndex, name)) {
         const std::string file = Resources::FileOf("scenes/" + name, ".json", why);
@@ -106,7 +119,7 @@ std::shared_ptr<const SceneLoad> SceneLoader::LoadSceneAsync(int buildIndex) {
         } else if (!ReadTextFile(file, text)) {
             Log::Error("{}: /: expected a readable file", Resources::Shown(file));
         } else {
-            tree = ReadScene(text, Resources::Shown(file));
+            tree = ReadScene(text, Resources::Shown(file), mode);
         }
     }
     if (!tree) {
@@ -114,7 +127,8 @@ std::shared_ptr<const SceneLoad> SceneLoader::LoadSceneAsync(int buildIndex) {
         handle->done_ = true;
         return handle;
     }
-    pending_.push_back({std::move(tree), std::move(name), buildIndex, std::max(1, asyncFrames), handle});
+    pending_.push_back(
+        {std::move(tree), std::move(name), std::move(mode), buildIndex, std::max(1, asyncFrames), handle});
     return handle;
 }
 
@@ -125,7 +139,7 @@ void SceneLoader::LateFrame(float) {
         if (p.framesLeft > 0 && --p.framesLeft > 0) break;
         Pending load = std::move(p);
         pending_.pop_front();
-        Replace(*load.tree, load.name, load.buildIndex);
+        Replace(*load.tree, load.name, load.mode, load.buildIndex);
         if (load.handle) {
             load.handle->succeeded_ = true;
             load.handle->done_ = true;
@@ -133,8 +147,20 @@ void SceneLoader::LateFrame(float) {
     }
 }
 
-void SceneLoader::Replace(const data::ObjectTree& tree, const std::string& name, int buildIndex) {
+void SceneLoader::Replace(const data::ObjectTree& tree, const std::string& name, const std::string& mode,
+                          int buildIndex) {
     for (int scene : world_.LoadedScenes()) world_.UnloadScene(scene);
+    // What survived belongs to the mode of the scenes before: a scene of another mode starts
+    // without it, freed before the new scene's objects are made (so its own single-instance
+    // controllers take over).
+    if (scenesLoaded_ > 0 && mode != activeMode_) {
+        std::vector<SceneObject*> survivors;
+        for (Transform* root : world_.roots())
+            if (root->sceneObject().survivesSceneLoads()) survivors.push_back(&root->sceneObject());
+        for (SceneObject* o : survivors) world_.DestroyNow(*o);
+    }
+    activeMode_ = mode;
+    ++scenesLoaded_;
     const int scene = world_.CreateScene(name, buildIndex);
     world_.SetActiveScene(scene);
     tree.Build(world_, nullptr);

@@ -1,6 +1,8 @@
 #pragma once
-// Scenes of the build order: loading one replaces the loaded scenes (objects marked to survive
-// scene loads stay), at once or over a few frames with a handle a routine can poll:
+// Scenes of the build order: loading one replaces the loaded scenes, at once or over a few frames
+// with a handle a routine can poll. Objects marked to survive scene loads stay while the scenes
+// that follow each other are of the same mode (the scene's "mode"); a scene of another mode
+// starts without them.
 //
 //   auto load = world.Module<SceneLoader>().LoadSceneAsync(2);
 //   while (!load->isDone()) co_await NextFrame();
@@ -10,6 +12,7 @@
 
 #include "platform/core/World.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -65,6 +68,10 @@ public:
     int activeSceneBuildIndex() const;
     /// Number of scenes in the build order.
     int sceneCount() const;
+    /// The active scene's mode ("race", "runner"...; "" for a scene that names none).
+    const std::string& activeSceneMode() const { return activeMode_; }
+    /// Scenes built so far: a new value means a new scene is in.
+    std::uint64_t scenesLoaded() const { return scenesLoaded_; }
     /// Frames from LoadSceneAsync until the new scene is in. [>= 1]
     int asyncFrames = 2;
 
@@ -72,17 +79,22 @@ private:
     struct Pending {
         std::shared_ptr<data::ObjectTree> tree;
         std::string name;
+        std::string mode;
         int buildIndex = -1;
         int framesLeft = 0;
         std::shared_ptr<SceneLoad> handle;
     };
-    std::shared_ptr<data::ObjectTree> ReadScene(std::string_view text, const std::string& file);
-    bool Start(std::shared_ptr<data::ObjectTree> tree, std::string name, int buildIndex);
-    void Replace(const data::ObjectTree& tree, const std::string& name, int buildIndex);
+    std::shared_ptr<data::ObjectTree> ReadScene(std::string_view text, const std::string& file,
+                                                std::string& mode);
+    bool Start(std::shared_ptr<data::ObjectTree> tree, std::string name, std::string mode, int buildIndex);
+    void Replace(const data::ObjectTree& tree, const std::string& name, const std::string& mode,
+                 int buildIndex);
     bool NameOf(int buildIndex, std::string& name) const;
 
     World& world_;
     std::deque<Pending> pending_;
+    std::string activeMode_;
+    std::uint64_t scenesLoaded_ = 0;
 };
 
 }  // namespace platform

@@ -18,9 +18,12 @@ namespace platform {
 
 namespace {
 
-// ASCII, then Latin-1 letters (accents of level names and player names).
+// ASCII, then Latin-1 letters (accents of level names and player names), then the dashes, quotes,
+// bullet and ellipsis of U+2010.., and the minus sign of losses ("−3").
 constexpr int kFirstLow = 32, kCountLow = 95;
 constexpr int kFirstHigh = 160, kCountHigh = 96;
+constexpr int kFirstMarks = 0x2010, kCountMarks = 24;
+constexpr int kMinus = 0x2212;
 
 // Next codepoint of UTF-8 text; malformed bytes read as '?'.
 std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
@@ -41,6 +44,8 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
 struct Font::Glyphs {
     stbtt_packedchar low[kCountLow];
     stbtt_packedchar high[kCountHigh];
+    stbtt_packedchar marks[kCountMarks];
+    stbtt_packedchar minus[1];
 
     // Index into the packed table, or the '?' glyph for codepoints outside the atlas.
     const stbtt_packedchar& Find(std::uint32_t cp) const {
@@ -48,6 +53,9 @@ struct Font::Glyphs {
             return low[cp - kFirstLow];
         if (cp >= kFirstHigh && cp < static_cast<std::uint32_t>(kFirstHigh + kCountHigh))
             return high[cp - kFirstHigh];
+        if (cp >= kFirstMarks && cp < static_cast<std::uint32_t>(kFirstMarks + kCountMarks))
+            return marks[cp - kFirstMarks];
+        if (cp == kMinus) return minus[0];
         return low['?' - kFirstLow];
     }
 };
@@ -76,10 +84,12 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         return nullptr;
     }
     stbtt_PackSetOversampling(&pack, 1, 1);
-    stbtt_pack_range ranges[2] = {};
+    stbtt_pack_range ranges[4] = {};
     ranges[0] = {kBakeSize, kFirstLow, nullptr, kCountLow, font->glyphs_->low, 0, 0};
     ranges[1] = {kBakeSize, kFirstHigh, nullptr, kCountHigh, font->glyphs_->high, 0, 0};
-    const int ok = stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges, 2);
+    ranges[2] = {kBakeSize, kFirstMarks, nullptr, kCountMarks, font->glyphs_->marks, 0, 0};
+    ranges[3] = {kBakeSize, kMinus, nullptr, 1, font->glyphs_->minus, 0, 0};
+    const int ok = stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges, 4);
     stbtt_PackEnd(&pack);
     if (!ok) {
         if (error) *error = "glyphs of '" + path + "' do not fit the atlas";

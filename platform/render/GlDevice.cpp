@@ -4,6 +4,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/Texture.h"
 #include "platform/render/Font.h"
+#include "platform/render/GlProgram.h"
 
 #include <GLES3/gl3.h>
 
@@ -161,31 +162,6 @@ unsigned Compile(GLenum kind, const char* source, std::string* error) {
     return s;
 }
 
-unsigned Link(const char* vs, const char* fs, std::string* error) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        return 0;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char text[1024] = {};
-        glGetProgramInfoLog(p, sizeof text, nullptr, text);
-        if (error) *error = std::string("shaders do not link: ") + text;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 constexpr int kScreenFloats = 14;
 
 struct Vertex {
@@ -327,6 +303,31 @@ void SetViewProj(unsigned program, const Matrix4& viewProj) {
 
 }  // namespace
 
+unsigned LinkGlProgram(const char* vs, const char* fs, std::string* error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetProgramInfoLog(p, sizeof text, nullptr, text);
+        if (error) *error = std::string("shaders do not link: ") + text;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
 GlDevice::GlDevice() = default;
 
 GlDevice::~GlDevice() {
@@ -348,10 +349,10 @@ GlDevice::~GlDevice() {
 }
 
 bool GlDevice::Init(std::string* error) {
-    shapeProgram_ = Link(kShapeVs, kShapeFs, error);
-    shadowProgram_ = shapeProgram_ ? Link(kShadowVs, kShadowFs, error) : 0;
-    trailProgram_ = shadowProgram_ ? Link(kTrailVs, kTrailFs, error) : 0;
-    screenProgram_ = trailProgram_ ? Link(kScreenVs, kScreenFs, error) : 0;
+    shapeProgram_ = LinkGlProgram(kShapeVs, kShapeFs, error);
+    shadowProgram_ = shapeProgram_ ? LinkGlProgram(kShadowVs, kShadowFs, error) : 0;
+    trailProgram_ = shadowProgram_ ? LinkGlProgram(kTrailVs, kTrailFs, error) : 0;
+    screenProgram_ = trailProgram_ ? LinkGlProgram(kScreenVs, kScreenFs, error) : 0;
     if (!screenProgram_) return false;
 
     glGenBuffers(1, &instanceVbo_);

@@ -1,5 +1,5 @@
-// The "none" and off-screen backends, and PNG writing. Off-screen rendering needs no display:
-// Mesa's surfaceless platform gives a GLES 3 context that draws into a framebuffer of our own.
+// The off-screen backend on a desktop. It needs no display: Mesa's surfaceless platform gives a
+// GLES 3 context that draws into a framebuffer of our own.
 #include "platform/render/GlDevice.h"
 #include "platform/render/RenderBackend.h"
 
@@ -9,30 +9,12 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-class NullBackend : public RenderBackend {
-public:
-    NullBackend(int w, int h) : width_(std::max(1, w)), height_(std::max(1, h)) {}
-    const char* name() const override { return "none"; }
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    FrameStats Render(const DrawList&, const FrameView&) override { return {}; }
-    bool ReadPixels(std::vector<std::uint8_t>&) override { return false; }
-
-private:
-    int width_, height_;
-};
 
 // One EGL display for the process; it is shut down when the last off-screen backend goes.
 struct SharedDisplay {
@@ -83,7 +65,8 @@ public:
                 auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
                     eglGetProcAddress("eglGetPlatformDisplayEXT"));
                 if (!getDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");
-                EGLDisplay d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+                EGLDisplay d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                          reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
                 if (d == EGL_NO_DISPLAY) return Fail(error, EglError("surfaceless EGL display"));
                 EGLint major = 0, minor = 0;
                 if (!eglInitialize(d, &major, &minor)) return Fail(error, EglError("eglInitialize"));
@@ -158,10 +141,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<RenderBackend> MakeNullBackend(int width, int height) {
-    return std::make_shared<NullBackend>(width, height);
-}
-
 std::shared_ptr<RenderBackend> MakeOffscreenBackend(int width, int height, std::string* error) {
     auto backend = std::make_shared<OffscreenBackend>(width, height);
     std::string why;
@@ -170,21 +149,6 @@ std::shared_ptr<RenderBackend> MakeOffscreenBackend(int width, int height, std::
         return nullptr;
     }
     return backend;
-}
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
-        Log::Error("render: cannot write '{}': the picture has no pixels", path);
-        return false;
-    }
-    const std::filesystem::path file(path);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Log::Error("render: cannot write the picture '{}'", path);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

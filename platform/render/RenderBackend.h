@@ -46,5 +46,8 @@ std::shared_ptr<RenderBackend> MakeOffscreenBackend(int width, int height, std::
 
 /// Writes RGBA bytes (top row first) as a PNG; false with a logged error naming the file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+/// Writes `rgba` as the file's name says: JPEG for .jpg and .jpeg (quality 92, no alpha), PNG
+/// otherwise; false (logged) when it cannot.
+bool WritePicture(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace platform

@@ -42,7 +42,7 @@ bool RenderModule::SaveScreenshot(const std::string& path) {
                    backend_->name());
         return false;
     }
-    return WritePng(path, backend_->width(), backend_->height(), rgba);
+    return WritePicture(path, backend_->width(), backend_->height(), rgba);
 }
 
 }  // namespace platform

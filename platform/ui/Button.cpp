@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
@@ -41,8 +42,7 @@ bool ParseArgument(const std::string& text, std::size_t kind, MethodArg& out) {
         }
         case 3: {
             float v = 0;
-            auto [end, ec] = std::from_chars(first, last, v);
-            if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+            if (!ParseFloat(text, v) || !std::isfinite(v)) return false;
             out = v;
             return true;
         }
@@ -63,6 +63,12 @@ void Button::OnPointerRelease(Vector2 screen) {
     pressedInside_ = false;
     RectTransform* rt = GetComponent<RectTransform>();
     if (wasPressed && interactable && rt && rt->ContainsScreenPoint(screen)) Click();
+}
+
+Button* Button::FindShown(const World& world, const std::string& method) {
+    for (Button* b : world.FindObjectsOfType<Button>())
+        if (b->method == method && b->interactable && b->sceneObject().activeInHierarchy()) return b;
+    return nullptr;
 }
 
 void Button::Click() {

@@ -29,6 +29,9 @@ public:
     void OnPointerRelease(Vector2 screen) override;
     /// Runs the tap: onClick, then the named method (a missing target or method is logged).
     void Click();
+    /// The shown, interactable button of `world` that calls `method`: what a player's tap would
+    /// reach (a bot's way to press it); null when none is shown.
+    static Button* FindShown(const World& world, const std::string& method);
 
 private:
     bool pressedInside_ = false;

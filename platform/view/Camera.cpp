@@ -15,12 +15,29 @@ PLATFORM_COMPONENT(platform::Camera) {
 
 namespace platform {
 
+namespace {
+// The world's enabled cameras, in the order they were enabled (the fallback of Camera::main
+// without walking the scene).
+struct EnabledCameras : WorldModule {
+    explicit EnabledCameras(World&) {}
+    std::vector<Camera*> list;
+};
+}  // namespace
+
+void Camera::OnEnabled() { world().Module<EnabledCameras>().list.push_back(this); }
+
+void Camera::OnDisabled() {
+    auto& list = world().Module<EnabledCameras>().list;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 Camera* Camera::main(const World& world) {
     for (SceneObject* o : world.FindObjectsWithTag("MainCamera"))
         for (Camera* c : o->GetComponents<Camera>())
             if (c->isActiveAndEnabled()) return c;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) return c;
+    if (const auto* enabled = world.FindModule<EnabledCameras>())
+        for (Camera* c : enabled->list)
+            if (c->isActiveAndEnabled()) return c;
     return nullptr;
 }
 

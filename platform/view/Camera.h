@@ -27,6 +27,9 @@ public:
     /// "MainCamera", else the first enabled camera; nullptr when there is none.
     static Camera* main(const World& world);
 
+    void OnEnabled() override;
+    void OnDisabled() override;
+
     /// Width over height of the screen.
     float aspect() const;
     int pixelWidth() const;

@@ -1,4 +1,5 @@
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorSystem.h"
 
 #include "platform/core/World.h"
 
@@ -12,6 +13,9 @@ using namespace platform;
 
 namespace {
 
+// Names of the objects whose "Step" events arrived, in order, while a test sets it.
+std::vector<std::string>* stepOrder = nullptr;
+
 // Receives clip events and notes when they arrived.
 struct ClipListener : Component {
     std::vector<std::string> calls;
@@ -20,7 +24,10 @@ struct ClipListener : Component {
         calls.push_back(what);
         times.push_back(world().time.time);
     }
-    void Step() { Note("Step"); }
+    void Step() {
+        Note("Step");
+        if (stepOrder) stepOrder->push_back(sceneObject().name);
+    }
     void Say(std::string text) { Note("Say:" + text); }
     void Count(int n) { Note("Count:" + std::to_string(n)); }
     void Jump() {
@@ -291,4 +298,42 @@ TEST(Animator, StickmanControllerDrivesTheCrowdsPoses) {
     a->SetTrigger("Dancing1");
     world.Tick(1 / 60.f);
     EXPECT_EQ(a->GetCurrentState().pose, "dance");
+}
+
+// Only animators that are on advance, however they were turned off, and one turned on again
+// keeps its place by joining order (clip events of one frame come in the same order as before).
+TEST(Animator, OnlyAnimatorsThatAreOnAdvanceInTheOrderTheyJoined) {
+    World world;
+    std::vector<Animator*> animators;
+    std::vector<ClipListener*> listeners;
+    for (const char* name : {"A", "B", "C"}) {
+        SceneObject& o = world.CreateObject(name);
+        listeners.push_back(o.AddComponent<ClipListener>());
+        animators.push_back(o.AddComponent<Animator>());
+        animators.back()->SetController(Make(kStepClip));
+    }
+    AnimatorSystem& system = world.Module<AnimatorSystem>();
+    EXPECT_EQ(system.activeCount(), 3u);
+    animators[0]->SetEnabled(false);               // switched off
+    animators[1]->sceneObject().SetActive(false);  // its object hidden
+    world.Run(0.5f, 0.125f);  // one 0.5 s loop (frames exact in binary): one event for those on
+    EXPECT_EQ(system.activeCount(), 1u);
+    EXPECT_EQ(listeners[0]->calls.size(), 0u);
+    EXPECT_EQ(listeners[1]->calls.size(), 0u);
+    EXPECT_EQ(listeners[2]->calls.size(), 1u);
+
+    // Back on in the other order; the events of the next loop still come A, B, C.
+    animators[1]->sceneObject().SetActive(true);
+    animators[0]->SetEnabled(true);
+    std::vector<std::string> order;
+    stepOrder = &order;
+    world.Run(0.5f, 0.125f);
+    stepOrder = nullptr;
+    // A and B step at 0.1 s into their first loop, C at 0.1 s into its second: the same frame.
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
+    // Destroyed: off for good, and its slot is closed.
+    world.Destroy(animators[2]->sceneObject());
+    world.Run(0.5f);
+    EXPECT_EQ(system.activeCount(), 2u);
+    EXPECT_EQ(listeners[0]->calls.size(), 2u);
 }

@@ -5,6 +5,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
 #include "tests/app/GameProcess.h"
@@ -101,6 +102,8 @@ TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
         {"--headless --summary /tmp", "folder"},
         {"--headless --until-cue hum", "hum"},
         {"--headless --until-cue ../scenes/race1", "race1"},
+        {"--headless --screenshot /tmp/shot.bmp", ".png, .jpg or .jpeg"},
+        {"--headless --screenshot /tmp/shot", ".png, .jpg or .jpeg"},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
@@ -124,6 +127,83 @@ TEST(Crowdrace, RuntimeFailuresExitWithOne) {
     const Result unwritable = RunGame("--headless --scene demo --seconds 0.05 --summary /proc/summary.json");
     EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
     EXPECT_NE(unwritable.output.find("/proc/summary.json"), std::string::npos) << unwritable.output;
+    // A cue that never plays in the run is said and fails it: the picture was not of that moment.
+    const Result silent = RunGame("--headless --scene race1 --seconds 1 --until-cue win");
+    EXPECT_EQ(silent.exitCode, 1) << silent.output;
+    EXPECT_NE(silent.output.find("--until-cue win: the cue never played"), std::string::npos)
+        << silent.output;
+}
+
+// The README's example: the first punch of race1 (seed 1).
+TEST(Crowdrace, UntilCueOfTheReadmeHearsItsPunch) {
+    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue punch");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("never played"), std::string::npos) << r.output;
+}
+
+// A JPEG name gets JPEG data, a PNG name PNG data; an object to inspect that is not there is said.
+TEST(Crowdrace, ScreenshotsAreWrittenAsTheirNamesSayAndAMissingInspectedObjectIsReported) {
+    const auto jpeg = Scratch("shot.JPG");
+    const Result r =
+        RunGame("--headless --scene race1 --seconds 0.2 --inspect Nobody --screenshot " + jpeg.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("--inspect: no object named 'Nobody'"), std::string::npos) << r.output;
+    std::ifstream in(jpeg, std::ios::binary);
+    unsigned char magic[3] = {};
+    in.read(reinterpret_cast<char*>(magic), 3);
+    EXPECT_EQ(magic[0], 0xFF);
+    EXPECT_EQ(magic[1], 0xD8);
+    EXPECT_EQ(magic[2], 0xFF);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(jpeg.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; i += 7)
+        colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+    stbi_image_free(pixels);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    EXPECT_GT(colours.size(), 50u) << "the menu's render looks flat";
+}
+
+// Each shipped scene's summary carries the block of its own mode and no other.
+TEST(Crowdrace, EachShippedScenesSummaryHasItsModesBlockAlone) {
+    const auto project = ReadJson(CROWD_ASSETS_DIR "/project.json");
+    ASSERT_FALSE(project.is_discarded());
+    for (const auto& name : project["buildScenes"]) {
+        const std::string scene = name.get<std::string>();
+        const auto file = ReadJson(std::string(CROWD_ASSETS_DIR "/scenes/") + scene + ".json");
+        ASSERT_TRUE(file.contains("mode")) << scene;
+        const std::string mode = file["mode"].get<std::string>();
+        const auto summary = Scratch(scene + ".json");
+        const Result r =
+            RunGame("--headless --autoplay --seconds 2 --scene " + scene + " --summary " + summary.string());
+        ASSERT_EQ(r.exitCode, 0) << scene << "\n" << r.output;
+        const auto s = ReadJson(summary);
+        for (const char* block : {"race", "runner", "arena"})
+            EXPECT_EQ(s.contains(block), mode == block) << scene << ": " << block << " in " << s.dump();
+        EXPECT_EQ(s[mode]["result"], "undecided") << scene << ": two seconds decide nothing";
+    }
+}
+
+// A scene whose mode has nothing to decide with: one error line, the result "undecided" with the
+// reason in the mode's block, and exit code 1, at once rather than at the end of a long run.
+TEST(Crowdrace, AModeThatCannotComeToAResultSaysWhyAndExitsWithOne) {
+    const auto assets = ScratchDir() / "undecidable";
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::copy_file(CROWD_ASSETS_DIR "/project.json", assets / "project.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(assets / "scenes" / "empty_arena.json") << R"({"mode": "arena", "objects": []})";
+    const auto summary = Scratch("undecidable.json");
+    const Result r = RunGame("--headless --autoplay --assets " + assets.string() +
+                             " --scene empty_arena --summary " + summary.string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("the arena cannot come to a result: its DeckArena is gone"), std::string::npos)
+        << r.output;
+    const auto s = ReadJson(summary);
+    EXPECT_LT(s["frames"].get<int>(), 5) << "it stops at once";
+    EXPECT_EQ(s["arena"]["result"], "undecided");
+    EXPECT_NE(s["arena"]["reason"].get<std::string>().find("DeckArena is gone"), std::string::npos);
 }
 
 TEST(Crowdrace, WithoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
@@ -171,11 +251,8 @@ TEST(Crowdrace, PlaysTheSameRaceFromAnyWorkingFolder) {
     EXPECT_EQ(jb["errors"], 0) << b.output;
     EXPECT_EQ(jb["warnings"], 0) << b.output;
     EXPECT_EQ(ja["race"], jb["race"]);
-    // The rival's tree ran: its crowd grew from the six it starts with.
-    int rivalMost = 0;
-    for (const auto& sample : jb["race"]["crowds"])
-        rivalMost = std::max(rivalMost, sample["rival"].get<int>());
-    EXPECT_GT(rivalMost, 6);
+    // The rival's tree ran: its crowd left the line and brought goods to its car.
+    EXPECT_GT(jb["race"]["rivalTotal"].get<int>(), 0);
 }
 
 TEST(Crowdrace, AnInstalledCopyPlaysWithTheAssetsInstalledBesideIt) {

@@ -1,11 +1,8 @@
 // The game's two other modes, autoplayed from a fixed seed to their result, must end in exactly
 // the state recorded here: every object's placement and active flag and the frame count. When a
 // change of behaviour is meant, read the new value from the message and update it on purpose.
-#include "controllers/DeckArena.h"
-#include "controllers/DeckPilot.h"
-#include "formation/RunnerPilot.h"
-#include "game/RunnerFrame.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "tests/common/ShippedScene.h"
 #include "tests/common/WorldHash.h"
 
@@ -25,21 +22,15 @@ struct Golden {
 
 class GoldenMode : public testing::TestWithParam<Golden> {};
 
-// Plays the scene's mode with its pilots until its result has shown for 1.5 s (at most 120 s).
+// Plays the scene's mode with its bot until its result has shown for a moment (at most 120 s).
 bool PlayToTheResult(World& world) {
-    const bool runner = RunnerPilot::EngageAll(world) > 0;
-    if (!runner) {
-        Tovrin::DeckPilot::EngageAll(world);
-        if (auto* arena = Tovrin::DeckArena::Find(world)) arena->StartRound();
-    }
-    double doneAt = -1;
+    PlayedMode mode(world);
+    mode.Follow();
+    if (!mode || !mode->Autoplay(world)) return false;
     for (int frame = 0; frame < 60 * 120; ++frame) {
         world.Tick(1.0f / 60.0f);
-        const auto* frameOfRunner = world.FindObjectOfType<Tovrin::Game::RunnerFrame>();
-        const auto* arena = Tovrin::DeckArena::Find(world);
-        const bool done = runner ? frameOfRunner && frameOfRunner->decided() : arena && arena->finished();
-        if (done && doneAt < 0) doneAt = world.time.time;
-        if (doneAt >= 0 && world.time.time > doneAt + 1.5) return true;
+        mode->Frame(world);
+        if (mode->Ended(world)) return true;
     }
     return false;
 }
@@ -63,8 +54,8 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0x4e5284d4d9526081ull},
-                                         Golden{"deck_arena", 0xc5d798e3f9745d4dull}),
+                         testing::Values(Golden{"runner1", 0x08958e936d6d7a8aull},
+                                         Golden{"deck_arena", 0x6925b7a722e2a9c3ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

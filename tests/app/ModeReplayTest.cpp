@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 TEST(ModeReplay, TwentyRoundsOfEachModeEndWhereTheFirstEnded) {
-    for (const char* scene : {"race1", "deck_arena"}) {
+    for (const char* scene : {"race1", "runner1", "deck_arena"}) {
         SCOPED_TRACE(scene);
         ShippedScene s(scene, ShippedScene::Setup::Phone, 1);
         crowdrace::ModeReplay replay(s.world);

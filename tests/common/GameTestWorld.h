@@ -30,8 +30,13 @@
 #include "platform/ui/OnScreenStick.h"
 #include "platform/ui/RectTransform.h"
 
+#include "platform/tween/Ease.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +96,50 @@ public:
         int n = 0;
         for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
         return n;
+    }
+
+    // ---- tween paths ------------------------------------------------------------------------
+
+    /// One value a tween drives: it leaves `from` `delay` seconds after the watch starts and
+    /// reaches `to` `seconds` later along `ease`; `hop` adds a jump arc of that height on top
+    /// (4 · hop · u · (1 − u) for the linear progress u), as a jump does to the height.
+    struct TweenPath {
+        std::string what;
+        std::function<float()> read;
+        float from = 0, to = 0;
+        float delay = 0, seconds = 0;
+        platform::Ease ease = platform::Ease::OutQuad;
+        float hop = 0;
+        float tolerance = 2e-3f;
+    };
+    /// Runs frames for `seconds` and checks every path at every frame, its time counted from the
+    /// world's clock now: call it right after the call that made the tweens (between frames) or
+    /// right after the frame that made them. One failure is reported per path.
+    void ExpectPaths(const std::vector<TweenPath>& paths, float seconds) {
+        const double start = world.time.time;
+        std::vector<bool> failed(paths.size(), false);
+        while (world.time.time - start < static_cast<double>(seconds) - 1e-6) {
+            world.Tick(kFrame);
+            const float t = static_cast<float>(world.time.time - start);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                const TweenPath& p = paths[i];
+                if (failed[i]) continue;
+                const float u = p.seconds > 0 ? std::clamp((t - p.delay) / p.seconds, 0.0f, 1.0f) : 1.0f;
+                const float want =
+                    p.from + (p.to - p.from) * platform::EaseValue(p.ease, u) + p.hop * 4 * u * (1 - u);
+                const float got = p.read();
+                if (std::abs(got - want) > p.tolerance) {
+                    failed[i] = true;
+                    ADD_FAILURE() << p.what << " at " << t << " s: " << got << ", expected " << want;
+                }
+            }
+        }
+    }
+    /// An angle in degrees brought into [lo, lo + 360).
+    static float Degrees(float angle, float lo = -180) {
+        float a = std::fmod(angle - lo, 360.0f);
+        if (a < 0) a += 360;
+        return a + lo;
     }
 
     // ---- scripted input (screen pixels, y up), applied at the next frame ----------------------

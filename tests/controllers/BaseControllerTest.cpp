@@ -201,6 +201,55 @@ TEST(BaseController, KnockedBackKeepsItsDeckUntilItLands) {
     EXPECT_FALSE(c.animator->GetBool("isRepal"));
 }
 
+TEST(BaseController, CollectedItemsJumpToTheirSlotAndHandedOnesToAboveTheTarget) {
+    DeckStage s;
+    BaseController& c = s.Carrier("Carrier", {0, 0, 0});
+    c.rotate = {0, 90, 0};
+    SceneObject& target = s.world.CreateObject("Castle");
+    target.transform().SetPosition({6, 0, 1});
+    s.Run(0.05f);
+    SceneObject& wood = s.Wood({2, 0.5f, 1});
+    wood.GetComponent<RigidBody>()->isKinematic = true;
+    Transform& t = wood.transform();
+    c.OnTriggerBegin(*wood.GetComponent<Collider>());
+    // Into slot 0 of a 1 x 2 deck, (-0.5, 0, 0) under the anchor: a jump 3 high in 0.3 s, turning
+    // to `rotate` the shortest way meanwhile.
+    const Vector3 from = t.localPosition();
+    s.ExpectPaths({{"slot x", [&] { return t.localPosition().x; }, from.x, -0.5f, 0, 0.3f},
+                   {"slot height", [&] { return t.localPosition().y; }, from.y, 0, 0, 0.3f, Ease::OutQuad, 3},
+                   {"slot z", [&] { return t.localPosition().z; }, from.z, 0, 0, 0.3f},
+                   {"turn", [&] { return GameTestWorld::Degrees(t.localEulerAngles().y); }, 0, 90, 0, 0.3f,
+                    Ease::OutQuad, 0, 0.05f}},
+                  0.4f);
+    // Handed over: a jump 5 high to half a unit above the target, in 0.3 s, then gone.
+    const Vector3 at = t.position();
+    Ref<SceneObject> item(&wood);
+    auto read = [&](int axis) { return [&, axis] { return item ? t.position()[axis] : NAN; }; };
+    c.PutItemToAttacker(target.transform());
+    s.ExpectPaths({{"x", read(0), at.x, 6, 0, 0.3f},
+                   {"height", read(1), at.y, 0.5f, 0, 0.3f, Ease::OutQuad, 5},
+                   {"z", read(2), at.z, 1, 0, 0.3f}},
+                  0.28f);
+    s.Run(0.05f);
+    EXPECT_FALSE(item);
+}
+
+TEST(BaseController, TheGroundCheckLooksATenthOfAUnitBelowItsFeet) {
+    for (const float height : {0.05f, 0.15f}) {
+        DeckStage s;
+        BaseController& c = s.Carrier("Carrier", {0, 0, 0});
+        s.Run(0.05f);
+        Touch(s, c, 2);
+        c.TryAddForce({0, 0, 0});
+        auto* body = c.GetComponent<RigidBody>();
+        body->useGravity = false;
+        c.transform().SetPosition({0, height, 0});
+        body->SetVelocity({0, -0.01f, 0});  // falling, barely
+        s.Run(0.1f);
+        EXPECT_EQ(c.GetDeckCount(), height < 0.1f ? 0 : 2) << "feet " << height << " above the ground";
+    }
+}
+
 TEST(BaseController, HandOverRaisesAStepPerItemThenAllWithTheCount) {
     DeckStage s;
     BaseController& c = s.Carrier("Carrier", {0, 0, 0}, true);
@@ -261,8 +310,10 @@ TEST(BaseController, AnimationPointsAndStealing) {
     EXPECT_TRUE(c.GetComponent<BehaviourTree>()->GetVariableValue<bool>("isAttackerStealed"));
     s.Run(0.4f);
     EXPECT_EQ(c.GetComponent<EmojiBase>()->image()->sprite, "angry.png");
+    c.animator->SetBool("isSteal", true);
     c.StealCancelCheck();
     EXPECT_TRUE(s.log.Contains("StealCancel"));
+    EXPECT_FALSE(c.animator->GetBool("isSteal"));
     EXPECT_TRUE(c.IsPrepareToSteal());
     Touch(s, c, 10);
     EXPECT_FALSE(c.IsPrepareToSteal()) << "a computer carrier with 10 items";

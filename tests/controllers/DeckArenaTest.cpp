@@ -1,11 +1,14 @@
 // The shipped deck arena (assets/scenes/deck_arena.json), as the player meets it.
 #include "DeckStage.h"
 
+#include "controllers/CarrierBadge.h"
 #include "controllers/DeckArena.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Asset.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +50,7 @@ TEST(DeckArena, ReachedFromTheRaceMenuAndBack) {
     auto& scenes = s.world.Module<SceneLoader>();
     ASSERT_TRUE(scenes.LoadScene(0));
     s.Run(0.1f);
-    SceneObject* entry = s.world.Find("ArenaButton");
+    SceneObject* entry = s.world.Find("DeckArenaButton");
     ASSERT_NE(entry, nullptr) << "the main menu offers the arena";
     entry->GetComponent<Button>()->Click();
     s.Run(0.1f);
@@ -84,12 +87,21 @@ TEST(DeckArena, NothingMovesBeforePlayAndTheRoundEndsOnItsClock) {
     EXPECT_FALSE(a.arena->resultTitle->text.empty());
     EXPECT_FALSE(a.carrier(0).keyboard);
 
+    // "Again" goes straight into a new round, past the start card.
     a.arena->PlayAgain();
     a.s.Run(0.1f);
     DeckArena* again = DeckArena::Find(a.s.world);
     ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(again->finished());
-    EXPECT_TRUE(again->startMenu->activeInHierarchy());
+    EXPECT_TRUE(again->running());
+    EXPECT_FALSE(again->startMenu->activeInHierarchy());
+    EXPECT_TRUE(again->hud->activeInHierarchy());
+    EXPECT_NEAR(again->timeLeft(), again->roundSeconds - 0.1f, 0.05f);
+    // Through the menu and back, the arena opens on its start card again.
+    again->BackToMenu();
+    a.s.Run(0.1f);
+    ASSERT_TRUE(a.s.world.Module<SceneLoader>().LoadScene("deck_arena"));
+    a.s.Run(0.1f);
+    EXPECT_FALSE(DeckArena::Find(a.s.world)->running());
 }
 
 TEST(DeckArena, WaterTakesTheDeckAndSendsTheCarrierBack) {
@@ -106,6 +118,9 @@ TEST(DeckArena, WaterTakesTheDeckAndSendsTheCarrierBack) {
     EXPECT_EQ(a.arena->tallies()[0].drowned, 1);
     a.s.Run(1.0f);
     EXPECT_LT(math::Distance(you.transform().position(), start), 0.5f);
+    auto& audio = a.s.world.Module<Audio>();
+    EXPECT_EQ(audio.PlayedCount("wood_pick"), 1) << "two pieces in one frame, one pick-up";
+    EXPECT_EQ(audio.PlayedCount("splash"), 1);
 }
 
 TEST(DeckArena, AFallenCarriersWoodGoesToTheOneThatBumpedIt) {
@@ -127,6 +142,49 @@ TEST(DeckArena, AFallenCarriersWoodGoesToTheOneThatBumpedIt) {
     EXPECT_EQ(red.GetDeckCount(), 0);
     EXPECT_EQ(you.GetDeckCount(), 6) << "one piece for each piece lost";
     EXPECT_EQ(a.s.world.caughtErrors(), 0);
+}
+
+// Wherever the player's carrier runs on the field, the camera keeps it on the screen below the
+// scores, and the height of its stack shows over it while it holds any.
+TEST(DeckArena, TheCameraKeepsYourCarrierOnScreenWithItsStackOverIt) {
+    Arena a;
+    a.arena->StartRound();
+    BaseController& you = a.carrier(0);
+    const Camera* cam = Camera::main(a.s.world);
+    ASSERT_NE(cam, nullptr);
+    const float w = 540, h = 960, hudBottom = h * (1 - 340.0f / 1920);
+    for (const Vector3& spot :
+         {Vector3(6.5f, 0, -11.5f), Vector3(-6.5f, 0, 11), Vector3(6.5f, 0, 11), Vector3(0, 0, 0)}) {
+        you.transform().SetPosition(spot);
+        a.s.Run(1.5f);
+        const Vector3 feet = cam->WorldToScreenPoint(you.transform().position());
+        const Vector3 head = cam->WorldToScreenPoint(you.transform().position() + Vector3(0, 2.2f, 0));
+        EXPECT_GT(feet.x, 0.05f * w) << spot.x << "," << spot.z;
+        EXPECT_LT(feet.x, 0.95f * w) << spot.x << "," << spot.z;
+        EXPECT_GT(feet.y, 0.05f * h) << spot.x << "," << spot.z;
+        EXPECT_LT(head.y, hudBottom) << spot.x << "," << spot.z << ": under the scores";
+    }
+    const auto* badge = you.GetComponent<Tovrin::CarrierBadge>();
+    ASSERT_TRUE(badge && badge->label);
+    SceneObject* plate = &badge->label->transform().parent()->sceneObject();
+    EXPECT_FALSE(plate->activeInHierarchy()) << "nothing carried, nothing shown";
+    a.Give(0, 3);
+    a.s.Run(0.2f);
+    EXPECT_TRUE(plate->activeInHierarchy());
+    EXPECT_EQ(plate->GetComponentInChildren<Text>()->text, "3");
+    EXPECT_EQ(a.s.world.caughtErrors(), 0);
+}
+
+// A finger that keeps dragging toward an edge runs the carrier into the wall, never past it.
+TEST(DeckArena, ACarrierDrivenAtTheEdgeStaysOnTheField) {
+    Arena a;
+    a.arena->StartRound();
+    BaseController& you = a.carrier(0);
+    a.s.input().ScriptPointer(PointerPhase::Down, {270, 300}, a.s.world.time.unscaledTime);
+    a.s.input().ScriptPointer(PointerPhase::Move, {530, 300}, a.s.world.time.unscaledTime + 0.05);
+    a.s.Run(5.0f);
+    EXPECT_GT(you.transform().position().x, 5.0f) << "the drag ran it toward the edge";
+    EXPECT_LT(you.transform().position().x, 8.0f) << "the field ends at x = 8";
 }
 
 TEST(DeckArena, ARoundLengthOutOfRangeIsLoggedAndFixed) {
@@ -162,4 +220,31 @@ TEST(DeckArena, ARoundLengthOutOfRangeIsLoggedAndFixed) {
         s.Run(0.1f);
         EXPECT_EQ(arena->timerText->text, c.timer);
     }
+}
+
+// The round's screen has the race's pause: "II" stops the clock and everyone on the field,
+// Resume goes on where it stopped; the drag hint stays until the first drag.
+TEST(DeckArena, PauseStopsTheRoundAndTheHintWaitsForTheFirstDrag) {
+    Arena a;
+    a.arena->StartRound();
+    a.s.Run(0.5f);
+    SceneObject* hint = a.s.world.Find("Hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->activeInHierarchy());
+    SceneObject* pause = a.s.world.Find("PauseButton");
+    ASSERT_TRUE(pause && pause->activeInHierarchy());
+    pause->GetComponent<Button>()->Click();
+    const float left = a.arena->timeLeft();
+    a.s.Run(2.0f);
+    EXPECT_FLOAT_EQ(a.arena->timeLeft(), left);
+    SceneObject* resume = a.s.world.Find("ResumeButton");
+    ASSERT_TRUE(resume && resume->activeInHierarchy());
+    resume->GetComponent<Button>()->Click();
+    a.s.Run(1.0f);
+    EXPECT_LT(a.arena->timeLeft(), left - 0.9f);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "no drag yet";
+    a.s.input().ScriptDrag({270, 300}, {270, 500}, a.s.world.time.unscaledTime, 0.3f);
+    a.s.Run(0.5f);
+    EXPECT_FALSE(hint->activeInHierarchy());
+    EXPECT_EQ(a.s.world.caughtErrors(), 0);
 }

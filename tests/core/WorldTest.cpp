@@ -187,6 +187,45 @@ TEST_F(WorldTest, FindsActiveObjectsByNameAndTag) {
     EXPECT_EQ(world.FindWithTag("Player"), &param);
 }
 
+// The index of tags answers every change of an object's life without a walk of the scene.
+TEST_F(WorldTest, ObjectsByTagFollowTagsActivityAndDestruction) {
+    World world;
+    auto& a = world.CreateObject("A");
+    auto& parent = world.CreateObject("Parent");
+    auto& b = world.CreateObject("B", &parent.transform());
+    a.tag = "Crate";
+    b.tag = "Crate";
+    using List = std::vector<SceneObject*>;
+    const std::uint64_t walks = world.sceneWalks();
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&a, &b}));  // oldest first
+
+    a.tag = "Player";  // re-tagged
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&b}));
+    EXPECT_EQ(world.FindWithTag("Player"), &a);
+    a.tag = std::string("Crate");
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&a, &b}));
+    EXPECT_EQ(world.FindWithTag("Player"), nullptr);
+
+    parent.SetActive(false);  // hidden through its parent
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&a}));
+    parent.SetActive(true);
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&a, &b}));
+
+    world.Destroy(a);  // gone at once for the finder, freed at the end of the frame
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&b}));
+    world.Tick(0.01f);
+    world.DestroyNow(parent);
+    EXPECT_TRUE(world.FindObjectsWithTag("Crate").empty());
+    auto& c = world.CreateObject("C");
+    c.tag = "Crate";  // a new object after the last one of its tag was freed
+    EXPECT_EQ(world.FindObjectsWithTag("Crate"), (List{&c}));
+    EXPECT_EQ(world.sceneWalks(), walks);
+
+    // "Untagged" is the one tag looked up by walking the scene.
+    EXPECT_EQ(world.FindObjectsWithTag("Untagged").size(), 0u);
+    EXPECT_EQ(world.sceneWalks(), walks + 1);
+}
+
 TEST_F(WorldTest, UnloadingASceneKeepsSurvivors) {
     World world;
     const int scene = world.CreateScene("race1", 1);

@@ -85,8 +85,10 @@ TEST(EmojiBase, AShownFaceHoldsItsTiltWhateverTheCarrierTurns) {
     for (bool lock : {true, false}) {
         FaceStage s;
         s.faces->isLockRotate = lock;
-        s.faces->ShowEmoji("bigSmile");
         s.character->transform().SetEulerAngles({0, 90, 0});
+        s.faces->ShowEmoji("bigSmile");
+        // The tilt is the frame's work, not the show's.
+        EXPECT_LT(math::Angle(s.image->transform().rotation(), math::Euler(0, 90, 0)), 0.1f);
         s.Run(0.1f);
         const Quaternion expected = lock ? math::Euler(45, 0, 0) : math::Euler(0, 90, 0);
         EXPECT_LT(math::Angle(s.image->transform().rotation(), expected), 0.1f) << (lock ? "locked" : "free");

@@ -1,9 +1,12 @@
+#include "crowd/PadCallout.h"
 #include "crowd/Punch.h"
+#include "crowd/RisingLabel.h"
 #include "crowd/TriggerArea.h"
 #include "kit/AnimEvent.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/audio/Audio.h"
+#include "platform/ui/Text.h"
 #include "tests/common/GameTestWorld.h"
 
 #include <limits>
@@ -262,4 +265,62 @@ TEST(Punch, ListensToTheAttackClipOfTheStickmanAboveIt) {
     }
     EXPECT_TRUE(wasOn);
     EXPECT_TRUE(offAgain);
+}
+
+namespace {
+// The pad callouts floating in the world now.
+std::vector<SceneObject*> CalloutObjects(World& world) {
+    std::vector<SceneObject*> out;
+    for (RisingLabel* r : world.FindObjectsOfType<RisingLabel>())
+        if (r->sceneObject().name == "PadCallout") out.push_back(&r->sceneObject());
+    return out;
+}
+std::vector<std::string> Callouts(World& world) {
+    std::vector<std::string> out;
+    for (SceneObject* o : CalloutObjects(world))
+        if (auto* t = o->GetComponentInChildren<Text>()) out.push_back(t->text);
+    return out;
+}
+}  // namespace
+
+// A pad says what it does as the player's leader runs over it, and where it comes up again after
+// it sank; a change that did nothing, or the rival's use, says nothing.
+TEST(PadCallout, SaysThePadsSignAsItActsAndWhereItComesUpAgain) {
+    struct Case {
+        OperationType type;
+        int num, crowd;
+        const char* said;  // "" for nothing
+    };
+    const Case cases[] = {{OperationType::Multiply, 2, 3, "\u00d72!"},
+                          {OperationType::Add, 5, 0, "+5!"},
+                          {OperationType::Subtract, 3, 4, "-3"},
+                          {OperationType::divide, 2, 4, "\u00f72"},
+                          {OperationType::Subtract, 3, 1, ""}};  // the last stickman stays
+    for (const Case& c : cases) {
+        PadStage s(c.crowd, c.type, c.num, 1);
+        auto* callout = s.pad->sceneObject().AddComponent<PadCallout>();
+        callout->callout = GameTestWorld::Template("templates/PadCallout");
+        s.Run(0.05f);
+        s.Touch();
+        s.Run(0.05f);
+        const std::vector<std::string> said = Callouts(s.world);
+        EXPECT_EQ(said, c.said[0] ? std::vector<std::string>{c.said} : std::vector<std::string>{}) << c.said;
+        s.Run(2.0f);
+        EXPECT_TRUE(Callouts(s.world).empty()) << "a callout fades and goes";
+    }
+    PadStage s(2, OperationType::Multiply, 2, 1);
+    s.pad->coolDuration = 1;
+    auto* callout = s.pad->sceneObject().AddComponent<PadCallout>();
+    callout->callout = GameTestWorld::Template("templates/PadCallout");
+    s.leader->queueIndex = 1;  // the rival's use is not called out
+    s.Run(0.05f);
+    s.Touch();
+    s.Run(0.05f);
+    EXPECT_TRUE(Callouts(s.world).empty());
+    s.Run(1.5f);  // sunk, cooled down, coming up elsewhere
+    ASSERT_EQ(Callouts(s.world), std::vector<std::string>{"\u00d72 here!"});
+    SceneObject* said = CalloutObjects(s.world).front();
+    const Vector3 at = said->transform().position(), pad = s.pad->transform().position();
+    EXPECT_NEAR(at.x, pad.x, 1e-3f) << "announced where it comes up";
+    EXPECT_NEAR(at.z, pad.z, 1e-3f);
 }

@@ -30,7 +30,12 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
          "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
         {R"({"buildScene": []})",
          "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, "
-         "navigationMaxCells, got \"buildScene\""},
+         "navigationMaxCells, menuModes, got \"buildScene\""},
+        {R"({"buildScenes": ["a"], "menuModes": [{"label": "Run", "scene": "b"}]})",
+         "p.json: /menuModes/0/scene: expected a scene of buildScenes, got \"b\""},
+        {R"({"menuModes": [{"label": "Run", "scene": "kept", "colour": "#fff"}]})",
+         "p.json: /menuModes/0/colour: expected one of label, scene, color, got \"colour\""},
+        {R"({"menuModes": [{"scene": "kept"}]})", "p.json: /menuModes/0: expected a label and a scene"},
         {R"({"navigationMaxCells": 0})",
          "p.json: /navigationMaxCells: expected a whole number of cells from 1 to 268435456, got 0"},
         {R"({"navigationMaxCells": 1e12})",

@@ -96,3 +96,31 @@ TEST_F(DataTest, LoadAskedDuringAFrameWaitsForTheEndOfThatFrame) {
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
     EXPECT_NE(world.Find("LevelParameter"), nullptr);
 }
+
+// What survives a scene load belongs to its mode: it stays while scenes of that mode follow each
+// other and is gone before a scene of another mode is built, so that scene's objects never meet it.
+TEST_F(DataTest, SurvivorsStayWithinTheirModeAndAreFreedBeforeAnotherModesScene) {
+    World world;
+    auto& scenes = world.Module<SceneLoader>();
+    ASSERT_TRUE(scenes.LoadSceneText(R"({"mode": "race", "objects": [{"name": "Level"}]})", "a.json"));
+    EXPECT_EQ(scenes.activeSceneMode(), "race");
+    const auto loads = scenes.scenesLoaded();
+    Ref<SceneObject> menu(&world.CreateObject("Menu"));
+    menu->MarkSurvivesSceneLoads();
+
+    ASSERT_TRUE(scenes.LoadSceneText(R"({"mode": "race", "objects": [{"name": "Level2"}]})", "b.json"));
+    EXPECT_TRUE(menu) << "a scene of the same mode keeps it";
+    EXPECT_EQ(scenes.scenesLoaded(), loads + 1);
+
+    ASSERT_TRUE(scenes.LoadSceneText(R"({"mode": "runner", "objects": [{"name": "Run"}]})", "c.json"));
+    EXPECT_FALSE(menu) << "a scene of another mode starts without it";
+    EXPECT_EQ(scenes.activeSceneMode(), "runner");
+    EXPECT_NE(world.Find("Run"), nullptr);
+
+    // A scene that names no mode is a mode of its own ("").
+    Ref<SceneObject> hud(&world.CreateObject("Hud"));
+    hud->MarkSurvivesSceneLoads();
+    ASSERT_TRUE(scenes.LoadSceneText(R"({"objects": []})", "d.json"));
+    EXPECT_FALSE(hud);
+    EXPECT_EQ(scenes.activeSceneMode(), "");
+}

@@ -4,6 +4,7 @@
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
+#include "platform/ui/Text.h"
 #include "tests/common/GameTestWorld.h"
 #include "tests/common/ScratchAssets.h"
 
@@ -193,9 +194,13 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     ASSERT_TRUE(logic && logic->playerCar);
     // A reference, not an address: the new car may well be built where the old one was.
     const Ref<SceneObject> oldCar(&logic->playerCar->sceneObject());
+    // The surviving menu shows the restarted level's texts, not what it showed before.
+    auto ui = Tovrin::Game::GameUIController::Instance();
+    ASSERT_TRUE(ui && ui->levelName);
+    ui->levelName->text = "an old name";
 
     LiveReload reload(CROWD_ASSETS_DIR);
-    reload.afterRestart = TakeUpRestartedRace;
+    reload.afterRestart = TakeUpRestartedMode;
     const auto results = reload.Apply(world, {"scenes/race1.json"}, "race1");
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].sceneRestarted);
@@ -204,5 +209,6 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     ASSERT_TRUE(logic->playerCar && logic->AICar && logic->player && logic->AIplayer);
     EXPECT_FALSE(oldCar) << "the old level's car is gone";
     EXPECT_TRUE(logic->playerCar->sceneObject().activeInHierarchy());
+    EXPECT_EQ(ui->levelName->text, "Level 1: Market Square");
     EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
 }

@@ -117,6 +117,32 @@ TEST(Collector, AShortFirstRowIsContinuedByTheNextRow) {
     }
 }
 
+TEST(Collector, ARowATenthOfASecondAndEachLipstickGrownByScalek) {
+    Grid g;
+    g.collector->scalek = 3;
+    g.FillTo(40);
+    g.Hold();
+    const float size = g.firstRow->GetChild(0)->lossyScale().x;
+    g.collector->FillAll(*g.group);
+    // The first row at once, each next one 0.1 s later; the rise 0.1 s after the last row.
+    const struct {
+        float at;
+        int placed;
+    } steps[] = {{0.05f, 8}, {0.15f, 16}, {0.25f, 24}, {0.35f, 32}, {0.45f, 40}};
+    float now = 0;
+    for (const auto& step : steps) {
+        g.world.Run(step.at - now);
+        now = step.at;
+        EXPECT_EQ(g.collector->placed(), step.placed) << "at " << step.at << " s";
+    }
+    EXPECT_FALSE(g.collector->isDone());
+    g.world.Run(0.1f);
+    EXPECT_TRUE(g.collector->isDone());
+    g.world.Run(0.3f);
+    EXPECT_NEAR(g.collector->transform().position().y, 10, 1e-4f);
+    for (const auto& item : g.collector->placedItems()) EXPECT_NEAR(item->lossyScale().x, 3 * size, 1e-4f);
+}
+
 TEST(Collector, AGridOfOneRowAndOneColumnHasNoSpacingToDivide) {
     Grid g(1, 1);
     g.FillTo(3);

@@ -127,3 +127,30 @@ TEST(SlideController, FourAndEightDirectionsNeverReport) {
         EXPECT_TRUE(g.slides.empty());
     }
 }
+
+namespace {
+// A detector on the base that keeps the base's per-frame callback.
+struct FramePoller : InputBase<FramePoller> {
+    int checks = 0;
+    void InputCheck() override { ++checks; }
+};
+}  // namespace
+
+TEST(InputBase, TheBasePollsEveryFrameWhileTheDetectorsPollOnlyAsTheySay) {
+    Gestures g;
+    FramePoller* poller = g.world.CreateObject("Poller").AddComponent<FramePoller>();
+    g.Listen();
+    // Frames of 0.01 s: a physics step every other frame.
+    g.world.Module<Input>().ScriptPointer(PointerPhase::Down, {500, 500}, g.world.time.unscaledTime);
+    g.world.Tick(0.01f);
+    const int before = poller->checks;
+    for (int i = 1; i <= 8; ++i) {
+        g.world.Module<Input>().ScriptPointer(PointerPhase::Move, {500.0f + 20 * i, 500},
+                                              g.world.time.unscaledTime);
+        g.world.Tick(0.01f);
+    }
+    EXPECT_EQ(poller->checks - before, 8);
+    EXPECT_GE(g.drags.size(), 3u);
+    EXPECT_LE(g.drags.size(), 5u) << "the drag detector polls at the physics-step rate";
+    EXPECT_TRUE(g.slides.empty()) << "a 160-pixel swipe, but nothing asked the slide detector";
+}

@@ -3,6 +3,7 @@
 #include "formation/ColoredMaterial.h"
 #include "formation/Lips.h"
 #include "game/data/TextureSet.h"
+#include "platform/data/SceneLoader.h"
 #include "platform/view/MeshRenderer.h"
 
 #include <filesystem>
@@ -63,6 +64,22 @@ TEST(Lipstick, ALipstickOfTheFormationTakesInAFreeOneAtTheBack) {
     EXPECT_EQ(free.GetComponent<Lipstick>()->groupMgr.Get(), s.group);
 }
 
+TEST(Lipstick, TakesTheFormationAmongItsParentsWhateverItsDataSays) {
+    GameTestWorld w;
+    World& world = w.world;
+    ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects": [
+        {"name": "Other", "components": [{"$type": "GroupManager", "$id": "other"}]},
+        {"name": "Mine", "components": [{"$type": "GroupManager"}], "children": [
+            {"name": "Held", "components": [{"$type": "Lipstick", "groupMgr": "#other"}]}]},
+        {"name": "Loose", "components": [{"$type": "Lipstick", "groupMgr": "#other"}]}]})",
+                                                          "lipsticks.json"));
+    world.Tick(GameTestWorld::kFrame);
+    auto* held = world.Find("Mine/Held")->GetComponent<Lipstick>();
+    auto* loose = world.Find("Loose")->GetComponent<Lipstick>();
+    EXPECT_EQ(held->groupMgr.Get(), world.Find("Mine")->GetComponent<Tovrin::Group::GroupManager>());
+    EXPECT_FALSE(loose->groupMgr) << "no formation among its parents";
+}
+
 TEST(Lipstick, AnObstacleKnocksLipsticksOffUnlessTheFormationIsUntouchable) {
     for (bool invisible : {false, true}) {
         RunnerStage s(NoWalker());
@@ -74,6 +91,23 @@ TEST(Lipstick, AnObstacleKnocksLipsticksOffUnlessTheFormationIsUntouchable) {
         EXPECT_EQ(s.group->total, invisible ? 3 : 2) << "invisible " << invisible;
         EXPECT_EQ(s.group->knockedCount, invisible ? 0 : 1);
     }
+}
+
+TEST(Lipstick, AnObstacleTipsItOverAndDropsItToTheGround) {
+    RunnerStage s(NoWalker());
+    s.FillTo(2);
+    s.Frames(30);
+    Transform& item = *s.firstRow->GetChild(1);
+    item.SetLocalEulerAngles({0, 0, 20});
+    SceneObject& obstacle = Block(s, "Special", {0, 0.3f, 40}, {0.3f, 0.6f, 0.3f});
+    const float y = item.position().y;
+    item.sceneObject().GetComponent<Lipstick>()->OnTriggerBegin(*obstacle.GetComponent<Collider>());
+    EXPECT_EQ(item.sceneObject().layer, s.world.project.NameToLayer("Anim"));
+    EXPECT_EQ(s.group->total, 1);
+    s.ExpectPaths({{"tip", [&] { return GameTestWorld::Degrees(item.localEulerAngles().z, 0); }, 20, 110, 0,
+                    0.5f, Ease::OutQuad, 0, 0.05f},
+                   {"height", [&] { return item.position().y; }, y, 0.25f, 0, 0.5f}},
+                  0.7f);
 }
 
 TEST(Lipstick, LeansWhileItsRowMovesAlongTheDepth) {
@@ -112,25 +146,61 @@ Lips& MakeLips(RunnerStage& s, const Vector3& at, int total) {
 }
 }  // namespace
 
-TEST(Lips, TakeTheirCountOfLipsticksAndShowTheLastOnesColour) {
+TEST(Lips, EveryContactCountsAndTheClosedBoxStopsTheLaterOnes) {
     RunnerStage s(NoWalker());
-    s.FillTo(5);
+    s.FillTo(13);  // rows of 8 and 5
     s.Frames(30);
     Lips& lips = MakeLips(s, {0, 0.5f, 2}, 3);
     Carry(s, 3);
-    EXPECT_EQ(lips.taken(), 3);
-    EXPECT_EQ(s.group->total, 2);
+    // The whole first row touches in one step, past the count of 3; the second row finds the
+    // box switched off.
+    EXPECT_EQ(lips.current, 8);
+    EXPECT_EQ(lips.taken(), 8);
+    EXPECT_EQ(s.group->total, 5);
     EXPECT_FALSE(lips.box->enabled());
-    // The texture is that of the colour of one of the lipsticks taken (the last contact wins).
-    auto textures = Resources::Load<TextureSet>("Data/LipsConfig");
-    ASSERT_NE(textures, nullptr);
-    const auto& shown = lips.GetComponent<MeshRenderer>()->material().mainTexture();
-    ASSERT_NE(shown, nullptr);
-    bool known = false;
-    for (const auto& t : textures->texList) known = known || t == shown;
-    EXPECT_TRUE(known);
     s.Frames(70);
     EXPECT_NEAR(lips.gloss->material().alpha(), 0, 1e-4f);
+}
+
+TEST(Lips, EachLipstickTakenShowsItsOwnColourIsSweptAsideAndLaidDown) {
+    RunnerStage s(NoWalker());
+    s.FillTo(3);
+    s.Frames(30);
+    Lips& lips = MakeLips(s, {0, 0.5f, 20}, 2);
+    s.Frames();
+    auto textures = Resources::Load<TextureSet>("Data/LipsConfig");
+    ASSERT_NE(textures, nullptr);
+    ASSERT_GE(textures->texList.size(), 4u);
+    const auto& shown = lips.GetComponent<MeshRenderer>()->material();
+    std::vector<Transform*> items;
+    for (int i = 0; i < 3; ++i) items.push_back(s.firstRow->GetChild(i));
+    const int colours[] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& item = items[static_cast<std::size_t>(i)]->sceneObject();
+        item.GetComponent<Lipstick>()->colorIndex = colours[i];
+        if (i < 2) {
+            lips.OnTriggerBegin(*item.GetComponent<Collider>());
+        } else {
+            // A contact the engine still hands over after the lips closed counts as well.
+            EXPECT_FALSE(lips.box->enabled());
+            lips.OnTriggerBegin(*item.GetComponent<Collider>());
+        }
+        EXPECT_EQ(shown.mainTexture(), textures->texList[static_cast<std::size_t>(colours[i])]) << i;
+        EXPECT_EQ(item.layer, s.world.project.NameToLayer("Anim")) << i;
+        EXPECT_EQ(item.tag, "Untagged") << i;
+    }
+    EXPECT_EQ(lips.current, 3);
+    EXPECT_EQ(s.group->total, 0);
+    // The last one: 3 m against its right axis in 0.5 s, then laid on its side while it drops.
+    Transform& last = *items[2];
+    const Vector3 at = last.position();
+    const Vector3 aside = at - last.right() * 3.0f;
+    s.ExpectPaths({{"x", [&] { return last.position().x; }, at.x, aside.x, 0, 0.5f},
+                   {"z", [&] { return last.position().z; }, at.z, aside.z, 0, 0.5f},
+                   {"height", [&] { return last.position().y; }, at.y, 0.25f, 0.5f, 0.5f},
+                   {"roll", [&] { return GameTestWorld::Degrees(last.eulerAngles().z, -10); }, 0, 90, 0.5f,
+                    0.5f, Ease::OutQuad, 0, 0.05f}},
+                  1.2f);
 }
 
 TEST(Lips, AnUntouchableFormationKeepsItsLipsticksButTheLipsCountThem) {

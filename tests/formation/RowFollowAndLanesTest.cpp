@@ -96,6 +96,13 @@ TEST(HandlerChoice, TheLeadingRowSlidesIntoTheLaneOnItsSide) {
         EXPECT_EQ(l.drag->statu, Tovrin::InputSys::InputCtrlStatuType::Disable);
         EXPECT_FALSE(l.choice->isFirst);
         EXPECT_FALSE(l.group->isInvisible);
+        // A row reaching it later from the other side changes nothing either: it fired once.
+        Transform& late = *l.group->row(1);
+        late.SetLocalPosition({c.x > 0 ? -1.0f : 1.0f, 0, late.localPosition().z});
+        l.choice->OnTriggerBegin(*late.sceneObject().GetComponent<Collider>());
+        l.Frames(20);
+        EXPECT_EQ(l.low->activeSelf(), c.lowShown);
+        EXPECT_EQ(l.high->activeSelf(), c.highShown);
     }
 }
 

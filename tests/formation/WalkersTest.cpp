@@ -172,3 +172,30 @@ TEST(PathWalkController, ADragMovesTheFormationThroughTheInputModule) {
     EXPECT_GT(reports, 0);
     EXPECT_NEAR(s.firstRow->localPosition().x, 1.0f, 0.01f);
 }
+
+TEST(PathWalkController, EachSideMoveIsAnnouncedAndHandedToASneakWalkerAddedOnce) {
+    RunnerStage s;
+    s.walker->isSneakWalker = true;
+    s.Frames();
+    s.walker->UpdateBounds(0.5f);  // the handler may go to 2.4
+    s.firstRow->SetLocalPosition({0.5f, 0, 0});
+    std::vector<Vector3> announced;
+    s.walker->OnHandlerMove.Subscribe(&announced, [&](Vector3 d) { announced.push_back(d); });
+    ASSERT_EQ(s.runner->GetComponent<SneakWalker>(), nullptr);
+    const float step = 20 / s.walker->perUnitPixel;
+    s.walker->HandlerSlide({1, 0, 0}, 20);
+    auto* sneak = s.runner->GetComponent<SneakWalker>();
+    ASSERT_NE(sneak, nullptr) << "added at the first move";
+    EXPECT_EQ(sneak->sneakBody.Get(), s.firstRow);
+    ASSERT_EQ(sneak->queued(), 1);
+    EXPECT_NEAR(sneak->queuedMoves()[0].x, step, 1e-5f) << "the move, not where it leads";
+    s.Frames(5);
+    s.walker->HandlerSlide({1, 0, 0}, 5000);  // clamped at the bound
+    EXPECT_EQ(sneak->queued(), 2);
+    EXPECT_EQ(s.runner->GetComponents<SneakWalker>().size(), 1u);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_NEAR(announced[0].x, step, 1e-5f);
+    EXPECT_NEAR(announced[1].x, 2.4f - 0.5f - step, 1e-4f);
+    EXPECT_FLOAT_EQ(announced[1].y, 0);
+    EXPECT_FLOAT_EQ(announced[1].z, 0);
+}

@@ -1,6 +1,8 @@
 #include "FrameFixture.h"
 #include "game/data/TextureSet.h"
+#include "kit/EasyLock.h"
 #include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +162,22 @@ TEST(GameLogicController, ARaceWithoutItsCountdownStillEndsAndSaysWhy) {
         f.Run(1.0f);
         EXPECT_EQ(log.Count(LogLevel::Error), c.ends ? 1 : 0) << c.what << ": said once";
     }
+}
+
+// The result screen of the test level, with every stickman's face turned to the camera, finds
+// what it needs through kept references and indexes: a frame of it walks the scene not once.
+TEST(GameLogicController, TheResultScreenWalksTheSceneNoMore) {
+    GameTestWorld s;
+    ASSERT_TRUE(s.world.Module<SceneLoader>().LoadScene("crowd_test"));
+    s.Step();
+    auto logic = Tovrin::Game::GameLogicController::Instance();
+    GameTestWorld::AddFollowers(*logic->player, 10);
+    GameTestWorld::AddFollowers(*logic->AIplayer, 10);
+    s.Run(1.0f);
+    logic->CheckGameStatu();  // the countdown's end, now
+    s.Run(2.0f);              // the comparison after 1.5 s puts the faces up
+    ASSERT_GE(s.world.FindObjectsOfType<Tovrin::Tool::EasyLock>().size(), 20u);
+    const std::uint64_t walks = s.world.sceneWalks();
+    s.Run(1.0f);
+    EXPECT_EQ(s.world.sceneWalks(), walks);
 }

@@ -1,4 +1,5 @@
 #include "game/GameLogicController.h"
+#include "kit/EasyLock.h"
 #include "platform/data/Clone.h"
 #include "platform/data/SceneLoader.h"
 #include "tests/formation/RunnerStage.h"
@@ -160,11 +161,16 @@ TEST(GameLogicUtilities, LipstickUsedTakesTheFormationRowByRowThenDeclaresTheWin
     EndOfRun e;
     e.FillTo(16);  // two full rows
     e.Frames(30);
+    Transform& first = *e.firstRow->GetChild(e.firstRow->childCount() - 1);  // the row empties from its end
     e.Start();
     EXPECT_TRUE(e.group->isInvisible);
     EXPECT_EQ(e.group->total, 8);
+    // The whole 240 degrees about z, not the shorter way back round to the same place.
+    e.ExpectPaths({{"turn", [&] { return GameTestWorld::Degrees(first.eulerAngles().z, -10); }, 0, 240, 0,
+                    0.3f, Ease::OutQuad, 0, 0.05f}},
+                  0.35f);
     // Row 0: eight lipsticks 0.1 s apart (0.8 s), then 0.75 s; row 1 the same; then the win.
-    e.world.Run(1.5f);
+    e.world.Run(1.5f - 0.35f);
     EXPECT_EQ(e.group->total, 8);
     e.world.Run(0.1f);
     EXPECT_EQ(e.group->total, 0);
@@ -201,10 +207,11 @@ TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
     ASSERT_TRUE(world.Module<SceneLoader>().LoadSceneText(R"({"objects": [
         {"name": "Rows", "id": "rows", "components": [{"$type": "GroupManager", "$id": "group"}]},
         {"name": "P0", "id": "p0"},
+        {"name": "CameraRig", "components": [{"$type": "EasyLock", "$id": "lock"}]},
         {"name": "GameLogic", "components": [{"$type": "GameLogicController",
             "holdTimer": 0.25, "isHolding": true, "path": ["#p0"], "pathPoint": [[1, 2], [3, 4]], "total": 7,
             "offset": [1, 2, 3], "mouseOrigin": [0, 1, 0], "mouseDirect": [0, 0, 1], "mouseCache": [2, 0, 0],
-            "directCache": [0, 3, 0], "cameraLock": "#p0", "startDirector": "#p0", "endDirector": "#rows",
+            "directCache": [0, 3, 0], "cameraLock": "#lock", "startDirector": "#p0", "endDirector": "#rows",
             "groupMgr": "#group"}]}]})",
                                                           "fields.json"));
     auto* logic = world.FindObjectOfType<GameLogicController>();
@@ -217,7 +224,8 @@ TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
     EXPECT_EQ(logic->total, 7);
     EXPECT_EQ(logic->offset, Vector3(1, 2, 3));
     EXPECT_EQ(logic->directCache, Vector3(0, 3, 0));
-    EXPECT_EQ(logic->cameraLock->name, "P0");
+    ASSERT_TRUE(logic->cameraLock);
+    EXPECT_EQ(logic->cameraLock->sceneObject().name, "CameraRig");
     EXPECT_EQ(logic->endDirector->name, "Rows");
     EXPECT_EQ(logic->groupMgr->sceneObject().name, "Rows");
 }

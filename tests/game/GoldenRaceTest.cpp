@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x2c68a96896621397ull},
-                                         Golden{"race2", 1, 0x89706c3aa94dd235ull},
-                                         Golden{"race3", 1, 0xefaf07fe6ed34e7eull}),
+                         testing::Values(Golden{"race1", 1, 0x34394995b084414dull},
+                                         Golden{"race2", 1, 0x266ccf8b62a03373ull},
+                                         Golden{"race3", 1, 0xcb17c8e3cd9a9e60ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });

@@ -1,8 +1,10 @@
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
+#include "crowd/StickManController.h"
 #include "crowd/StickPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
+#include "game/RaceMenu.h"
 #include "game/Timer.h"
 #include "platform/ui/Text.h"
 #include "tests/common/ShippedScene.h"
@@ -95,4 +97,53 @@ TEST(RaceMenu, PlayAgainStartsTheLevelOverAndTheDragHintIsShownOnlyUntilTheFirst
     EXPECT_EQ(logic->playerCar->total, 0);
     EXPECT_EQ(GameUIController::Instance()->playerScore->text, "0");
     EXPECT_FALSE(Shown(race.world, "DragHint")) << "the player has dragged before";
+}
+
+// The first race teaches: once the crowd first holds a good, "Your crowd grabs goods!", then
+// "Bring them to your car!" until a good lands in the car; the race after it teaches nothing.
+// The pause hides the stick and the tips, and resuming brings back what was shown.
+TEST(RaceMenu, TheFirstRaceTeachesOnceAndThePauseHidesTheStickAndTheTips) {
+    ShippedScene race;
+    auto logic = GameLogicController::Instance();
+    race.Tap("StartButton");
+    ASSERT_EQ(StickPilot::EngageAll(race.world), 1);
+    std::vector<std::string> shown;  // the tips in the order they came up
+    bool paused = false;
+    bool decided = false;
+    logic->OnGameSuccess.Subscribe(&decided, [&] { decided = true; });
+    logic->OnGameFail.Subscribe(&decided, [&] { decided = true; });
+    for (int f = 0; f < 60 * 60 && !decided; ++f) {
+        race.world.Tick(kFrame);
+        for (const char* tip : {"GrabTip", "CarTip"})
+            if (Shown(race.world, tip) && (shown.empty() || shown.back() != tip)) shown.push_back(tip);
+        if (!paused && Shown(race.world, "CarTip")) {
+            paused = true;
+            bool heldGoods = false;
+            for (auto& s : logic->player->followers) heldGoods = heldGoods || (s && s->heldCount() > 0);
+            EXPECT_TRUE(heldGoods);
+            EXPECT_EQ(logic->playerCar->total, 0) << "the car tip comes before the first score";
+            // The pilot's finger is on the stick: the pause comes as the button's call.
+            RaceMenu* menu = race.world.FindObjectOfType<RaceMenu>();
+            ASSERT_TRUE(menu);
+            menu->Pause();
+            race.world.Tick(kFrame);
+            EXPECT_TRUE(Shown(race.world, "PausePanel"));
+            EXPECT_FALSE(Shown(race.world, "Joystick")) << "the stick is hidden while paused";
+            EXPECT_FALSE(Shown(race.world, "CarTip"));
+            menu->Resume();
+            race.world.Tick(kFrame);
+            EXPECT_TRUE(Shown(race.world, "Joystick"));
+            EXPECT_TRUE(Shown(race.world, "CarTip"));
+        }
+    }
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(shown, (std::vector<std::string>{"GrabTip", "CarTip"}));
+    race.world.Run(1.2f);
+    race.Tap(Shown(race.world, "AgainButton") ? "AgainButton" : "RetryButton");  // after a win or a loss
+    race.world.Run(0.3f);
+    ASSERT_EQ(StickPilot::EngageAll(race.world), 1);
+    for (int f = 0; f < 60 * 20; ++f) {
+        race.world.Tick(kFrame);
+        ASSERT_FALSE(Shown(race.world, "GrabTip") || Shown(race.world, "CarTip")) << "taught once";
+    }
 }

@@ -94,6 +94,15 @@ TEST(RaceSounds, EachCuePlaysAtItsMoment) {
     const auto grabs = race.TimesOf("grab");
     ASSERT_FALSE(grabs.empty());
     EXPECT_GT(grabs.front(), startedAt);
+
+    // The result card counts both scores up with a tick on each step and a ding at the end.
+    world.Run(1.5f);
+    const auto counts = race.TimesOf("count");
+    EXPECT_GE(counts.size(), 5u);
+    for (double t : counts) EXPECT_TRUE(t > decidedAt && t < decidedAt + 1.05) << "count at " << t;
+    const auto ends = race.TimesOf("count_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NEAR(ends[0], decidedAt + 1.0, 0.05);
 }
 
 TEST(RaceSounds, TheSoundSwitchMutesTheRaceAndSaysSo) {
@@ -101,13 +110,18 @@ TEST(RaceSounds, TheSoundSwitchMutesTheRaceAndSaysSo) {
     auto* label = race.world.Find("SoundToggle")->GetComponentInChildren<Text>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text, "Sound on");
+    auto& audio = race.world.Module<Audio>();
+    EXPECT_EQ(audio.music(), "music_race") << "the music loops from the menu on";
+    EXPECT_TRUE(audio.musicHeard());
     race.Tap("SoundToggle");
     EXPECT_TRUE(race.world.Module<Audio>().muted());
+    EXPECT_FALSE(audio.musicHeard()) << "the switch mutes the music too";
     EXPECT_EQ(label->text, "Sound off");
     race.Tap("StartButton");
     race.world.Run(0.5f);
     EXPECT_TRUE(race.TimesOf("start").empty()) << "muted, the start is not heard";
     race.Tap("SoundToggle");
     EXPECT_FALSE(race.world.Module<Audio>().muted());
+    EXPECT_TRUE(audio.musicHeard());
     EXPECT_EQ(label->text, "Sound on");
 }

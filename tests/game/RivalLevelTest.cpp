@@ -52,7 +52,7 @@ TEST(RivalLevel, TheRivalWaitsItsDelayAndWalksAtItsLevelsSpeed) {
         const char* scene;
         float delay, speed;
     };
-    for (const Case c : {Case{"race1", 4, 3.3f}, Case{"race3", 0, 5.5f}}) {
+    for (const Case c : {Case{"race1", 4, 3.3f}, Case{"race3", 0, 6.0f}}) {
         ShippedScene race(c.scene);
         auto* level = GameLogicController::Instance()->AIplayer->sceneObject().GetComponent<RivalLevel>();
         ASSERT_TRUE(level) << c.scene;

@@ -46,9 +46,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         std::string title, tip;
         int seconds;
     };
-    const Level levels[] = {{"Level 1: Market Square", "textures/tips/level0.png", 40},
-                            {"Level 2: Two Warehouses", "textures/tips/level1.png", 45},
-                            {"Level 3: The Big Yard", "textures/tips/level2.png", 55}};
+    const Level levels[] = {{"Level 1: Market Square", "textures/previews/race1-preview.png", 40},
+                            {"Level 2: Two Warehouses", "textures/previews/race2-preview.png", 45},
+                            {"Level 3: The Big Yard", "textures/previews/race3-preview.png", 55}};
     GameTestWorld w;
     World& world = w.world;
     const LogCapture& log = w.log;
@@ -96,7 +96,7 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         ASSERT_TRUE(decided) << level.title;
         // The countdown, its 2 s at zero and the 1.5 s before the comparison.
         EXPECT_NEAR(decidedAt - startedAt, level.seconds + 3.5, 0.2) << level.title;
-        world.Run(0.1f);
+        world.Run(1.2f);  // the result card counts both scores up
         EXPECT_GT(logic->playerCar->total, 0) << level.title;
         EXPECT_GT(logic->AICar->total, 0) << level.title;
         EXPECT_TRUE(crowdChanged) << level.title << ": no pad changed a crowd";
@@ -177,7 +177,9 @@ TEST(ShippedLevels, NothingOfTheNextRaceRunsBeforeStartHoweverLongTheMenuWaits) 
             TapControl(world, "PauseButton");
         }
         TapControl(world, c.control);
-        world.Run(5.0f);  // the crowds gather round their leaders, as on a first launch
+        // The crowds gather round their leaders, as on a first launch (a gathering crowd may
+        // nudge its leader a step or two before it settles).
+        world.Run(20.0f);
         auto logic = GameLogicController::Instance();
         auto ui = GameUIController::Instance();
         ASSERT_TRUE(ui->mainMenu->activeInHierarchy()) << c.how;

@@ -157,7 +157,7 @@ TEST(Timer, MissingBoardsAreReportedOnceAndTheCountdownGoesOn) {
     world.Run(4.1f, 0.01f);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "bindText is not set"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "secBoard is not set"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "secBoard is not set"), 0) << "the dial is optional";
 }
 
 TEST(Activable, DoorsOpenOverOneSecond) {

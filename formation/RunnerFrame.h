@@ -1,13 +1,15 @@
 #pragma once
 // The runner level's frame: its on-screen count, the steering hint, the result when the walk has
-// ended (a full grid wins: the controller then takes the formation's last lipsticks row by row and
-// declares the win; a grid left short loses), the camera's last look at the grid, and the way
-// back to the main menu or into the run again. The race's menus, when they came along from the
-// main menu, are put away while the runner plays.
+// ended (a full grid wins: the frame then takes the formation's last lipsticks row by row, each
+// turning away as it goes; a grid left short loses), the camera's last look at the grid, and the
+// way back to the main menu or into the run again.
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class Text;
@@ -29,12 +31,18 @@ public:
     platform::Ref<Collector> collector;
     /// The lipstick count at the top of the screen.
     platform::Ref<platform::Text> countText;
-    /// "Drag to steer", hidden once the run is under way.
+    /// "Drag sideways to steer", shown until the first drag.
     platform::Ref<platform::SceneObject> hint;
     /// The result panel, its title and its detail line.
     platform::Ref<platform::SceneObject> resultPanel;
     platform::Ref<platform::Text> resultTitle;
     platform::Ref<platform::Text> resultDetail;
+    /// How many lipsticks were collected along the run.
+    platform::Ref<platform::Text> resultCollected;
+    /// The rays behind the title, shown for a full grid.
+    platform::Ref<platform::SceneObject> resultBurst;
+    /// The result's losses by cause: to lips, to obstacles, to doors ("−3", or "0").
+    std::vector<platform::Ref<platform::Text>> resultLosses;
     /// The scene of the build order that holds the main menu.
     int menuBuildIndex = 0;
 
@@ -49,26 +57,41 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
+    /// Takes the formation's lipsticks row by row (each turns 240° about z and stays with the
+    /// frame, 0.1 s apart; 0.75 s between rows) until none is left.
+    platform::Routine TakeLastLipsticks(platform::Ref<Tovrin::Group::GroupManager> group);
+
     bool decided() const { return decided_; }
     bool won() const { return won_; }
+    /// Game time of the end of the walk; -1 before.
     double decidedAt() const { return decidedAt_; }
+    /// Unscaled time when the round was over: the walk ended and, on a win, the last lipsticks
+    /// were taken; -1 before.
+    double settledAt() const { return settledAt_; }
+    /// Unscaled time the result card came up; -1 before.
+    double shownAt() const { return shownAt_; }
     int collected() const;
     int lostToLips() const;
+    /// Knocked off by obstacles other than door posts.
     int lostToObstacles() const;
+    int lostToDoors() const;
     int placed() const;
 
 private:
-    void PutRaceMenusAway();
-    void ControllerDeclaredWin();
     void Decide();
     void ShowResult(bool won);
     void LookAtGrid();
-    void LoadBuildIndex(int index, bool throughUi);
+    void Dragged(platform::Vector3 delta, float pixels);
+    void LoadBuildIndex(int index);
 
     bool decided_ = false;
     bool won_ = false;
     bool shown_ = false;
     double decidedAt_ = -1;
+    bool gridFramed_ = false;
+    platform::Vector3 gridBase_{0};
+    double settledAt_ = -1;
+    double shownAt_ = -1;
 };
 
 }  // namespace Tovrin::Game
