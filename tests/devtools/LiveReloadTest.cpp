@@ -212,3 +212,22 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     EXPECT_EQ(ui->levelName->text, "Level 1: Market Square");
     EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
 }
+
+// The runner keeps nothing of the race across its restarts: taking it up says nothing of the
+// race's level settings.
+TEST(LiveReloadRace, TheRunnerRestartsWithoutAWordOfTheRace) {
+    for (const char* scene : {"runner1"}) {
+        SCOPED_TRACE(scene);
+        GameTestWorld w;
+        ASSERT_TRUE(w.world.Module<SceneLoader>().LoadScene(scene));
+        w.Run(0.5f);
+        LiveReload reload(CROWD_ASSETS_DIR);
+        reload.afterRestart = TakeUpRestartedMode;
+        const auto results = reload.Apply(w.world, {std::string("scenes/") + scene + ".json"}, scene);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].sceneRestarted);
+        w.Run(0.5f);
+        EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(w.log.Count(LogLevel::Warning, "LevelParameter"), 0);
+    }
+}
