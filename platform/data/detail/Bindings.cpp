@@ -14,7 +14,6 @@
 #include "platform/data/detail/ObjectTree.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 
@@ -169,31 +168,48 @@ bool CheckBindingLoops(const std::vector<ObjectEntry>& objects, Reader& reader) 
         return objects[n.object].name + ":" + objects[n.object].components[n.component].type->name;
     };
     std::map<Node, int> state;  // 1 on the walk, 2 done
-    std::vector<const Edge*> walk;
-    std::function<bool(const Node&)> visit = [&](const Node& n) -> bool {
-        state[n] = 1;
-        for (const Edge& e : edges[n]) {
-            walk.push_back(&e);
+    // The walk is a list, not a recursion: a chain of thousands of buttons must not exhaust the
+    // stack of the loader that is there to stop it doing so at run time.
+    struct Step {
+        Node node;
+        std::size_t next = 0;
+    };
+    for (const auto& [root, unused] : edges) {
+        if (state[root] != 0) continue;
+        std::vector<Step> stack{{root}};
+        std::vector<const Edge*> walk;  // the edge into each stacked node but the root
+        state[root] = 1;
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            const std::vector<Edge>& out = edges[top.node];
+            if (top.next == out.size()) {
+                state[top.node] = 2;
+                stack.pop_back();
+                if (!walk.empty()) walk.pop_back();
+                continue;
+            }
+            const Edge& e = out[top.next++];
+            const Node from = top.node;
             if (state[e.to] == 1) {
                 // Back where the loop began: name its calls from there.
-                std::size_t from = walk.size() - 1;
-                while (from > 0 && !(walk[from - 1]->to == e.to)) --from;
+                walk.push_back(&e);
+                std::size_t first = walk.size() - 1;
+                while (first > 0 && !(walk[first - 1]->to == e.to)) --first;
                 std::string chain = e.to.event;
-                for (std::size_t i = from; i < walk.size(); ++i)
+                for (std::size_t i = first; i < walk.size(); ++i)
                     chain += " -> " + name(walk[i]->to) + "." + walk[i]->binding->method + " -> " +
                              walk[i]->to.event;
                 return reader.Fail(Child(e.binding->pointer, "method"),
-                                   "expected a method that does not raise " + n.event + " again, got \"" +
+                                   "expected a method that does not raise " + from.event + " again, got \"" +
                                        e.binding->method + "\" (" + chain + ")");
             }
-            if (state[e.to] == 0 && !visit(e.to)) return false;
-            walk.pop_back();
+            if (state[e.to] == 0) {
+                state[e.to] = 1;
+                walk.push_back(&e);
+                stack.push_back({e.to});
+            }
         }
-        state[n] = 2;
-        return true;
-    };
-    for (const auto& [n, out] : edges)
-        if (state[n] == 0 && !visit(n)) return false;
+    }
     return true;
 }
 
