@@ -17,6 +17,7 @@
 #include "platform/nav/NavAgent.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Button.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,7 @@ struct Options {
     std::string screenshot, summary;
     crowdrace::devtools::DevToolsOptions dev;
     std::string untilCue;
+    std::string press;
 };
 
 // The program's clock for the developer tools' profiler, in milliseconds.
@@ -189,6 +191,19 @@ int RunHeadless(const Options& o, World& world, RunLog& log, crowdrace::devtools
         render.AttachBackend(o.dev.overlay && backend ? dev.Wrap(std::move(backend), false)
                                                       : std::move(backend));
     }
+    // A control pressed before the last frame (--press), as its button would have it, so the
+    // picture shows the screen it opens; a moment for that screen to settle.
+    if (!o.press.empty()) {
+        SceneObject* control = world.Find(o.press);
+        Button* button = control ? control->GetComponent<Button>() : nullptr;
+        if (!button || !control->activeInHierarchy()) {
+            Log::Error("crowdrace: --press {}: no button of that name on the screen", o.press);
+            failed = true;
+        } else {
+            button->Click();
+            for (int k = 0; k < 18; ++k) world.Tick(kFixedStep);
+        }
+    }
     BeforeFrame(o, world, dev, run);
     world.Tick(kFixedStep);
     log.Tally();
@@ -265,6 +280,8 @@ bool Set(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
 }
+
+void KeepGlDriverMapped();
 
 // The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
 // host that hands out frames) drives it: Step reads the window's events, plays one frame of the
@@ -344,6 +361,7 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
+    KeepGlDriverMapped();  // while the window's context still holds the driver
     render.AttachBackend(nullptr);
     dev.overlay().ReleaseWindow();
     return ok ? 0 : kRuntimeFailure;
@@ -530,6 +548,9 @@ int main(int argc, char** argv) {
     cli.add_option("--until-cue", o.untilCue,
                    "Headless: end the run a moment after this sound cue first plays")
         ->check(cueName);
+    cli.add_option(
+        "--press", o.press,
+        "Headless: press the on-screen button of this name before the last frame (e.g. PauseButton)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

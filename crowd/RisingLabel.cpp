@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
 
@@ -40,9 +41,20 @@ void RisingLabel::MakeRoom() {
 void RisingLabel::OnStart() {
     const float life = std::max(0.01f, lifetime);
     MakeRoom();
-    if (fade)
-        if (auto* text = sceneObject().GetComponentInChildren<Text>())
-            UiTweens::Fade(*text, 0, life * 0.5f).SetDelay(life * 0.5f);
+    if (fade) {
+        // Its texts and the plates under them fade together.
+        const float half = life * 0.5f;
+        std::vector<Transform*> open{&transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (auto* text = t->sceneObject().GetComponent<Text>())
+                UiTweens::Fade(*text, 0, half).SetDelay(half);
+            if (auto* image = t->sceneObject().GetComponent<Image>())
+                UiTweens::Fade(*image, 0, half).SetDelay(half);
+            for (Transform* c : t->children()) open.push_back(c);
+        }
+    }
     world().Destroy(sceneObject(), life);
 }
 

@@ -13,7 +13,7 @@ public:
     float speed = 420;
     /// Least height between the bottoms of two labels under the same parent. [>= 0]
     float clearance = 80;
-    /// Fades out over the second half of its life.
+    /// Fades out over the second half of its life (its texts and pictures, its children's too).
     bool fade = true;
 
     /// Lifts the labels above this one under the same parent to a clearance apart (called as the

@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/view/Camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@ PLATFORM_COMPONENT(ResultCard) {
     type.Field("burst", &ResultCard::burst);
     type.Field("countTime", &ResultCard::countTime);
     type.Field("tickEvery", &ResultCard::tickEvery);
+    type.Field("cameraTilt", &ResultCard::cameraTilt);
 }
 
 void ResultCard::Show(bool won, int left, int right) {
@@ -54,6 +56,11 @@ void ResultCard::Show(bool won, int left, int right) {
         t.SetLocalScale(Vector3(0.85f));
         Tweens::Scale(t, Vector3(1), 0.25f).SetEase(Ease::OutBack);
     }
+    if (cameraTilt != 0)
+        if (Camera* cam = Camera::main(world())) {
+            Transform& t = cam->transform();
+            Tweens::TurnLocal(t, t.localEulerAngles() + Vector3(cameraTilt, 0, 0), 1.0f);
+        }
     if (burst) {
         burst->SetActive(won);
         if (won) {

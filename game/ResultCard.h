@@ -38,6 +38,9 @@ public:
     float countTime = 1.0f;
     /// Seconds between two ticks of the count-up. [> 0]
     float tickEvery = 0.08f;
+    /// Degrees the main camera tips further down as the card shows, so the crowd it follows stands
+    /// above the card instead of behind it; 0 leaves the camera alone. [degrees]
+    float cameraTilt = 0;
 
     /// Shows the card after a win or a loss, both scores counting up to `left` and `right`.
     void Show(bool won, int left, int right);

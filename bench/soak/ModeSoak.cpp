@@ -4,11 +4,12 @@
 // along the way and compares their growth over the last 90 % of the rounds with what the first
 // round cost; flat curves are the goal.
 //
-//   build/release/bench/soak/mode_soak race|runner|arena [rounds, default 1000]
+//   build/release/bench/soak/mode_soak MODE [rounds, default 1000]   (race, runner, arena, ...)
 #include "app/ModeReplay.h"
 #include "app/RaceSession.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/data/GameMode.h"
 #include "platform/data/ProjectLoader.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
@@ -18,24 +19,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace platform;
 
-int main(int argc, char** argv) {
-    const char* const modes[][2] = {{"race", "race1"}, {"runner", "runner1"}, {"arena", "deck_arena"}};
-    const char* scene = nullptr;
-    for (const auto& m : modes)
-        if (argc > 1 && std::strcmp(argv[1], m[0]) == 0) scene = m[1];
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 1000;
-    if (!scene || rounds < 10) {
-        std::fprintf(stderr, "mode_soak: expected race, runner or arena and at least 10 rounds\n");
-        return 2;
+namespace {
+// The first scene of the build order whose file names `mode`; empty when none does.
+std::string SceneOfMode(const std::string& mode) {
+    for (const std::string& name : ProjectSettings::Global().buildScenes) {
+        std::ifstream in(std::string(CROWD_ASSETS_DIR) + "/scenes/" + name + ".json");
+        const auto json = nlohmann::json::parse(in, nullptr, false);
+        if (json.is_object() && json.value("mode", "") == mode) return name;
     }
+    return {};
+}
+}  // namespace
+
+int main(int argc, char** argv) {
     Log::SetConsoleEnabled(false);
     Resources::SetRoot(CROWD_ASSETS_DIR);
     if (!LoadGlobalProjectSettings()) return 1;
+    const std::string scene = argc > 1 ? SceneOfMode(argv[1]) : "";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (scene.empty() || rounds < 10) {
+        std::string names;
+        for (const std::string& n : GameModeNames()) names += (names.empty() ? "" : ", ") + n;
+        std::fprintf(stderr,
+                     "mode_soak: expected a mode of the build order's scenes (%s) and at least 10 rounds\n",
+                     names.c_str());
+        return 2;
+    }
     const double mb0 = static_cast<double>(crowdrace::ResidentBytes()) / (1024.0 * 1024.0);
     LogCapture log;
     World world;

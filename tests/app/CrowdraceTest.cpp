@@ -80,6 +80,24 @@ TEST(Crowdrace, UntilCueEndsTheRunAMomentAfterTheCueFirstPlays) {
     EXPECT_EQ(s["race"]["winner"], "undecided");
 }
 
+// --press presses an on-screen button before the last frame: the pause button freezes the race
+// (no game time passes while its screen settles); a button that is not on the screen is a failure
+// that says so.
+TEST(Crowdrace, PressPressesAButtonOnTheScreenBeforeTheLastFrame) {
+    const auto summary = Scratch("press.json");
+    const Result paused = RunGame(
+        "--headless --scene race1 --autoplay --seconds 1 --press PauseButton --summary " + summary.string());
+    ASSERT_EQ(paused.exitCode, 0) << paused.output;
+    std::ifstream in(summary);
+    const auto s = nlohmann::json::parse(in);
+    EXPECT_LT(s["seconds"].get<double>(), 1.05) << "the pause stopped the race's clock";
+    const Result missing = RunGame("--headless --scene race1 --autoplay --seconds 0.5 --press StartButton");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+    EXPECT_NE(missing.output.find("--press StartButton: no button of that name on the screen"),
+              std::string::npos)
+        << missing.output;
+}
+
 TEST(Crowdrace, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
     struct Case {
         const char* args;
@@ -307,13 +325,14 @@ TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
 }
 
 TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
-    // A virtual display stands in for a desktop; the run plays one second in real time.
+    // A virtual display stands in for a desktop; the run plays one second in real time, and a
+    // sanitized build checks it for leaks as it exits.
     ASSERT_EQ(std::system("command -v xvfb-run > /dev/null"), 0)
         << "xvfb-run is needed (scripts/install-deps)";
     const auto shot = Scratch("window.png");
     const auto summary = Scratch("window.json");
     const std::string command =
-        "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
+        "ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
         " --seconds 1 --screenshot " +
         shot.string() + " --summary " + summary.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -7,8 +7,11 @@
 #include "formation/RunnerFrame.h"
 #include "game/GameUIController.h"
 #include "platform/data/SceneLoader.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -50,6 +53,13 @@ void DestroyNamed(World& world, const char* name) {
     SceneObject* o = world.Find(name);
     ASSERT_NE(o, nullptr) << name;
     world.Destroy(*o);
+}
+
+// The mode a shipped scene's file names.
+std::string SceneMode(const std::string& scene) {
+    std::ifstream in(std::string(CROWD_ASSETS_DIR) + "/scenes/" + scene + ".json");
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    return json.is_object() && json.contains("mode") ? json["mode"].get<std::string>() : "";
 }
 
 struct LostPiece {
@@ -172,5 +182,40 @@ TEST(GameMode, ARunFollowsASceneLoadedMidRoundToTheNewScenesMode) {
             ASSERT_TRUE(s.PlayUntilStopped(120));
             EXPECT_EQ(s.run.mode->outcome(), "win") << s.run.stopped;
         }
+    }
+}
+
+// The main menu offers each entry of the project's menuModes, labelled as listed, and its button
+// opens that scene in its own mode, with nothing of the race's frame left over.
+TEST(GameMode, TheMainMenuOffersEachModeTheProjectLists) {
+    const auto& project = GameTestWorld::Project();
+    ASSERT_FALSE(project.menuModes.empty());
+    for (const MenuMode& entry : project.menuModes) {
+        SCOPED_TRACE(entry.label);
+        ModeStage s;
+        ASSERT_TRUE(s.world.Module<SceneLoader>().LoadScene("race1"));
+        s.run.Follow(s.world, false);  // nobody presses Start: the menu stays up
+        s.Run(0.1f);
+        const auto& order = project.buildScenes;
+        const auto index = std::find(order.begin(), order.end(), entry.scene) - order.begin();
+        Button* button = nullptr;
+        for (Button* b : s.world.FindObjectsOfType<Button>())
+            if (b->method == "LoadLevelByIndex" && b->argument == std::to_string(index)) button = b;
+        ASSERT_NE(button, nullptr) << "no button to " << entry.scene;
+        ASSERT_TRUE(button->sceneObject().activeInHierarchy());
+        const auto* label = button->sceneObject().GetComponentInChildren<Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, entry.label);
+        std::vector<Ref<SceneObject>> raceFrame;
+        for (Transform* root : s.world.roots())
+            if (root->sceneObject().survivesSceneLoads()) raceFrame.emplace_back(&root->sceneObject());
+        ASSERT_FALSE(raceFrame.empty());
+        button->Click();
+        s.Run(0.5f);
+        ASSERT_TRUE(s.run.AfterFrame(s.world, true)) << s.run.stopped;
+        const std::string mode = SceneMode(entry.scene);
+        EXPECT_EQ(s.run.mode->name(), mode);
+        for (const Ref<SceneObject>& o : raceFrame)
+            EXPECT_EQ(bool(o), mode == "race") << "what survived of the race goes with its mode";
     }
 }

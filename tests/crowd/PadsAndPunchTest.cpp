@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/audio/Audio.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "tests/common/GameTestWorld.h"
 
@@ -305,7 +306,15 @@ TEST(PadCallout, SaysThePadsSignAsItActsAndWhereItComesUpAgain) {
         s.Run(0.05f);
         const std::vector<std::string> said = Callouts(s.world);
         EXPECT_EQ(said, c.said[0] ? std::vector<std::string>{c.said} : std::vector<std::string>{}) << c.said;
-        s.Run(2.0f);
+        s.Run(1.0f);
+        for (SceneObject* o : CalloutObjects(s.world)) {
+            auto* plate = o->GetComponentInChildren<Image>();
+            auto* words = o->GetComponentInChildren<Text>();
+            ASSERT_TRUE(plate && words);
+            EXPECT_LT(plate->color.a, 0.7f) << "its plate fades with its words";
+            EXPECT_LT(words->color.a, 0.7f);
+        }
+        s.Run(1.0f);
         EXPECT_TRUE(Callouts(s.world).empty()) << "a callout fades and goes";
     }
     PadStage s(2, OperationType::Multiply, 2, 1);

@@ -78,9 +78,9 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace,
-                         testing::Values(Golden{"race1", 1, 0x34394995b084414dull},
-                                         Golden{"race2", 1, 0x266ccf8b62a03373ull},
-                                         Golden{"race3", 1, 0xcb17c8e3cd9a9e60ull}),
+                         testing::Values(Golden{"race1", 1, 0x9d77cc801806a649ull},
+                                         Golden{"race2", 1, 0xd7cf45e06e88ea65ull},
+                                         Golden{"race3", 1, 0x62f0d1e18c5574d1ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.level);
                          });

@@ -1,3 +1,4 @@
+#include "crowd/CarBoard.h"
 #include "crowd/CollectorArea.h"
 #include "crowd/PlayerSignController.h"
 #include "crowd/StickManController.h"
@@ -6,7 +7,9 @@
 #include "game/GameUIController.h"
 #include "game/RaceMenu.h"
 #include "game/Timer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
 #include "tests/common/ShippedScene.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +149,51 @@ TEST(RaceMenu, TheFirstRaceTeachesOnceAndThePauseHidesTheStickAndTheTips) {
         race.world.Tick(kFrame);
         ASSERT_FALSE(Shown(race.world, "GrabTip") || Shown(race.world, "CarTip")) << "taught once";
     }
+}
+
+// At the car: the leader driven straight at its truck stops at the truck's side (the truck is
+// solid), the bubble over it hides while it stands in the car's volume, and the car's board hides
+// while it would stand in the band at the top of the screen that the scores hold.
+TEST(RaceMenu, AtTheCarTheLeaderStaysOutOfTheTruckAndNothingCoversTheScores) {
+    ShippedScene race;
+    auto logic = GameLogicController::Instance();
+    race.Tap("StartButton");
+    Transform& leader = logic->player->transform();
+    Transform& car = logic->playerCar->transform();
+    // Straight at the car, from the leader's start, for as long as it takes and more.
+    const Vector3 way = car.position() - leader.position();
+    const Vector2 at(270, 200),
+        to(270 + 120 * way.x / math::Magnitude(way), 200 + 120 * way.z / math::Magnitude(way));
+    race.world.Module<Input>().ScriptDrag(at, to, race.world.time.unscaledTime, 14.0f);
+    SceneObject* bubble = race.world.Find("Player")->transform().Find("Counter/Badge")
+                              ? &race.world.Find("Player")->transform().Find("Counter/Badge")->sceneObject()
+                              : nullptr;
+    ASSERT_TRUE(bubble);
+    auto* board = logic->playerCar->GetComponentInChildren<CarBoard>();
+    ASSERT_TRUE(board);
+    Camera* camera = Camera::main(race.world);
+    ASSERT_TRUE(camera);
+    bool inZone = false, boardHidden = false;
+    float deepest = 1e9f;  // the leader's least distance into the truck's front, along the car
+    for (int f = 0; f < 60 * 14; ++f) {
+        race.world.Tick(kFrame);
+        const Vector3 local = car.InverseTransformPoint(leader.position());
+        const bool zone = std::fabs(local.x) <= 2 && std::fabs(local.z) <= 2;
+        if (zone) {
+            inZone = true;
+            EXPECT_FALSE(bubble->activeInHierarchy()) << "the bubble shows inside the car's volume";
+        }
+        if (std::fabs(local.x) < 1.1f) deepest = std::min(deepest, 4.0f - 1.9f - local.z);
+        // The board, where it shows, stays below the scores' band.
+        RectTransform* rect = board->board.Get();
+        if (rect->sceneObject().activeSelf()) {
+            for (const Vector3& corner : rect->GetWorldCorners())
+                EXPECT_LT(camera->WorldToScreenPoint(corner).y, 960 - 560 / 2.0f + 1) << "frame " << f;
+        } else {
+            boardHidden = true;
+        }
+    }
+    EXPECT_TRUE(inZone) << "the leader reached its car's volume";
+    EXPECT_GT(deepest, 0.0f) << "the leader went into the truck";
+    EXPECT_TRUE(boardHidden) << "the board hid while the car stood in the scores' band";
 }

@@ -106,7 +106,9 @@ TEST(ShippedLevels, NextLevelBringsEachLevelWithItsOwnFaceAndEveryRaceIsDecided)
         EXPECT_NE(ui->accountPScore->text, "0") << level.title;
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << level.title;
 
-        TapControl(world, "NextButton");
+        // After a win the main button moves on; after a loss the second one does.
+        SceneObject* next = world.Find("NextButton");
+        TapControl(world, next && next->activeInHierarchy() ? "NextButton" : "SkipButton");
         world.Run(0.2f);
     }
     // The cycle wraps to the first level.
@@ -173,7 +175,13 @@ TEST(ShippedLevels, NothingOfTheNextRaceRunsBeforeStartHoweverLongTheMenuWaits) 
         if (c.throughPause) {
             // A won race, then the next one started and left through the pause menu mid-race.
             TapControl(world, "AgainButton");
-            world.Run(1.0f);
+            world.Run(0.3f);
+            auto logic = GameLogicController::Instance();
+            const Vector3 rivalAtStart = logic->AIplayer->transform().position();
+            world.Run(1.0f);  // within the first level's start delay of 4 s
+            EXPECT_LT(math::Magnitude(logic->AIplayer->transform().position() - rivalAtStart), 0.3f)
+                << "play again: the rival kept its start delay";
+            EXPECT_EQ(logic->AICar->total, 0);
             TapControl(world, "PauseButton");
         }
         TapControl(world, c.control);
