@@ -123,6 +123,9 @@ struct MethodInfo {
     std::function<bool(Component&, const MethodArg&)> call;
     /// For methods that return a routine: builds it (the caller starts it).
     std::function<Routine(Component&, const MethodArg&)> makeRoutine;
+    /// Events of its own component the method raises at once: a binding of one of them that
+    /// calls the method again is a loop, refused when the file is read.
+    std::vector<std::string> raises;
 };
 
 /// A binding made by level data: at each raise of an event, `method` of `target` is called.
