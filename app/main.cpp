@@ -286,6 +286,8 @@ void FeedInput(Input& input, const WindowEvent& e) {
     }
 }
 
+void KeepGlDriverMapped();
+
 // The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
 // host that hands out frames) drives it: Step reads the window's events, plays one frame of the
 // time that passed and says whether the game goes on.
@@ -333,6 +335,7 @@ struct WindowFrames {
         bool ok = true;
         if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
         if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
+        KeepGlDriverMapped();  // while the window's context still holds the driver
         render.AttachBackend(nullptr);
         dev.overlay().ReleaseWindow();
         return ok ? 0 : kRuntimeFailure;

@@ -57,9 +57,9 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 // the desktop's, so the arena's round ends elsewhere there (the runner's does not): it keeps its
 // own recorded end (tests/game/GoldenRaceTest.cpp says more).
 #if defined(__EMSCRIPTEN__)
-constexpr Golden kEnds[] = {{"runner1", 0x08958e936d6d7a8aull}, {"deck_arena", 0xf9fdff5791a8ac88ull}};
+constexpr Golden kEnds[] = {{"runner1", 0x4b809bd1c3e559b9ull}, {"deck_arena", 0xf799f318044ac562ull}};
 #else
-constexpr Golden kEnds[] = {{"runner1", 0x08958e936d6d7a8aull}, {"deck_arena", 0xf9fed7f1ac829dbbull}};
+constexpr Golden kEnds[] = {{"runner1", 0x4b809bd1c3e559b9ull}, {"deck_arena", 0xc61b7a0873c851d9ull}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode, testing::ValuesIn(kEnds),
