@@ -281,6 +281,8 @@ bool Set(const char* variable) {
     return value && *value;
 }
 
+void KeepGlDriverMapped();
+
 // The windowed game one frame at a time, so that whoever owns the loop (this program's own, or a
 // host that hands out frames) drives it: Step reads the window's events, plays one frame of the
 // time that passed and says whether the game goes on.
@@ -359,6 +361,7 @@ int RunWindow(const Options& o, World& world, RunLog& log, crowdrace::devtools::
     bool ok = true;
     if (!o.screenshot.empty()) ok = render.SaveScreenshot(o.screenshot);
     if (!o.summary.empty()) ok = WriteSummary(o, world, log, ok, run, dev) && ok;
+    KeepGlDriverMapped();  // while the window's context still holds the driver
     render.AttachBackend(nullptr);
     dev.overlay().ReleaseWindow();
     return ok ? 0 : kRuntimeFailure;

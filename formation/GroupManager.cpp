@@ -33,6 +33,7 @@ PLATFORM_COMPONENT(GroupManager) {
     type.Method("AddItem", static_cast<void (GroupManager::*)()>(&GroupManager::AddItem));
     type.Method("UpdateTrailRender", &GroupManager::UpdateTrailRender);
     type.Event("OnUpdateRowWidth", &GroupManager::OnUpdateRowWidth);
+    type.Raises("AddItem", "OnUpdateRowWidth");
     type.Event("OnGroupEmpty", &GroupManager::OnGroupEmpty);
 }
 

@@ -74,6 +74,7 @@ PLATFORM_COMPONENT(GameLogicController) {
     type.Method("PassGuide", &GameLogicController::PassGuide);
     type.Event("OnGameSuccessPre", &GameLogicController::OnGameSuccessPre);
     type.Event("OnGameSuccess", &GameLogicController::OnGameSuccess);
+    type.Raises("GameSuccess", "OnGameSuccess");
     type.Event("OnGameFail", &GameLogicController::OnGameFail);
     type.Event("OnGameRunning", &GameLogicController::OnGameRunning);
     type.Event("OnGameRunningPause", &GameLogicController::OnGameRunningPause);

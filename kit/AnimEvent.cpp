@@ -35,6 +35,7 @@ PLATFORM_COMPONENT(AnimEvent) {
     type.Method("DisablePunch", &AnimEvent::DisablePunch);
     type.Event("OnTriggerPoint", &AnimEvent::OnTriggerPoint);
     type.Event("OnTriggerPointWithStr", &AnimEvent::OnTriggerPointWithStr);
+    type.Raises("AE_TriggerPointWithStr", "OnTriggerPointWithStr");
     type.Event("OnPunchSwitch", &AnimEvent::OnPunchSwitch);
 }
 

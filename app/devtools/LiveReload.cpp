@@ -26,6 +26,20 @@ std::string Stem(const std::string& file) { return fs::path(file).stem().string(
 
 LiveReload::LiveReload(std::string root) : root_(std::move(root)) { seen_ = Scan(); }
 
+bool LiveReload::LeavesTheRoot(const fs::path& link) const {
+    std::error_code ec;
+    const fs::path realRoot = fs::weakly_canonical(root_, ec);
+    const fs::path target = fs::weakly_canonical(link, ec);
+    const fs::path rel = target.lexically_relative(realRoot);
+    if (!ec && !rel.empty() && *rel.begin() != "..") return false;
+    // The game would refuse what it leads to, so it is not watched; said once per link.
+    const std::string shown = link.lexically_relative(root_).generic_string();
+    if (warnedLinks_.insert(shown).second)
+        Log::Warning("live reload: {} links out of the assets folder (to {}); it is not watched", shown,
+                     fs::read_symlink(link, ec).string());
+    return true;
+}
+
 std::map<std::string, LiveReload::Stamp> LiveReload::Scan() const {
     std::map<std::string, Stamp> out;
     for (const char* folder : kWatched) {
@@ -33,6 +47,7 @@ std::map<std::string, LiveReload::Stamp> LiveReload::Scan() const {
         const fs::path dir = fs::path(root_) / folder;
         if (!fs::is_directory(dir, ec)) continue;
         for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec) && LeavesTheRoot(it->path())) continue;
             if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
             Stamp s;
             s.time = it->last_write_time(ec);

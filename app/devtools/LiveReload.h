@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,12 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     std::map<std::string, Stamp> Scan() const;
+    /// A link whose target lies out of the root (logged the first time it is met).
+    bool LeavesTheRoot(const std::filesystem::path& link) const;
 
     std::string root_;
     std::map<std::string, Stamp> seen_;
+    mutable std::set<std::string> warnedLinks_;
 };
 
 /// What a mode kept across the restart (the race's controllers and menus) takes up the new scene

@@ -204,6 +204,14 @@ public:
         return *this;
     }
 
+    /// Says that the method `method` (registered above) raises the event `event` of the same
+    /// component at once, so a level binding that event back to the method is refused at load.
+    TypeBuilder& Raises(const std::string& method, std::string event) {
+        for (auto& m : info_.methods)
+            if (m.name == method) m.raises.push_back(std::move(event));
+        return *this;
+    }
+
     /// An event that level data may bind to other components' methods. A value it carries (one
     /// bool, int, float or text) may be passed on; other values (points, pairs) are not, so their
     /// bindings call methods without an argument or with one fixed in the data.

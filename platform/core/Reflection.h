@@ -123,6 +123,9 @@ struct MethodInfo {
     std::function<bool(Component&, const MethodArg&)> call;
     /// For methods that return a routine: builds it (the caller starts it).
     std::function<Routine(Component&, const MethodArg&)> makeRoutine;
+    /// Events of its own component the method raises at once: a binding of one of them that
+    /// calls the method again is a loop, refused when the file is read.
+    std::vector<std::string> raises;
 };
 
 /// A binding made by level data: at each raise of an event, `method` of `target` is called.
@@ -166,6 +169,10 @@ struct TypeInfo {
     bool hasFrame = false;
     bool hasPhysicsStep = false;
     bool hasTriggerStay = false;
+    /// What components of exactly this type answered to casts so far, a key per type cast to:
+    /// finding a component asks each pair of types once, not every component every time (a
+    /// failed cast across modules compares type names). The frame runs on one thread.
+    mutable std::vector<std::pair<const void*, bool>> castAnswers;
 
     const FieldInfo* FindField(const std::string& fieldName) const;
     const MethodInfo* FindMethod(const std::string& methodName) const;

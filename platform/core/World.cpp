@@ -124,7 +124,17 @@ void World::Tick(float frameSeconds) {
     ticking_ = true;
     ++time.frameCount;
     time.unscaledDeltaTime = frameSeconds;
-    time.deltaTime = frameSeconds * std::max(0.0f, time.timeScale);  // NaN and negatives freeze
+    if (!(time.timeScale >= 0)) {
+        // A scale below zero would run time backwards and NaN would poison every clock: refused,
+        // the game keeps the last scale it ran at.
+        if (!badTimeScaleReported_)
+            Log::Error("world: time scale {} refused (expected 0 or more); the game keeps {}", time.timeScale,
+                       lastTimeScale_);
+        badTimeScaleReported_ = true;
+        time.timeScale = lastTimeScale_;
+    }
+    lastTimeScale_ = time.timeScale;
+    time.deltaTime = frameSeconds * time.timeScale;
     if (!std::isfinite(time.deltaTime)) {
         // An infinite scale (or one that overflows a frame) would end time itself: it freezes
         // scaled time instead, and says so once.

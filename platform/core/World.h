@@ -233,6 +233,7 @@ private:
     std::uint64_t nextCallOrder_ = 0;
     double physicsAccumulator_ = 0;
     bool badTimeScaleReported_ = false;
+    float lastTimeScale_ = 1;
     bool listsDirty_ = false;
     int caughtErrors_ = 0;
 

@@ -23,7 +23,7 @@ namespace {
 struct Store {
     std::string root = "assets";
     std::map<std::string, std::shared_ptr<Asset>> cache;
-    // Typed files that were missing or refused: reported once, not once per user.
+    // Files that were missing or refused: reported once, not once per user.
     std::set<std::string> refused;
     // Paths being read right now: an asset whose fields lead back to itself is refused, not
     // read forever.
@@ -123,7 +123,7 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
         return nullptr;
     }
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
-    if (format && s.refused.count(key)) {
+    if (s.refused.count(key)) {
         why = "the file was refused";
         return nullptr;
     }
@@ -136,7 +136,7 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
         if (log)
             Log::Error("{}: {}", Resources::Shown(s.root + "/" + (HasExtension(key) ? key : key + ".json")),
                        why);
-        if (format) s.refused.insert(key);
+        s.refused.insert(key);
         return nullptr;
     }
     std::shared_ptr<Asset> asset;
@@ -154,10 +154,13 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, std::string& why, bool l
     } else if (fs::path(file).extension() == ".png") {
         asset = Texture::FromFile(file, why);
         if (!asset) Log::Error("{}: {}", shown, why);
+        if (!asset) s.refused.insert(key);
     } else {
         s.reading.insert(key);
         asset = ReadJsonAsset(file, shown);
         s.reading.erase(key);
+        // Said once: every template or scene that uses the asset after this hears it was refused.
+        if (!asset) s.refused.insert(key);
     }
     if (!asset) {
         why = "the file was refused";

@@ -18,6 +18,7 @@ PLATFORM_COMPONENT(Button) {
     type.Field("interactable", &Button::interactable);
     type.Method("Click", &Button::Click);
     type.Event("onClick", &Button::onClick);
+    type.Raises("Click", "onClick");
 }
 
 namespace {

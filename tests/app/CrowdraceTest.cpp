@@ -325,13 +325,14 @@ TEST(Crowdrace, TheAssetsFolderCanBeGivenAndABadOneIsRefused) {
 }
 
 TEST(Crowdrace, OpensItsWindowWhereThereIsADisplay) {
-    // A virtual display stands in for a desktop; the run plays one second in real time.
+    // A virtual display stands in for a desktop; the run plays one second in real time, and a
+    // sanitized build checks it for leaks as it exits.
     ASSERT_EQ(std::system("command -v xvfb-run > /dev/null"), 0)
         << "xvfb-run is needed (scripts/install-deps)";
     const auto shot = Scratch("window.png");
     const auto summary = Scratch("window.json");
     const std::string command =
-        "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
+        "ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s '-screen 0 1024x1280x24' " CROWDRACE_BINARY
         " --seconds 1 --screenshot " +
         shot.string() + " --summary " + summary.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -240,18 +240,23 @@ TEST_F(WorldTest, UnloadingASceneKeepsSurvivors) {
     EXPECT_TRUE(keep->survivesSceneLoads());
 }
 
+// An infinite scale freezes scaled time; one below zero or not a number is refused and the last
+// one stands (here 0.5), each said once.
 TEST_F(WorldTest, AnyTimeScaleStillEndsEachFrame) {
     struct Case {
         float scale;
         int mostSteps;  // physics steps in the frame
         bool logged;
+        float kept;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case c : {Case{inf, 0, true}, Case{std::nanf(""), 0, false}, Case{-3, 0, false},
-                         Case{1e30f, 1000, false}, Case{60, 50, false}}) {
+    for (const Case c :
+         {Case{inf, 0, true, inf}, Case{std::nanf(""), 1, true, 0.5f}, Case{-3, 1, true, 0.5f},
+          Case{-0.0f, 0, false, -0.0f}, Case{1e30f, 1000, false, 1e30f}, Case{60, 50, false, 60}}) {
         World world;
         LogCapture log;
         auto* r = world.CreateObject().AddComponent<Recorder>();
+        world.time.timeScale = 0.5f;
         world.Tick(1 / 60.f);
         world.time.timeScale = c.scale;
         const int before = r->physicsSteps;
@@ -260,5 +265,6 @@ TEST_F(WorldTest, AnyTimeScaleStillEndsEachFrame) {
         EXPECT_TRUE(std::isfinite(world.time.time)) << c.scale;
         EXPECT_LE(r->physicsSteps - before, 2 * c.mostSteps) << c.scale;
         EXPECT_EQ(log.Count(LogLevel::Error, "time scale"), c.logged ? 1 : 0) << c.scale;
+        EXPECT_EQ(world.time.timeScale, c.kept) << c.scale;
     }
 }

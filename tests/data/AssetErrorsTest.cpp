@@ -154,3 +154,63 @@ TEST_F(AssetErrors, ABadControllerIsReadAndReportedOnceForAWholeCrowd) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_EQ(world.caughtErrors(), 0);
 }
+
+// A refused template or data asset is said once, however many objects ask for it.
+TEST_F(AssetErrors, ARefusedAssetIsReportedOnceForAllItsUsers) {
+    Write("templates/bad.json", R"({"type":"ObjectTemplate","root":{"name":3}})");
+    LogCapture log;
+    for (int user = 0; user < 5; ++user) EXPECT_EQ(Resources::Load("templates/bad"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "assets/templates/bad.json: /root/name:"), 1);
+}
+
+// Bindings that would call back into the event that calls them never load: the loop is named
+// from the binding that closes it. A chain that ends loads.
+TEST_F(AssetErrors, BindingsThatLoopBackIntoTheirEventAreRefusedAtLoad) {
+    struct Case {
+        const char* what;
+        const char* objects;
+        const char* message;  // empty: the scene loads
+    };
+    const Case cases[] = {
+        {"a button that clicks itself",
+         R"({"name": "Play", "id": "play", "components": [{"type": "Button",
+             "onClick": [{"target": "#play", "method": "Click"}]}]})",
+         "loop.json: /objects/0/components/0/onClick/0/method: expected a method that does not raise onClick "
+         "again, got \"Click\" (onClick -> Play:Button.Click -> onClick)"},
+        {"two buttons that click each other",
+         R"({"name": "A", "id": "a", "components": [{"type": "Button", "onClick": [{"target": "#b", "method": "Click"}]}]},
+            {"name": "B", "id": "b", "components": [{"type": "Button", "onClick": [{"target": "#a", "method": "Click"}]}]})",
+         "loop.json: /objects/1/components/0/onClick/0/method: expected a method that does not raise onClick "
+         "again, got \"Click\" (onClick -> B:Button.Click -> onClick -> A:Button.Click -> onClick)"},
+        {"a win that wins again",
+         R"({"name": "GameLogic", "id": "logic", "components": [{"type": "GameLogicController",
+             "OnGameSuccess": [{"target": "#logic", "method": "GameSuccess"}]}]})",
+         "loop.json: /objects/0/components/0/OnGameSuccess/0/method: expected a method that does not raise "
+         "OnGameSuccess again, got \"GameSuccess\" (OnGameSuccess -> "
+         "GameLogic:GameLogicController.GameSuccess -> "
+         "OnGameSuccess)"},
+        {"an animation event relayed back into itself",
+         R"({"name": "Body", "id": "body", "components": [{"type": "AnimEvent",
+             "OnTriggerPointWithStr": [{"target": "#body", "method": "AE_TriggerPointWithStr"}]}]})",
+         "loop.json: /objects/0/components/0/OnTriggerPointWithStr/0/method: expected a method that does not "
+         "raise OnTriggerPointWithStr again, got \"AE_TriggerPointWithStr\" (OnTriggerPointWithStr -> "
+         "Body:AnimEvent.AE_TriggerPointWithStr -> OnTriggerPointWithStr)"},
+        {"a chain of clicks that ends",
+         R"({"name": "A", "id": "a", "components": [{"type": "Button", "onClick": [{"target": "#b", "method": "Click"}]}]},
+            {"name": "B", "id": "b", "components": [{"type": "Button"}]})",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        World world;
+        const bool loaded = world.Module<SceneLoader>().LoadSceneText(
+            std::string(R"({"objects": [)") + c.objects + "]}", "loop.json");
+        EXPECT_EQ(loaded, std::string(c.message).empty());
+        if (!loaded) {
+            ASSERT_EQ(log.Count(LogLevel::Error), 1);
+            EXPECT_EQ(log.Lines()[0].text, c.message);
+        }
+    }
+}

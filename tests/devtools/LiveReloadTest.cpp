@@ -67,6 +67,28 @@ TEST_F(LiveReloadTest, AChangedSceneRestartsAndABrokenOneIsRefusedWithItsMessage
     EXPECT_TRUE(reload.Poll().empty());  // a refused file is not taken up again until it changes
 }
 
+// Links that lead out of the assets folder (a file, a folder) are not watched, and each is said
+// once; a link within it is watched as its target.
+TEST_F(LiveReloadTest, LinksOutOfTheAssetsFolderAreNamedOnceAndNotWatched) {
+    const fs::path outside = root.parent_path() / "outside";
+    fs::create_directories(outside / "more");
+    std::ofstream(outside / "far.json") << Scene("Far");
+    std::ofstream(outside / "more" / "deep.json") << Scene("Deep");
+    Write("scenes/near.json", Scene("Near"));
+    fs::create_symlink(outside / "far.json", root / "scenes" / "far.json");
+    fs::create_directory_symlink(outside / "more", root / "scenes" / "more");
+    fs::create_symlink(root / "scenes" / "near.json", root / "scenes" / "alias.json");
+    LogCapture log;
+    LiveReload reload(root.string());
+    std::ofstream(outside / "far.json") << Scene("Farther");
+    Write("scenes/near.json", Scene("Nearer"));
+    EXPECT_EQ(reload.Poll(), (std::vector<std::string>{"scenes/near.json"}));
+    EXPECT_TRUE(reload.Poll().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "live reload: scenes/far.json links out of the assets folder"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "live reload: scenes/more links out of the assets folder"), 1);
+}
+
 TEST_F(LiveReloadTest, ATreeIsSwappedIntoItsRunnersAndABrokenOneKeepsTheOld) {
     Write("trees/walk.json", R"({ "root": { "type": "Wait", "waitTime": 0.5 } })");
     Write("scenes/level.json", R"({ "objects": [ { "name": "Walker", "components": [
@@ -189,4 +211,23 @@ TEST(LiveReloadRace, ARestartedRaceIsTakenUpByItsControllers) {
     EXPECT_TRUE(logic->playerCar->sceneObject().activeInHierarchy());
     EXPECT_EQ(ui->levelName->text, "Level 1: Market Square");
     EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+}
+
+// The runner keeps nothing of the race across its restarts: taking it up says nothing of the
+// race's level settings.
+TEST(LiveReloadRace, TheRunnerRestartsWithoutAWordOfTheRace) {
+    for (const char* scene : {"runner1"}) {
+        SCOPED_TRACE(scene);
+        GameTestWorld w;
+        ASSERT_TRUE(w.world.Module<SceneLoader>().LoadScene(scene));
+        w.Run(0.5f);
+        LiveReload reload(CROWD_ASSETS_DIR);
+        reload.afterRestart = TakeUpRestartedMode;
+        const auto results = reload.Apply(w.world, {std::string("scenes/") + scene + ".json"}, scene);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].sceneRestarted);
+        w.Run(0.5f);
+        EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(w.log.Count(LogLevel::Warning, "LevelParameter"), 0);
+    }
 }

@@ -201,6 +201,23 @@ TEST(GameLogicUtilities, LipstickUsedEndsOnAnEmptyOrDriftedFormation) {
     }
 }
 
+// The controller outlives the level: lipsticks destroyed while it is still handing them in (a
+// level unloaded under it) are passed over, and the run still ends.
+TEST(GameLogicUtilities, LipstickUsedPassesOverLipsticksDestroyedUnderIt) {
+    EndOfRun e;
+    e.FillTo(8);
+    e.Frames(30);
+    std::vector<Transform*> row;
+    for (int i = 0; i < e.firstRow->childCount(); ++i) row.push_back(e.firstRow->GetChild(i));
+    e.Start();
+    e.world.Run(0.15f);  // two handed in, six waiting
+    for (Transform* t : row)
+        if (t->parent() != &e.logic->transform()) e.world.DestroyNow(t->sceneObject());
+    e.world.Run(2);
+    EXPECT_EQ(e.wins, 1);
+    EXPECT_EQ(e.world.caughtErrors(), 0);
+}
+
 TEST(GameLogicController, TheRunnerFieldsAreSettableFromLevelData) {
     GameTestWorld w;
     World& world = w.world;

@@ -1,6 +1,7 @@
 #include "UiTestWorld.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/data/SceneLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
@@ -162,4 +163,29 @@ TEST(Toggle, ATapFlipsItAndTellsListeners) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"sound on", "sound off"}));
     EXPECT_TRUE(check->enabled());
+}
+
+// Buttons of a level each bound to click the next, a chain far deeper than raises may nest: the
+// click runs down the chain until the limit, stops there with one error, and the game goes on.
+TEST(Button, AChainOfClicksDeeperThanRaisesNestIsCutShortWithOneError) {
+    constexpr int kButtons = 20000;
+    std::string objects;
+    for (int i = 0; i < kButtons; ++i) {
+        objects += (i ? ",{" : "{") + std::string(R"("name": "B)") + std::to_string(i) + R"(", "id": "b)" +
+                   std::to_string(i) + R"(", "components": [{"type": "Button")";
+        if (i + 1 < kButtons)
+            objects +=
+                R"(, "onClick": [{"target": "#b)" + std::to_string(i + 1) + R"(", "method": "Click"}])";
+        objects += "}]}";
+    }
+    UiTestWorld w;
+    LogCapture log;
+    ASSERT_TRUE(
+        w.world.Module<SceneLoader>().LoadSceneText(R"({"objects": [)" + objects + "]}", "chain.json"));
+    w.world.Find("B0")->GetComponent<Button>()->Click();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "event onClick: raises nested more than 256 deep"), 1);
+    w.world.Tick(1 / 60.f);
+    w.world.Find("B19990")->GetComponent<Button>()->Click();  // a chain of ten ends by itself
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace platform::data {
 
@@ -114,6 +115,7 @@ bool ReadOne(const EventInfo& event, const Json& j, const std::string& pointer,
                                              "), got " + Describe(*method));
     }
     out.event = &event;
+    out.pointer = pointer;
     if (const auto arg = j.find("argument"); arg != j.end())
         return ReadArgument(*arg, m->argKind, Child(pointer, "argument"), out.method, reader, out.argument);
     if (m->argKind == 0) return true;
@@ -134,6 +136,79 @@ bool ReadBindings(const EventInfo& event, const Json& j, const std::string& poin
         BindingEntry b;
         if (!ReadOne(event, j[i], Child(pointer, i), objects, reader, b)) return false;
         out.push_back(std::move(b));
+    }
+    return true;
+}
+
+bool CheckBindingLoops(const std::vector<ObjectEntry>& objects, Reader& reader) {
+    // Nodes are events of components of the file; a binding goes from its event to each event the
+    // method it calls raises. A loop is a path back to a node still on the walk.
+    struct Node {
+        int object, component;
+        std::string event;
+        auto operator<=>(const Node&) const = default;
+    };
+    struct Edge {
+        Node to;
+        const BindingEntry* binding;
+    };
+    std::map<Node, std::vector<Edge>> edges;
+    for (std::size_t o = 0; o < objects.size(); ++o)
+        for (std::size_t c = 0; c < objects[o].components.size(); ++c)
+            for (const BindingEntry& b : objects[o].components[c].bindings) {
+                const TypeInfo& type = *objects[b.target.object].components[b.target.component].type;
+                const MethodInfo* m = type.FindMethod(b.method);
+                if (!m) continue;
+                for (const std::string& raised : m->raises)
+                    edges[{int(o), int(c), b.event->name}].push_back(
+                        {{b.target.object, b.target.component, raised}, &b});
+            }
+    if (edges.empty()) return true;
+    const auto name = [&](const Node& n) {
+        return objects[n.object].name + ":" + objects[n.object].components[n.component].type->name;
+    };
+    std::map<Node, int> state;  // 1 on the walk, 2 done
+    // The walk is a list, not a recursion: a chain of thousands of buttons must not exhaust the
+    // stack of the loader that is there to stop it doing so at run time.
+    struct Step {
+        Node node;
+        std::size_t next = 0;
+    };
+    for (const auto& [root, unused] : edges) {
+        if (state[root] != 0) continue;
+        std::vector<Step> stack{{root}};
+        std::vector<const Edge*> walk;  // the edge into each stacked node but the root
+        state[root] = 1;
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            const std::vector<Edge>& out = edges[top.node];
+            if (top.next == out.size()) {
+                state[top.node] = 2;
+                stack.pop_back();
+                if (!walk.empty()) walk.pop_back();
+                continue;
+            }
+            const Edge& e = out[top.next++];
+            const Node from = top.node;
+            if (state[e.to] == 1) {
+                // Back where the loop began: name its calls from there.
+                walk.push_back(&e);
+                std::size_t first = walk.size() - 1;
+                while (first > 0 && !(walk[first - 1]->to == e.to)) --first;
+                std::string chain = e.to.event;
+                for (std::size_t i = first; i < walk.size(); ++i)
+                    chain += " -> " + name(walk[i]->to) + "." + walk[i]->binding->method + " -> " +
+                             walk[i]->to.event;
+                return reader.Fail(Child(e.binding->pointer, "method"),
+                                   "expected a method that does not raise " + from.event + " again, got \"" +
+                                       e.binding->method + "\" (" + chain + ")");
+            }
+            if (state[e.to] == 0) {
+                state[e.to] = 1;
+                walk.push_back(&e);
+                stack.push_back({e.to});
+            }
+        }
     }
     return true;
 }

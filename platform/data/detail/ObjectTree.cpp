@@ -232,7 +232,7 @@ bool TreeReader::ReadComponents() {
         }
     }
     reader_.resolveRef = nullptr;
-    return true;
+    return CheckBindingLoops(tree_.objects, reader_);
 }
 
 /// Stand-ins for the file's objects while it is checked: a reference fits a built object
