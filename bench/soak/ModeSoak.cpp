@@ -15,6 +15,7 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
         firstRound > 0 ? growth / firstRound : 0.0);
     std::printf("objects: loaded %zu, round 1 %zu, round %d %zu, round %d %zu\n", objects0, objects[0], first,
                 objects[first - 1], rounds, objects.back());
-    std::printf("errors logged: %d\n", errors);
-    return errors == 0 && objects.back() <= objects[first - 1] ? 0 : 1;
+    // A round may end with a piece more or less in play (wood dropped on its timer): the band the
+    // first 10 % of the rounds ended in is what the last must stay within.
+    const std::size_t band = *std::max_element(objects.begin(), objects.begin() + first);
+    std::printf("errors logged: %d; the last round's objects %s the first rounds' band (at most %zu)\n",
+                errors, objects.back() <= band ? "within" : "ABOVE", band);
+    return errors == 0 && objects.back() <= band ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 
 #include "controllers/CarrierBadge.h"
 #include "controllers/DeckArena.h"
+#include "kit/ResultCard.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Asset.h"
 #include "platform/data/SceneLoader.h"
@@ -84,8 +85,8 @@ TEST(DeckArena, NothingMovesBeforePlayAndTheRoundEndsOnItsClock) {
     EXPECT_NEAR(a.arena->timeLeft(), a.arena->roundSeconds - 1, 0.05f);
     a.s.Run(a.arena->roundSeconds);
     EXPECT_TRUE(a.arena->finished());
-    EXPECT_TRUE(a.arena->resultMenu->activeInHierarchy());
-    EXPECT_FALSE(a.arena->resultTitle->text.empty());
+    EXPECT_TRUE(a.arena->resultCard->shown());
+    EXPECT_FALSE(a.arena->resultCard->title->text.empty());
     EXPECT_FALSE(a.carrier(0).keyboard);
 
     // "Again" goes straight into a new round, past the start card.
@@ -254,4 +255,17 @@ TEST(DeckArena, PauseStopsTheRoundAndTheHintWaitsForTheFirstDrag) {
     a.s.Run(0.5f);
     EXPECT_FALSE(hint->activeInHierarchy());
     EXPECT_EQ(a.s.world.caughtErrors(), 0);
+}
+
+// The arena's camera, badges and cues keep the arena they play in: nothing walks the scene every
+// frame of a round (the computer carriers' searches for wood and for prey still look around now
+// and then).
+TEST(DeckArena, NoPieceWalksTheSceneEveryFrame) {
+    Arena a;
+    a.arena->StartRound();
+    a.s.Run(0.2f);
+    const std::uint64_t walks = a.s.world.sceneWalks();
+    const int frames = 60;
+    for (int i = 0; i < frames; ++i) a.s.Step();
+    EXPECT_LT(a.s.world.sceneWalks() - walks, static_cast<std::uint64_t>(frames));
 }
