@@ -1,6 +1,7 @@
 #include "controllers/DeckArena.h"
 
 #include "controllers/BaseController.h"
+#include "kit/ResultCard.h"
 #include "platform/bt/BehaviourTree.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
@@ -32,10 +33,9 @@ PLATFORM_COMPONENT(DeckArena) {
     type.Field("podiumSpacing", &DeckArena::podiumSpacing);
     type.Field("startMenu", &DeckArena::startMenu);
     type.Field("hud", &DeckArena::hud);
-    type.Field("resultMenu", &DeckArena::resultMenu);
     type.Field("timerText", &DeckArena::timerText);
     type.Field("scoreTexts", &DeckArena::scoreTexts);
-    type.Field("resultTitle", &DeckArena::resultTitle);
+    type.Field("resultCard", &DeckArena::resultCard);
     type.Field("resultLines", &DeckArena::resultLines);
     type.Method("StartRound", &DeckArena::StartRound);
     type.Method("BackToMenu", &DeckArena::BackToMenu);
@@ -99,6 +99,9 @@ void DeckArena::OnCreate() {
     if (scoreTexts.size() < n || resultLines.size() < n)
         Log::Warning("{}: {} carriers but {} score texts and {} result lines", DebugName(), n,
                      scoreTexts.size(), resultLines.size());
+    if (resultCard && resultCard->moreScores.size() + 2 != n)
+        Log::Warning("{}: {} carriers but the result card has {} numbers", DebugName(), n,
+                     resultCard->moreScores.size() + 2);
     timeLeft_ = roundSeconds;
 }
 
@@ -118,7 +121,7 @@ void DeckArena::OnStart() {
     Steering(false);
     SetActive(startMenu, true);
     SetActive(hud, false);
-    SetActive(resultMenu, false);
+    if (resultCard) resultCard->sceneObject().SetActive(false);
     if (isAutoStart || startAtOnce_) StartRound();
 }
 
@@ -142,7 +145,7 @@ void DeckArena::StartRound() {
     timeLeft_ = roundSeconds;
     SetActive(startMenu, false);
     SetActive(hud, true);
-    SetActive(resultMenu, false);
+    if (resultCard) resultCard->sceneObject().SetActive(false);
     Steering(true);
     ShowScores();
     for (auto& c : carriers)
@@ -283,18 +286,10 @@ void DeckArena::Finish() {
         }
     }
     winner_ = tie ? -1 : best;
-    if (resultTitle) {
-        resultTitle->text = winner_ < 0    ? "Draw!"
-                            : winner_ == 0 ? "You win!"
-                                           : NameOf(*this, winner_) + " wins";
-        // Warm for the player's win, grey otherwise, as on the race's card.
-        resultTitle->color = winner_ == 0 ? Color{1.0f, 0.64f, 0.0f, 1} : Color{0.37f, 0.34f, 0.31f, 1};
-    }
-    for (std::size_t i = 0; i < carriers.size() && i < resultLines.size(); ++i) {
+    for (std::size_t i = 0; i < carriers.size(); ++i) {
         const CarrierTally& t = tallies_[i];
-        if (resultLines[i])
-            resultLines[i]->text = NameOf(*this, int(i)) + ": " + std::to_string(t.delivered) + " wood, " +
-                                   std::to_string(t.deliveries) + (t.deliveries == 1 ? " trip" : " trips");
+        if (i < resultLines.size() && resultLines[i])
+            resultLines[i]->text = std::to_string(t.deliveries) + (t.deliveries == 1 ? " trip" : " trips");
         if (carriers[i]) carriers[i]->ShowEmoji(int(i) == winner_ ? "bigSmile" : "sad");
     }
     // Everyone hops onto the podium in front of the camera with what they still carry.
@@ -309,7 +304,15 @@ void DeckArena::Finish() {
         Tweens::Turn(c->transform(), Vector3(0, 180, 0), 0.3f);
     }
     SetActive(hud, false);
-    SetActive(resultMenu, true);
+    if (Present(*this, resultCard, "resultCard")) {
+        std::vector<int> delivered;
+        for (const CarrierTally& t : tallies_) delivered.push_back(t.delivered);
+        // The headline is the card's own for the player's win; a draw or another's win says so.
+        resultCard->Show(winner_ == 0, delivered,
+                         winner_ < 0    ? std::string("Draw!")
+                         : winner_ == 0 ? std::string()
+                                        : NameOf(*this, winner_) + " wins");
+    }
     Log::Info("deck arena: round over, {}",
               winner_ < 0 ? std::string("a draw") : NameOf(*this, winner_) + " wins");
 }

@@ -19,6 +19,9 @@ class Text;
 }  // namespace platform
 
 namespace Tovrin {
+namespace Tool {
+class ResultCard;
+}
 
 class BaseController;
 
@@ -58,12 +61,13 @@ public:
     // Screens.
     platform::Ref<platform::SceneObject> startMenu;
     platform::Ref<platform::SceneObject> hud;
-    platform::Ref<platform::SceneObject> resultMenu;
     platform::Ref<platform::Text> timerText;
     /// One per carrier, in order.
     std::vector<platform::Ref<platform::Text>> scoreTexts;
-    platform::Ref<platform::Text> resultTitle;
-    /// One per carrier, in order.
+    /// The result card (every mode's own): its numbers are the wood each carrier delivered, in
+    /// order; the player wins when theirs is the most.
+    platform::Ref<Tool::ResultCard> resultCard;
+    /// Under each carrier's number on the card, its trips ("5 trips"); one per carrier, in order.
     std::vector<platform::Ref<platform::Text>> resultLines;
 
     /// Starts the round: trees and steering on, the clock running.

@@ -6,6 +6,7 @@
 #include "formation/PathWalkController.h"
 #include "formation/RunnerFeedback.h"
 #include "formation/input/DragController.h"
+#include "kit/ResultCard.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Missing.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 using namespace platform;
@@ -32,12 +32,7 @@ PLATFORM_COMPONENT(RunnerFrame) {
     type.Field("collector", &RunnerFrame::collector);
     type.Field("countText", &RunnerFrame::countText);
     type.Field("hint", &RunnerFrame::hint);
-    type.Field("resultPanel", &RunnerFrame::resultPanel);
-    type.Field("resultTitle", &RunnerFrame::resultTitle);
-    type.Field("resultDetail", &RunnerFrame::resultDetail);
-    type.Field("resultCollected", &RunnerFrame::resultCollected);
-    type.Field("resultBurst", &RunnerFrame::resultBurst);
-    type.Field("resultLosses", &RunnerFrame::resultLosses);
+    type.Field("resultCard", &RunnerFrame::resultCard);
     type.Field("menuBuildIndex", &RunnerFrame::menuBuildIndex);
     type.Method("BackToMenu", &RunnerFrame::BackToMenu);
     type.Method("PlayAgain", &RunnerFrame::PlayAgain);
@@ -51,7 +46,7 @@ void RunnerFrame::OnStart() {
     }
     if (hint) hint->SetActive(true);
     world().time.timeScale = 1;
-    if (resultPanel) resultPanel->SetActive(false);
+    if (resultCard) resultCard->sceneObject().SetActive(false);
 }
 
 int RunnerFrame::collected() const { return group ? group->joinedCount : 0; }
@@ -136,20 +131,8 @@ void RunnerFrame::ShowResult(bool won) {
               won ? "grid full" : "grid short", collected(), lostToLips(), lostToObstacles(), lostToDoors(),
               placed());
     world().Module<Audio>().Play(won ? "grid_full" : "grid_short");
-    if (resultTitle) {
-        resultTitle->text = won ? "Grid full!" : "Grid not full";
-        // The race card's colours: warm for a win, grey for a loss.
-        resultTitle->color = won ? Color{1.0f, 0.64f, 0.0f, 1} : Color{0.37f, 0.34f, 0.31f, 1};
-    }
-    if (resultBurst) resultBurst->SetActive(won);
-    if (resultDetail)
-        resultDetail->text = std::to_string(placed()) + "/" + std::to_string(Collector::kGridCells);
-    if (resultCollected) resultCollected->text = std::to_string(collected());
-    const int losses[] = {lostToLips(), lostToObstacles(), lostToDoors()};
-    for (std::size_t i = 0; i < resultLosses.size() && i < std::size(losses); ++i)
-        if (resultLosses[i])
-            resultLosses[i]->text = losses[i] > 0 ? "\u2212" + std::to_string(losses[i]) : "0";
-    if (resultPanel) resultPanel->SetActive(true);
+    if (Present(*this, resultCard, "resultCard"))
+        resultCard->Show(won, {placed(), collected(), lostToLips(), lostToObstacles(), lostToDoors()});
     Dragged(Vector3(0), 0);
     // The count (and the box it sits in) has nothing more to say once the grid has spoken.
     if (countText) {

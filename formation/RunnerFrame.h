@@ -20,6 +20,9 @@ class GroupManager;
 namespace Tovrin::Path {
 class PathWalkController;
 }
+namespace Tovrin::Tool {
+class ResultCard;
+}
 class Collector;
 
 namespace Tovrin::Game {
@@ -33,16 +36,9 @@ public:
     platform::Ref<platform::Text> countText;
     /// "Drag sideways to steer", shown until the first drag.
     platform::Ref<platform::SceneObject> hint;
-    /// The result panel, its title and its detail line.
-    platform::Ref<platform::SceneObject> resultPanel;
-    platform::Ref<platform::Text> resultTitle;
-    platform::Ref<platform::Text> resultDetail;
-    /// How many lipsticks were collected along the run.
-    platform::Ref<platform::Text> resultCollected;
-    /// The rays behind the title, shown for a full grid.
-    platform::Ref<platform::SceneObject> resultBurst;
-    /// The result's losses by cause: to lips, to obstacles, to doors ("−3", or "0").
-    std::vector<platform::Ref<platform::Text>> resultLosses;
+    /// The result card (every mode's own): a full grid wins. Its numbers are the lipsticks in the
+    /// grid, those collected along the run, then the losses to lips, to obstacles and to doors.
+    platform::Ref<Tovrin::Tool::ResultCard> resultCard;
     /// The scene of the build order that holds the main menu.
     int menuBuildIndex = 0;
 

@@ -118,6 +118,13 @@ void RunnerPilot::OnFrame() {
         return;
     Input& input = world().Module<Input>();
     const double now = world().time.unscaledTime;
+    if (walker->Statu() == Tovrin::Path::WalkerStatu::End) {
+        // The walk is over: the finger leaves the screen, free for the result card's buttons.
+        if (down_) input.ScriptPointer(PointerPhase::Up, finger_, now);
+        down_ = false;
+        liftFrames_ = 0;
+        return;
+    }
     const float w = static_cast<float>(world().screen.width), h = static_cast<float>(world().screen.height);
     if (liftFrames_ > 0) {
         // The finger was lifted to re-centre; it comes down again on the next frame.

@@ -2,7 +2,7 @@
 
 #include "game/GameLogicController.h"
 #include "game/LevelParameter.h"
-#include "game/ResultCard.h"
+#include "kit/ResultCard.h"
 #include "platform/core/Missing.h"
 #include "platform/core/World.h"
 #include "platform/data/SceneLoader.h"
@@ -129,7 +129,7 @@ void GameUIController::ShowResult(bool won) {
     for (auto& o : success) Show(o, won);
     for (auto& o : fail) Show(o, !won);
     // A result card on the menu shows the copies counting up to what they read now.
-    if (ResultCard* card = accountMenu ? accountMenu->GetComponent<ResultCard>() : nullptr) {
+    if (auto* card = accountMenu ? accountMenu->GetComponent<Tovrin::Tool::ResultCard>() : nullptr) {
         auto value = [](const Ref<Text>& t) {
             int v = 0;
             if (t) std::from_chars(t->text.data(), t->text.data() + t->text.size(), v);

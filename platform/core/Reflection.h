@@ -169,6 +169,10 @@ struct TypeInfo {
     bool hasFrame = false;
     bool hasPhysicsStep = false;
     bool hasTriggerStay = false;
+    /// What components of exactly this type answered to casts so far, a key per type cast to:
+    /// finding a component asks each pair of types once, not every component every time (a
+    /// failed cast across modules compares type names). The frame runs on one thread.
+    mutable std::vector<std::pair<const void*, bool>> castAnswers;
 
     const FieldInfo* FindField(const std::string& fieldName) const;
     const MethodInfo* FindMethod(const std::string& methodName) const;

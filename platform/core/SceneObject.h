@@ -101,6 +101,9 @@ private:
     void OnParentChanged();
     void RefreshActiveInHierarchy();
     Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    /// `c` as a T, or nullptr.
+    template <class T>
+    static T* As(Component* c);
 
     // The flags every step asks about sit beside the layer, ahead of the transform.
     World* world_;
@@ -125,9 +128,24 @@ T* SceneObject::AddComponent() {
 }
 
 template <class T>
+T* SceneObject::As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (const TypeInfo* type = c->type_) {
+            static const char key = 0;  // one per type cast to
+            for (const auto& [k, yes] : type->castAnswers)
+                if (k == &key) return yes ? static_cast<T*>(c) : nullptr;
+            const bool yes = dynamic_cast<T*>(c) != nullptr;
+            type->castAnswers.emplace_back(&key, yes);
+            return yes ? static_cast<T*>(c) : nullptr;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+
+template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        if (auto* t = As<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
 }
 
@@ -135,7 +153,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        if (auto* t = As<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
 }
 

@@ -54,8 +54,8 @@ TEST_P(GoldenMode, EndsInTheRecordedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, GoldenMode,
-                         testing::Values(Golden{"runner1", 0x08958e936d6d7a8aull},
-                                         Golden{"deck_arena", 0xf9fed7f1ac829dbbull}),
+                         testing::Values(Golden{"runner1", 0x4b809bd1c3e559b9ull},
+                                         Golden{"deck_arena", 0xc61b7a0873c851d9ull}),
                          [](const testing::TestParamInfo<Golden>& info) {
                              return std::string(info.param.scene);
                          });

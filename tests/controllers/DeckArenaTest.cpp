@@ -3,6 +3,7 @@
 
 #include "controllers/CarrierBadge.h"
 #include "controllers/DeckArena.h"
+#include "kit/ResultCard.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Asset.h"
 #include "platform/data/SceneLoader.h"
@@ -84,8 +85,8 @@ TEST(DeckArena, NothingMovesBeforePlayAndTheRoundEndsOnItsClock) {
     EXPECT_NEAR(a.arena->timeLeft(), a.arena->roundSeconds - 1, 0.05f);
     a.s.Run(a.arena->roundSeconds);
     EXPECT_TRUE(a.arena->finished());
-    EXPECT_TRUE(a.arena->resultMenu->activeInHierarchy());
-    EXPECT_FALSE(a.arena->resultTitle->text.empty());
+    EXPECT_TRUE(a.arena->resultCard->shown());
+    EXPECT_FALSE(a.arena->resultCard->title->text.empty());
     EXPECT_FALSE(a.carrier(0).keyboard);
 
     // "Again" goes straight into a new round, past the start card.

@@ -5,6 +5,7 @@
 #include "formation/RunnerPilot.h"
 #include "game/GameLogicController.h"
 #include "game/GameUIController.h"
+#include "kit/ResultCard.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -108,7 +109,7 @@ struct RunnerRun {
         if (steer) {
             EXPECT_EQ(RunnerPilot::EngageAll(world), 1);
         }
-        for (int i = 0; i < 60 * 60 && !(frame->resultPanel && frame->resultPanel->activeSelf()); ++i) {
+        for (int i = 0; i < 60 * 60 && !(frame->resultCard && frame->resultCard->shown()); ++i) {
             world.Tick(1.0f / 60);
             for (Transform* root : world.roots())
                 if (SceneObject* o = &root->sceneObject(); o->name == "LossMark") {
@@ -163,10 +164,13 @@ TEST(RunnerFrame, EveryLossIsCountedByItsCauseAndMarkedWhereItHappened) {
                m.text == "\u2212" + std::to_string(doors);
     });
     EXPECT_TRUE(markAtDoor) << "the door's losses show as one mark at the door";
-    ASSERT_EQ(f.resultLosses.size(), 3u);
-    EXPECT_EQ(f.resultLosses[0]->text, "\u2212" + std::to_string(lips));
-    EXPECT_EQ(f.resultLosses[1]->text, "\u2212" + std::to_string(obstacles));
-    EXPECT_EQ(f.resultLosses[2]->text, "\u2212" + std::to_string(doors));
+    ASSERT_TRUE(f.resultCard);
+    run.world.Run(f.resultCard->countTime + 0.1f);
+    const auto& losses = f.resultCard->moreScores;
+    ASSERT_EQ(losses.size(), 3u);
+    EXPECT_EQ(losses[0]->text, "\u2212" + std::to_string(lips));
+    EXPECT_EQ(losses[1]->text, "\u2212" + std::to_string(obstacles));
+    EXPECT_EQ(losses[2]->text, "\u2212" + std::to_string(doors));
     EXPECT_TRUE(f.hint->activeSelf() == false) << "the result card has the screen";
     auto& audio = run.world.Module<Audio>();
     EXPECT_GT(audio.PlayedCount("lipstick_lost"), 0);

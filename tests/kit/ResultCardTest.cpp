@@ -1,4 +1,4 @@
-#include "game/ResultCard.h"
+#include "kit/ResultCard.h"
 #include "platform/audio/Audio.h"
 #include "platform/ui/Text.h"
 #include "tests/common/GameTestWorld.h"
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using Tovrin::Game::ResultCard;
+using Tovrin::Tool::ResultCard;
 
 // A card after a win and after a loss: the headline, the controls of that outcome, the burst only
 // on a win, and both scores counting up from 0 to their values in `countTime` with a tick on the
@@ -62,4 +62,35 @@ TEST(ResultCard, ShowsTheOutcomesControlsAndCountsBothScoresUp) {
             EXPECT_GE(audio.PlayedCount("count"), 5);
         }
     }
+}
+
+// A mode with more to tell: numbers after the two scores count up with them, each reads in its
+// format while counting and at the end (a number at 0 reads "0", not "−0"), and a headline given
+// with them reads instead of the card's own.
+TEST(ResultCard, MoreNumbersCountUpInTheirFormatsUnderTheGivenHeadline) {
+    GameTestWorld w;
+    World& world = w.world;
+    SceneObject& root = world.CreateObject("Card");
+    auto* card = root.AddComponent<ResultCard>();
+    auto text = [&](const char* name) {
+        return world.CreateObject(name, &root.transform()).AddComponent<Text>();
+    };
+    card->title = text("Title");
+    card->leftScore = text("Grid");
+    card->rightScore = text("Collected");
+    card->moreScores = {Ref<Text>(text("Lips")), Ref<Text>(text("Doors"))};
+    card->formats = {"{}/40", "", "\u2212{}", "\u2212{}"};
+    card->Show(false, {35, 57, 0, 6}, "Draw!");
+    EXPECT_EQ(card->title->text, "Draw!");
+    EXPECT_EQ(card->moreScores[1]->text, "0");
+    w.Run(0.5f);
+    const std::string midway = card->leftScore->text;
+    ASSERT_GE(midway.size(), 4u);
+    EXPECT_EQ(midway.substr(midway.size() - 3), "/40");
+    EXPECT_LT(std::stoi(midway), 35);
+    w.Run(0.6f);
+    EXPECT_EQ(card->leftScore->text, "35/40");
+    EXPECT_EQ(card->rightScore->text, "57");
+    EXPECT_EQ(card->moreScores[0]->text, "0");
+    EXPECT_EQ(card->moreScores[1]->text, "\u22126");
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The card a round ends on, in any mode: a solid card over a shaded world, its headline, two
-// scores counting up to their values (a tick on each step), the controls of a win or of a loss,
-// and on a win a burst behind the headline. The mode fills the texts' final values and says
-// whether the player won; the card does the showing.
+// The card a round ends on, in every mode: a solid card over a shaded world, its headline in the
+// colour of a win or of a loss, the round's numbers counting up to their values (a "count" tick on
+// the way, a "count_end" ding at the end), the controls of a win or of a loss, and on a win a burst
+// behind the headline. The mode says whether the player won and what the numbers are; the card
+// does the showing. The layout is the template assets/templates/ResultCard.json.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -14,7 +15,7 @@ namespace platform {
 class Text;
 }
 
-namespace Tovrin::Game {
+namespace Tovrin::Tool {
 
 class ResultCard : public platform::Component {
 public:
@@ -29,6 +30,12 @@ public:
     /// The two scores (the player's first); each counts up from 0 to the value it is shown with.
     platform::Ref<platform::Text> leftScore;
     platform::Ref<platform::Text> rightScore;
+    /// More numbers that count up with the two scores, in the order `Show` is given them after
+    /// the two (another carrier's score, a loss by its cause).
+    std::vector<platform::Ref<platform::Text>> moreScores;
+    /// How each number reads, in the order left, right, then `moreScores`: "{}" stands for the
+    /// number ("{}/40", "−{}"); missing or empty reads the number alone. A number at 0 reads "0".
+    std::vector<std::string> formats;
     /// Shown after a win only, and after a loss only (the main button differs).
     std::vector<platform::Ref<platform::SceneObject>> winOnly;
     std::vector<platform::Ref<platform::SceneObject>> loseOnly;
@@ -44,18 +51,23 @@ public:
 
     /// Shows the card after a win or a loss, both scores counting up to `left` and `right`.
     void Show(bool won, int left, int right);
+    /// The same with every number the card shows (left, right, then `moreScores`); a `headline`
+    /// that is not empty reads instead of `winTitle` or `loseTitle` ("Draw!", "Red wins").
+    void Show(bool won, const std::vector<int>& values, const std::string& headline = {});
     /// The scores are still counting up.
     bool counting() const { return elapsed < countTime; }
+    /// The card is up.
+    bool shown() const;
 
     void OnFrame() override;
 
 private:
     void ShowScores(float fraction);
+    platform::Text* ScoreText(std::size_t i) const;
 
-    int leftTarget = 0;
-    int rightTarget = 0;
+    std::vector<int> targets;
     float elapsed = 1e9f;
     float sinceTick = 0;
 };
 
-}  // namespace Tovrin::Game
+}  // namespace Tovrin::Tool

@@ -1,6 +1,7 @@
-#include "game/ResultCard.h"
+#include "kit/ResultCard.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
 #include "platform/core/Missing.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -15,7 +16,7 @@
 #include <string>
 
 using namespace platform;
-using Tovrin::Game::ResultCard;
+using Tovrin::Tool::ResultCard;
 
 PLATFORM_COMPONENT(ResultCard) {
     type.Field("card", &ResultCard::card);
@@ -26,6 +27,8 @@ PLATFORM_COMPONENT(ResultCard) {
     type.Field("loseColor", &ResultCard::loseColor);
     type.Field("leftScore", &ResultCard::leftScore);
     type.Field("rightScore", &ResultCard::rightScore);
+    type.Field("moreScores", &ResultCard::moreScores);
+    type.Field("formats", &ResultCard::formats);
     type.Field("winOnly", &ResultCard::winOnly);
     type.Field("loseOnly", &ResultCard::loseOnly);
     type.Field("burst", &ResultCard::burst);
@@ -34,18 +37,24 @@ PLATFORM_COMPONENT(ResultCard) {
     type.Field("cameraTilt", &ResultCard::cameraTilt);
 }
 
-void ResultCard::Show(bool won, int left, int right) {
+void ResultCard::Show(bool won, int left, int right) { Show(won, std::vector<int>{left, right}); }
+
+bool ResultCard::shown() const { return sceneObject().activeInHierarchy(); }
+
+void ResultCard::Show(bool won, const std::vector<int>& values, const std::string& headline) {
     sceneObject().SetActive(true);
+    if (values.size() != 2 + moreScores.size())
+        Log::Warning("{}: shown with {} numbers for {} score texts", DebugName(), values.size(),
+                     2 + moreScores.size());
     for (auto& o : winOnly)
         if (o) o->SetActive(won);
     for (auto& o : loseOnly)
         if (o) o->SetActive(!won);
     if (Present(*this, title, "title")) {
-        title->text = won ? winTitle : loseTitle;
+        title->text = !headline.empty() ? headline : won ? winTitle : loseTitle;
         title->color = won ? winColor : loseColor;
     }
-    leftTarget = left;
-    rightTarget = right;
+    targets = values;
     elapsed = 0;
     sinceTick = 0;
     ShowScores(countTime > 0 ? 0.0f : 1.0f);
@@ -75,9 +84,23 @@ void ResultCard::Show(bool won, int left, int right) {
 void ResultCard::ShowScores(float fraction) {
     // Ease out: the digits run fast at first and settle on the value.
     const float f = 1 - std::pow(1 - std::clamp(fraction, 0.0f, 1.0f), 2.0f);
-    auto shown = [f](int target) { return static_cast<int>(std::lround(static_cast<float>(target) * f)); };
-    if (leftScore) leftScore->text = std::to_string(shown(leftTarget));
-    if (rightScore) rightScore->text = std::to_string(shown(rightTarget));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Text* text = ScoreText(i);
+        if (!text) continue;
+        const int n = static_cast<int>(std::lround(static_cast<float>(targets[i]) * f));
+        const std::string number = std::to_string(n);
+        const std::string& format = i < formats.size() ? formats[i] : std::string();
+        const std::size_t at = format.find("{}");
+        text->text = n == 0 || at == std::string::npos
+                         ? number
+                         : format.substr(0, at) + number + format.substr(at + 2);
+    }
+}
+
+Text* ResultCard::ScoreText(std::size_t i) const {
+    if (i == 0) return leftScore.Get();
+    if (i == 1) return rightScore.Get();
+    return i - 2 < moreScores.size() ? moreScores[i - 2].Get() : nullptr;
 }
 
 void ResultCard::OnFrame() {
