@@ -55,4 +55,25 @@ struct ModeRun {
     nlohmann::json Block(const platform::World& world) const;
 };
 
+/// What a round's result screen is left by: the button the bot presses there and how long the
+/// next scene plays before the round counts as over.
+struct RoundEnd {
+    /// Presses the button; false when the result shows none.
+    bool (platform::GameMode::*press)(platform::World&);
+    /// What the button does, for the log ("go on", "play again").
+    const char* does;
+    /// Frames played once the next scene is in (its loading routines and menus). [>= 0]
+    std::int64_t settle;
+};
+
+/// One round of the mode `run` follows, `run.Follow` having been called for the scene (`entered`
+/// is what it returned): the bot takes the player's side and starts, the round plays to its result
+/// (within the mode's time limit), `atResult` reads the mode that decided, the bot presses `end`'s
+/// button and the round waits until the next scene is in (at most 10 s) and `end.settle` frames
+/// more; the sound module's record of cues is cleared. `frames` gains every frame played; `who`
+/// heads the log lines. False, with a log line, when a step cannot be done.
+bool PlayRound(platform::World& world, ModeRun& run, bool entered, const RoundEnd& end,
+               const std::string& who, std::int64_t& frames,
+               const std::function<void(platform::GameMode&)>& atResult = {});
+
 }  // namespace crowdrace

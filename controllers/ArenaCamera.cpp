@@ -21,22 +21,18 @@ PLATFORM_COMPONENT(ArenaCamera) {
     type.Field("finishOffset", &ArenaCamera::finishOffset);
 }
 
-namespace {
-bool RoundOver(const platform::World& world) {
-    const Tovrin::DeckArena* arena = Tovrin::DeckArena::Find(world);
-    return arena && arena->finished();
-}
-}  // namespace
+bool ArenaCamera::RoundOver() const { return arena_ && arena_->finished(); }
 
 Vector3 ArenaCamera::Focus() const {
-    if (RoundOver(world()) || !target) return finishFocus;
+    if (RoundOver() || !target) return finishFocus;
     const Vector3 p = target->position() + lead;
     return {std::clamp(p.x, focusMin.x, focusMax.x), 0, std::clamp(p.z, focusMin.y, focusMax.y)};
 }
 
-Vector3 ArenaCamera::Eye() const { return Focus() + (RoundOver(world()) ? finishOffset : offset); }
+Vector3 ArenaCamera::Eye() const { return Focus() + (RoundOver() ? finishOffset : offset); }
 
 void ArenaCamera::OnStart() {
+    arena_.Reset(DeckArena::Find(world()));
     transform().SetRotation(math::LookRotation(-offset));
     transform().SetPosition(Eye());
 }
@@ -47,6 +43,6 @@ void ArenaCamera::OnFrame() {
     const float k = 1.0f - std::exp(-dt / std::max(0.01f, followSeconds));
     const Vector3 at = transform().position();
     transform().SetPosition(at + (Eye() - at) * k);
-    const Quaternion look = math::LookRotation(RoundOver(world()) ? -finishOffset : -offset);
+    const Quaternion look = math::LookRotation(RoundOver() ? -finishOffset : -offset);
     transform().SetRotation(math::Slerp(transform().rotation(), look, k));
 }

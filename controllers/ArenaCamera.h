@@ -8,6 +8,8 @@
 
 namespace Tovrin {
 
+class DeckArena;
+
 class ArenaCamera : public platform::Component {
 public:
     /// The carrier the camera follows (the player's).
@@ -31,6 +33,12 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
+
+private:
+    bool RoundOver() const;
+
+    /// The arena of the camera's scene, found once.
+    platform::Ref<DeckArena> arena_;
 };
 
 }  // namespace Tovrin

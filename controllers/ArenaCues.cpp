@@ -9,8 +9,10 @@ using Tovrin::ArenaCues;
 
 PLATFORM_COMPONENT(ArenaCues) { type.Field("othersVolume", &ArenaCues::othersVolume); }
 
+void ArenaCues::OnStart() { arena_.Reset(DeckArena::Find(world())); }
+
 void ArenaCues::OnFrame() {
-    const DeckArena* arena = DeckArena::Find(world());
+    const DeckArena* arena = arena_.Get();
     if (!arena) return;
     const std::vector<CarrierTally>& now = arena->tallies();
     if (last_.size() != now.size()) last_.assign(now.size(), {});

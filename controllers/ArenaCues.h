@@ -10,15 +10,19 @@
 namespace Tovrin {
 
 struct CarrierTally;
+class DeckArena;
 
 class ArenaCues : public platform::Component {
 public:
     /// Loudness of what the computer carriers do, against the player's. [0, 1]
     float othersVolume = 0.45f;
 
+    void OnStart() override;
     void OnFrame() override;
 
 private:
+    /// The arena of the cues' scene, found once.
+    platform::Ref<DeckArena> arena_;
     std::vector<CarrierTally> last_;
 };
 

@@ -40,10 +40,12 @@ void CarrierBadge::MarkLoss(int pieces) {
     world().Destroy(*mark, 1.3f);
 }
 
+void CarrierBadge::OnStart() { arena_.Reset(DeckArena::Find(world())); }
+
 void CarrierBadge::OnFrame() {
     if (!carrier || !label) return;
     // What the carrier held before a bump or the water took it is what it lost.
-    if (const DeckArena* arena = DeckArena::Find(world())) {
+    if (const DeckArena* arena = arena_.Get()) {
         const int i = arena->IndexOf(*carrier);
         if (i >= 0 && i < static_cast<int>(arena->tallies().size())) {
             const CarrierTally& t = arena->tallies()[static_cast<std::size_t>(i)];

@@ -16,6 +16,7 @@ class Text;
 namespace Tovrin {
 
 class BaseController;
+class DeckArena;
 
 class CarrierBadge : public platform::Component {
 public:
@@ -29,10 +30,14 @@ public:
     /// The rising "−N" of a lost stack: a world-space canvas whose first Text gets the number.
     std::shared_ptr<platform::ObjectTemplate> lossMark;
 
+    void OnStart() override;
     void OnFrame() override;
 
 private:
     void MarkLoss(int pieces);
+
+    /// The arena of the badge's scene, found once.
+    platform::Ref<DeckArena> arena_;
 
     int shown_ = -1;
     int held_ = 0;

@@ -35,11 +35,7 @@ public:
         return false;
     }
 
-    bool PlayOn(World& world) override {
-        Button* again = Button::FindShown(world, "PlayAgain");
-        if (again) again->Click();
-        return again != nullptr;
-    }
+    bool PlayOn(World& world) override { return Button::PressShown(world, "PlayAgain"); }
 
     bool Replay(World& world) override { return PlayOn(world); }
 

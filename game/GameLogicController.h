@@ -4,7 +4,7 @@
 // only with a strictly higher total) and announces the result through its events.
 
 #include "game/GameStatu.h"
-#include "game/Singleton.h"
+#include "kit/Singleton.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"

@@ -4,7 +4,7 @@
 // stepwise blur of the result mask and the loading of whole scenes.
 
 #include "game/GameStatu.h"
-#include "game/Singleton.h"
+#include "kit/Singleton.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"

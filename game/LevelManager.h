@@ -4,7 +4,7 @@
 // of the finished level by its quit type when the next one comes, wrapping to the first, and
 // restarts the current level behind a white transition.
 
-#include "game/Singleton.h"
+#include "kit/Singleton.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 

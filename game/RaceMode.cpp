@@ -67,17 +67,8 @@ public:
         return true;
     }
 
-    bool PlayOn(World& world) override {
-        Button* next = Button::FindShown(world, "Go");
-        if (next) next->Click();
-        return next != nullptr;
-    }
-
-    bool Replay(World& world) override {
-        Button* again = Button::FindShown(world, "Restart");
-        if (again) again->Click();
-        return again != nullptr;
-    }
+    bool PlayOn(World& world) override { return Button::PressShown(world, "Go"); }
+    bool Replay(World& world) override { return Button::PressShown(world, "Restart"); }
 
     bool decided() const override { return decidedAt_ >= 0; }
     double decidedAt() const override { return decidedAt_; }

@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 
 using namespace platform;
 
@@ -365,22 +364,6 @@ void Overlay::ReleaseWindow() {
 }
 
 void Overlay::Select(SceneObject* object) { impl_->selected = Ref<SceneObject>(object); }
-
-bool Overlay::EnableViews(const std::string& list, std::string& bad) {
-    std::stringstream in(list);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        if (name == "colliders") views.colliders = true;
-        else if (name == "navigation") views.navigation = true;
-        else if (name == "grid") views.triggerGrid = true;
-        else if (name == "lines") Debug::SetDrawing(world_, true);
-        else if (!name.empty()) {
-            bad = name;
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Overlay::WantsPointer() const {
     if (!visible_) return false;

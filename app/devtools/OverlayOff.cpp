@@ -3,11 +3,8 @@
 // ("lines") still show, since the world draws those itself.
 #include "app/devtools/Overlay.h"
 
-#include "platform/core/Debug.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-
-#include <sstream>
 
 using namespace platform;
 
@@ -33,22 +30,6 @@ std::shared_ptr<RenderBackend> Overlay::Wrap(std::shared_ptr<RenderBackend> inne
 void Overlay::ReleaseWindow() {}
 
 void Overlay::Select(SceneObject*) {}
-
-bool Overlay::EnableViews(const std::string& list, std::string& bad) {
-    std::stringstream in(list);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        if (name == "colliders") views.colliders = true;
-        else if (name == "navigation") views.navigation = true;
-        else if (name == "grid") views.triggerGrid = true;
-        else if (name == "lines") Debug::SetDrawing(world_, true);
-        else if (!name.empty()) {
-            bad = name;
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Overlay::WantsPointer() const { return false; }
 bool Overlay::WantsKeys() const { return false; }

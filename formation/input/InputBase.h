@@ -3,7 +3,7 @@
 // went up) and the on/off switch that the runner's triggers, step ends and end collector use to
 // take the steering away from the player and give it back.
 
-#include "game/Singleton.h"
+#include "kit/Singleton.h"
 #include "platform/core/Math.h"
 #include "platform/input/Input.h"
 

@@ -71,6 +71,12 @@ Button* Button::FindShown(const World& world, const std::string& method) {
     return nullptr;
 }
 
+bool Button::PressShown(const World& world, const std::string& method) {
+    Button* shown = FindShown(world, method);
+    if (shown) shown->Click();
+    return shown != nullptr;
+}
+
 void Button::Click() {
     onClick.Raise();
     if (method.empty()) return;

@@ -32,6 +32,8 @@ public:
     /// The shown, interactable button of `world` that calls `method`: what a player's tap would
     /// reach (a bot's way to press it); null when none is shown.
     static Button* FindShown(const World& world, const std::string& method);
+    /// Taps FindShown's button, as the player would; false when none is shown.
+    static bool PressShown(const World& world, const std::string& method);
 
 private:
     bool pressedInside_ = false;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,10 +21,12 @@ class ScratchAssets : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        // One folder per test: ctest runs them side by side.
+        // One folder per test and process: ctest runs them side by side, and so may two builds.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
-               (std::string("crowd_scratch_") + test->test_suite_name() + "_" + test->name()) / "assets";
+               (std::string("crowd_scratch_") + test->test_suite_name() + "_" + test->name() + "_" +
+                std::to_string(getpid())) /
+               "assets";
         fs::remove_all(root);
         for (const char* dir : {"scenes", "trees", "anim", "templates"}) fs::create_directories(root / dir);
         fs::copy_file(fs::path(CROWD_ASSETS_DIR) / "project.json", root / "project.json");

@@ -256,3 +256,16 @@ TEST(DeckArena, PauseStopsTheRoundAndTheHintWaitsForTheFirstDrag) {
     EXPECT_FALSE(hint->activeInHierarchy());
     EXPECT_EQ(a.s.world.caughtErrors(), 0);
 }
+
+// The arena's camera, badges and cues keep the arena they play in: nothing walks the scene every
+// frame of a round (the computer carriers' searches for wood and for prey still look around now
+// and then).
+TEST(DeckArena, NoPieceWalksTheSceneEveryFrame) {
+    Arena a;
+    a.arena->StartRound();
+    a.s.Run(0.2f);
+    const std::uint64_t walks = a.s.world.sceneWalks();
+    const int frames = 60;
+    for (int i = 0; i < frames; ++i) a.s.Step();
+    EXPECT_LT(a.s.world.sceneWalks() - walks, static_cast<std::uint64_t>(frames));
+}

@@ -1,4 +1,4 @@
-#include "game/Singleton.h"
+#include "kit/Singleton.h"
 #include "tests/common/GameTestWorld.h"
 
 #include <gtest/gtest.h>
