@@ -21,18 +21,24 @@ function distance(a, b) {
   return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-// A finger steering in a slow figure of eight over the lower half of the picture, until `done`;
-// `after` runs after each stroke.
+// A finger steering over the lower half of the picture until `done`: a push held one way (up,
+// right, down, left in turn), then a slow figure of eight; `after` runs after each stroke.
 async function steer(page, done, after) {
   const { width, height } = await page.$eval('#canvas', (c) => ({ width: c.width, height: c.height }));
+  const cx = width * 0.5, cy = height * 0.72, r = Math.min(width, height) * 0.18;
+  const ways = [[0, -1], [1, 0], [0, 1], [-1, 0]];
   let turn = 0;
   while (!(await done())) {
-    const cx = width * 0.5, cy = height * 0.72, r = Math.min(width, height) * 0.18;
     const from = await pagepoint(page, cx, cy);
     const points = [];
-    for (let i = 1; i <= 12; i++) {
-      const a = ((turn * 12 + i) / 12) * Math.PI * 2;
-      points.push(await pagepoint(page, cx + r * Math.sin(a), cy - r * Math.sin(a) * Math.cos(a)));
+    if (turn % 2 === 0) {
+      const [dx, dy] = ways[(turn / 2) % 4];
+      for (let i = 1; i <= 12; i++) points.push(await pagepoint(page, cx + (r * dx * Math.min(i, 3)) / 3, cy + (r * dy * Math.min(i, 3)) / 3));
+    } else {
+      for (let i = 1; i <= 12; i++) {
+        const a = (i / 12) * Math.PI * 2;
+        points.push(await pagepoint(page, cx + r * Math.sin(a), cy - r * Math.sin(a) * Math.cos(a)));
+      }
     }
     await drag(page, from, points, 1500);
     await after();
