@@ -639,4 +639,43 @@ void GlDevice::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba
                     rgba.data() + static_cast<std::size_t>(y) * row);
 }
 
+bool GlPicture::Create(int width, int height, std::string* error) {
+    width_ = width;
+    height_ = height;
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "the off-screen framebuffer is incomplete";
+        return false;
+    }
+    device_ = std::make_unique<GlDevice>();
+    return device_->Init(error);
+}
+
+void GlPicture::Release() {
+    device_.reset();
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    const GLuint rbs[] = {color_, depth_};
+    glDeleteRenderbuffers(2, rbs);
+    fbo_ = color_ = depth_ = 0;
+}
+
+FrameStats GlPicture::Render(const DrawList& list, const FrameView& view) {
+    return device_ ? device_->Render(list, view, fbo_, width_, height_) : FrameStats{};
+}
+
+void GlPicture::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+    if (!device_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    device_->ReadPixels(width_, height_, rgba);
+}
+
 }  // namespace platform

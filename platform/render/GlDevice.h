@@ -1,6 +1,7 @@
 #pragma once
-// GlDevice: the GLES 3 drawing shared by the off-screen and window backends. Internal to the
-// render module; it needs a current GL context for its whole life.
+// GlDevice: the GLES 3 drawing shared by the off-screen and window backends, and GlPicture, the
+// framebuffer the off-screen ones draw into. Internal to the render module; both need a current GL
+// context for their whole life.
 
 #include "platform/render/RenderBackend.h"
 
@@ -56,6 +57,24 @@ private:
     bool fontTried_ = false;
     std::vector<float> scratch_;
     std::vector<ScreenQuad> glyphs_;
+};
+
+/// The picture an off-screen backend draws into: a framebuffer of colour (RGBA8) and depth (24 bit)
+/// of one size, and the device that draws it. Made and freed while the backend's context is current.
+class GlPicture {
+public:
+    /// Builds the framebuffer and the device; false with the reason in `error`.
+    bool Create(int width, int height, std::string* error);
+    /// Frees what Create made (the context must still be current).
+    void Release();
+    FrameStats Render(const DrawList& list, const FrameView& view);
+    /// RGBA of the picture, top row first.
+    void ReadPixels(std::vector<std::uint8_t>& rgba) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    std::unique_ptr<GlDevice> device_;
 };
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <mutex>
@@ -40,10 +39,7 @@ public:
     ~OffscreenBackend() override {
         if (context_ != EGL_NO_CONTEXT) {
             MakeCurrent();
-            device_.reset();
-            if (fbo_) glDeleteFramebuffers(1, &fbo_);
-            const GLuint rbs[] = {color_, depth_};
-            glDeleteRenderbuffers(2, rbs);
+            picture_.Release();
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display_, context_);
         }
@@ -88,22 +84,8 @@ public:
         if (context_ == EGL_NO_CONTEXT) return Fail(error, EglError("eglCreateContext (GLES 3.0)"));
         if (!MakeCurrent()) return Fail(error, EglError("eglMakeCurrent without a surface"));
 
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glGenRenderbuffers(1, &color_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return Fail(error, "the off-screen framebuffer is incomplete");
-
-        device_ = std::make_unique<GlDevice>();
         std::string why;
-        if (!device_->Init(&why)) return Fail(error, why);
+        if (!picture_.Create(width_, height_, &why)) return Fail(error, why);
         return true;
     }
 
@@ -113,13 +95,12 @@ public:
 
     FrameStats Render(const DrawList& list, const FrameView& view) override {
         if (!MakeCurrent()) return {};
-        return device_->Render(list, view, fbo_, width_, height_);
+        return picture_.Render(list, view);
     }
 
     bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
         if (!MakeCurrent()) return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        device_->ReadPixels(width_, height_, rgba);
+        picture_.ReadPixels(rgba);
         return true;
     }
 
@@ -135,8 +116,7 @@ private:
     int width_, height_;
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-    std::unique_ptr<GlDevice> device_;
+    GlPicture picture_;
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "platform/render/GlDevice.h"
 #include "platform/render/RenderBackend.h"
 
-#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -43,10 +42,7 @@ public:
     ~WebCaptureBackend() override {
         if (context_ > 0) {
             MakeCurrent();
-            device_.reset();
-            if (fbo_) glDeleteFramebuffers(1, &fbo_);
-            const GLuint rbs[] = {color_, depth_};
-            glDeleteRenderbuffers(2, rbs);
+            picture_.Release();
             if (previous_ > 0) emscripten_webgl_make_context_current(previous_);
             emscripten_webgl_destroy_context(context_);
         }
@@ -70,21 +66,8 @@ public:
         if (context_ <= 0) return Fail(error, "the browser gives no WebGL 2 context");
         if (!MakeCurrent()) return Fail(error, "the WebGL 2 context cannot be made current");
 
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glGenRenderbuffers(1, &color_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return Fail(error, "the off-screen framebuffer is incomplete");
-        device_ = std::make_unique<GlDevice>();
         std::string why;
-        if (!device_->Init(&why)) return Fail(error, why);
+        if (!picture_.Create(width_, height_, &why)) return Fail(error, why);
         return true;
     }
 
@@ -94,13 +77,12 @@ public:
 
     FrameStats Render(const DrawList& list, const FrameView& view) override {
         if (!MakeCurrent()) return {};
-        return device_->Render(list, view, fbo_, width_, height_);
+        return picture_.Render(list, view);
     }
 
     bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
         if (!MakeCurrent()) return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        device_->ReadPixels(width_, height_, rgba);
+        picture_.ReadPixels(rgba);
         return true;
     }
 
@@ -116,8 +98,7 @@ private:
     int width_, height_, number_ = 0;
     bool canvas_ = false;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0, previous_ = 0;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-    std::unique_ptr<GlDevice> device_;
+    GlPicture picture_;
 };
 
 }  // namespace
