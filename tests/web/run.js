@@ -10,7 +10,10 @@ const path = require('path');
 const browser = require('./browser');
 
 const filter = process.argv[2] || '';
-const PARALLEL = Number(process.env.CROWDRACE_WEB_PARALLEL || 6);
+// Rounds play in real time on a software renderer: on a small machine fewer of them at once, so a
+// starved page does not miss its frames (CROWDRACE_WEB_PARALLEL sets it).
+const os = require('os');
+const PARALLEL = Number(process.env.CROWDRACE_WEB_PARALLEL) || Math.max(1, Math.min(6, Math.floor(os.cpus().length / 2)));
 
 function withTimeout(promise, ms, name) {
   let timer;
