@@ -125,27 +125,43 @@ int StandingOverlaps(World& w, int& fallen) {
     return overlaps / 2;
 }
 
+// The crowd test level with both crowds grown to `perTeam`, listening for the race's decision.
+struct GrownRace {
+    explicit GrownRace(int perTeam) {
+        Log::SetConsoleEnabled(false);
+        LoadGlobalProjectSettings();
+        world = std::make_unique<World>(ProjectSettings::Global());
+        world->Module<SceneLoader>().LoadScene("crowd_test");
+        world->Tick(1.0f / 60);
+        bench::GrowCrowds(perTeam);
+        logic = Tovrin::Game::GameLogicController::Instance();
+        logic->OnGameSuccess.Subscribe(this, [this] { decided = true; });
+        logic->OnGameFail.Subscribe(this, [this] { decided = true; });
+    }
+    ~GrownRace() {
+        if (!logic) return;
+        logic->OnGameSuccess.Unsubscribe(this);
+        logic->OnGameFail.Unsubscribe(this);
+    }
+    GrownRace(const GrownRace&) = delete;
+    GrownRace& operator=(const GrownRace&) = delete;
+
+    std::unique_ptr<World> world;
+    Ref<Tovrin::Game::GameLogicController> logic;
+    bool decided = false;
+};
+
 // The game's own peak memory over a whole race and its result screen: the same race played
 // alone first (no floors or bare copies, whose memory would count too), from a trimmed heap.
 double GamePeakMb(int perTeam) {
     malloc_trim(0);
     ResetPeakMemory();
     {
-        Log::SetConsoleEnabled(false);
-        LoadGlobalProjectSettings();
-        auto world = std::make_unique<World>(ProjectSettings::Global());
-        World& w = *world;
-        w.Module<SceneLoader>().LoadScene("crowd_test");
-        w.Tick(1.0f / 60);
-        bench::GrowCrowds(perTeam);
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        bool decided = false;
-        logic->OnGameSuccess.Subscribe(&decided, [&decided] { decided = true; });
-        logic->OnGameFail.Subscribe(&decided, [&decided] { decided = true; });
+        GrownRace grown(perTeam);
+        World& w = *grown.world;
+        bool& decided = grown.decided;
         for (int frame = 0; !decided && frame < kMostRaceFrames; ++frame) w.Tick(1.0f / 60);
         w.Run(kResultFrames / 60.0f, 1.0f / 60);
-        logic->OnGameSuccess.Unsubscribe(&decided);
-        logic->OnGameFail.Unsubscribe(&decided);
     }
     const double peak = ProcMb("VmHWM");
     malloc_trim(0);
@@ -158,17 +174,10 @@ void BM_WholeRace(benchmark::State& state) {
         state.PauseTiming();
         const double gamePeakMb = GamePeakMb(perTeam);
         state.ResumeTiming();
-        Log::SetConsoleEnabled(false);
-        LoadGlobalProjectSettings();
-        auto world = std::make_unique<World>(ProjectSettings::Global());
-        World& w = *world;
-        w.Module<SceneLoader>().LoadScene("crowd_test");
-        w.Tick(1.0f / 60);
-        bench::GrowCrowds(perTeam);
-        auto logic = Tovrin::Game::GameLogicController::Instance();
-        bool decided = false;
-        logic->OnGameSuccess.Subscribe(&decided, [&decided] { decided = true; });
-        logic->OnGameFail.Subscribe(&decided, [&decided] { decided = true; });
+        GrownRace grown(perTeam);
+        World& w = *grown.world;
+        auto& logic = grown.logic;
+        bool& decided = grown.decided;
         PhysicsWorld& physics = w.Module<PhysicsWorld>();
         physics.profileClock = NowMs;
         NavMesh* mesh = w.FindObjectOfType<NavMesh>();
@@ -235,8 +244,6 @@ void BM_WholeRace(benchmark::State& state) {
         state.counters["trigger_pairs"] = triggerPairs;
         state.counters["peak_rss_mb"] = r.peakMb;
         rows.push_back(r);
-        logic->OnGameSuccess.Unsubscribe(&decided);
-        logic->OnGameFail.Unsubscribe(&decided);
     }
 }
 
