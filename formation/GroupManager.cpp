@@ -307,3 +307,27 @@ void GroupManager::UpdateTrailRender() {
         }
     }
 }
+
+Routine Tovrin::Group::TakeRowsAway(World& world, Ref<GroupManager> group, Ref<Transform> keeper) {
+    for (;;) {
+        if (!group || group->total < 1) break;
+        group->isInvisible = true;
+        // Held by reference across the waits: "Again" may unload the level (and its lipsticks)
+        // while the rows are still being taken.
+        std::vector<Ref<Transform>> items;
+        for (Transform* item : group->RemoveRow(0)) items.emplace_back(item);
+        // A count that says "more" while the formation has nothing left to give must not keep
+        // the routine asking for ever: the run is over.
+        if (items.empty()) break;
+        for (const Ref<Transform>& itemRef : items) {
+            if (!itemRef) continue;
+            Tweens::Sequence(world)
+                .Insert(0, Tweens::Turn(*itemRef, Vector3(0, 0, 240), 0.3f, Tweens::TurnMode::FullTurn))
+                .OnComplete([keeper, itemRef] {
+                    if (keeper && itemRef) itemRef->SetParent(keeper.Get(), true);
+                });
+            co_await WaitSeconds(0.1f);
+        }
+        co_await WaitSeconds(0.75f);
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 #include "platform/tween/Tween.h"
 
 #include <array>
@@ -105,5 +106,11 @@ private:
     platform::TweenSequence curUpdateTrail;
     platform::Tween cameraAdjust;
 };
+
+/// The end of a run: the formation's rows leave front first, each lipstick turning a full 240° about
+/// z (0.3 s) and then kept under `keeper`, 0.1 s apart and 0.75 s between rows, until the formation
+/// has none left (or says it has more but gives none). Lipsticks destroyed meanwhile are passed over.
+platform::Routine TakeRowsAway(platform::World& world, platform::Ref<GroupManager> group,
+                               platform::Ref<platform::Transform> keeper);
 
 }  // namespace Tovrin::Group

@@ -100,25 +100,7 @@ void RunnerFrame::Decide() {
 }
 
 Routine RunnerFrame::TakeLastLipsticks(Ref<Tovrin::Group::GroupManager> taken) {
-    for (;;) {
-        if (!taken || taken->total < 1) break;
-        taken->isInvisible = true;
-        const std::vector<Transform*> items = taken->RemoveRow(0);
-        // A count that says "more" while the formation has nothing left to give must not keep
-        // the routine asking for ever: the run is over.
-        if (items.empty()) break;
-        Ref<RunnerFrame> self(this);
-        for (Transform* item : items) {
-            Ref<Transform> itemRef(item);
-            Tweens::Sequence(world())
-                .Insert(0, Tweens::Turn(*item, Vector3(0, 0, 240), 0.3f, Tweens::TurnMode::FullTurn))
-                .OnComplete([self, itemRef] {
-                    if (self && itemRef) itemRef->SetParent(&self->transform(), true);
-                });
-            co_await WaitSeconds(0.1f);
-        }
-        co_await WaitSeconds(0.75f);
-    }
+    co_await Tovrin::Group::TakeRowsAway(world(), taken, Ref<Transform>(&transform()));
     settledAt_ = world().time.unscaledTime;
     ShowResult(true);
 }

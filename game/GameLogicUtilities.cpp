@@ -19,28 +19,7 @@ using Tovrin::Game::GameLogicController;
 using Tovrin::Group::GroupManager;
 
 Routine GameLogicController::LipstickUsed(Ref<GroupManager> group) {
-    for (;;) {
-        if (!group || group->total < 1) break;
-        group->isInvisible = true;
-        // Held by reference across the waits: "Again" may unload the level (and its lipsticks)
-        // while this controller, which survives scene loads, is still handing them in.
-        std::vector<Ref<Transform>> items;
-        for (Transform* item : group->RemoveRow(0)) items.emplace_back(item);
-        // A count that says "more" while the formation has nothing left to give must not keep
-        // the routine asking for ever: the run is over.
-        if (items.empty()) break;
-        Ref<GameLogicController> self(this);
-        for (const Ref<Transform>& itemRef : items) {
-            if (!itemRef) continue;
-            Tweens::Sequence(world())
-                .Insert(0, Tweens::Turn(*itemRef, Vector3(0, 0, 240), 0.3f, Tweens::TurnMode::FullTurn))
-                .OnComplete([self, itemRef] {
-                    if (self && itemRef) itemRef->SetParent(&self->transform(), true);
-                });
-            co_await WaitSeconds(0.1f);
-        }
-        co_await WaitSeconds(0.75f);
-    }
+    co_await Tovrin::Group::TakeRowsAway(world(), group, Ref<Transform>(&transform()));
     GameSuccess();
 }
 
