@@ -2,6 +2,10 @@
 
 #include "platform/core/World.h"
 
+#include <functional>
+#include <mutex>
+#include <unordered_set>
+
 namespace platform {
 
 SceneObject::SceneObject(World& world, std::string objectName)
@@ -16,11 +20,29 @@ std::string SceneObject::DebugName() const {
     return path;
 }
 
+const std::string* Tag::Intern(std::string_view value) {
+    // Never freed: a world torn down at the program's exit still reads its objects' tags.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    static auto* texts = new std::unordered_set<std::string, Hash, std::equal_to<>>;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto it = texts->find(value); it != texts->end()) return &*it;
+    return &*texts->emplace(value).first;
+}
+
+Tag::Tag(SceneObject& owner) : owner_(&owner) {
+    static const std::string* const untagged = Intern("Untagged");
+    value_ = untagged;
+}
+
 Tag& Tag::operator=(std::string_view value) {
-    if (value_ == value) return *this;
-    std::string before = std::move(value_);
-    value_ = value;
-    owner_->world_->Retag(*owner_, before);
+    if (*value_ == value) return *this;
+    const std::string* before = value_;
+    value_ = Intern(value);
+    owner_->world_->Retag(*owner_, *before);
     return *this;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,24 +18,28 @@ class World;
 class SceneObject;
 
 /// An object's tag: reads and compares as a string; assigning one keeps the world's index of
-/// tagged objects current, so objects are found by tag without walking the scene.
+/// tagged objects current, so objects are found by tag without walking the scene. Every object
+/// with the same tag points at one copy of its text (a crowd of stickmen holds a few tags, not
+/// one string each).
 class Tag {
 public:
     Tag(const Tag&) = delete;
     Tag& operator=(std::string_view value);
     Tag& operator=(const std::string& value) { return *this = std::string_view(value); }
     Tag& operator=(const char* value) { return *this = std::string_view(value); }
-    Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
-    operator const std::string&() const { return value_; }
-    operator std::string_view() const { return value_; }
-    const std::string& str() const { return value_; }
-    friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
-    friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
+    Tag& operator=(const Tag& other) { return *this = std::string_view(*other.value_); }
+    operator const std::string&() const { return *value_; }
+    operator std::string_view() const { return *value_; }
+    const std::string& str() const { return *value_; }
+    friend bool operator==(const Tag& a, std::string_view b) { return *a.value_ == b; }
+    friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << *t.value_; }
 
 private:
     friend class SceneObject;
-    explicit Tag(SceneObject& owner) : owner_(&owner) {}
-    std::string value_ = "Untagged";
+    explicit Tag(SceneObject& owner);
+    /// The one copy of this text that every tag holding it points at (kept for the process).
+    static const std::string* Intern(std::string_view value);
+    const std::string* value_;
     SceneObject* owner_;
 };
 
@@ -105,18 +110,19 @@ private:
     template <class T>
     static T* As(Component* c);
 
-    // The flags every step asks about sit beside the layer, ahead of the transform.
+    // The flags every step asks about sit beside the layer, ahead of the transform; the fields
+    // are packed so that an object (some twenty per stickman) wastes no padding.
     World* world_;
     int triggerStayListeners_ = 0;
+    int scene_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool survives_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    int scene_ = 0;
-    std::size_t slot_ = 0;     // index in the world's object list
-    std::size_t tagSlot_ = 0;  // index in the world's list of objects with its tag
+    std::uint32_t slot_ = 0;     // index in the world's object list
+    std::uint32_t tagSlot_ = 0;  // index in the world's list of objects with its tag
 };
 
 // ---- templates -----------------------------------------------------------------------------
