@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace platform {
@@ -392,11 +393,15 @@ void TweenRunner::Store::Kill(std::uint32_t id) {
 std::uint32_t TweenRunner::Store::Make(NodeKind kind) {
     std::uint32_t id;
     if (!freeSlots.empty()) {
+        // The lowest free slot, so the store's end empties and can be given back.
+        std::pop_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
         id = freeSlots.back();
         freeSlots.pop_back();
     } else {
         id = static_cast<std::uint32_t>(nodes.size());
         nodes.emplace_back();
+        // Past every generation its slot had before the store was cut back over it.
+        nodes.back().generation = retiredGeneration + 1;
     }
     Node& n = nodes[id];
     n.freed = false;
@@ -462,6 +467,7 @@ void TweenRunner::Store::Free(std::uint32_t id) {
     n.generation = generation;
     n.freed = true;
     freeSlots.push_back(id);
+    std::push_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
 }
 
 void TweenRunner::Store::CompactAndFree() {
@@ -478,6 +484,18 @@ void TweenRunner::Store::CompactAndFree() {
         active[keep++] = id;
     }
     active.resize(keep);
+    // A burst of tweens (a crowd's puffs when a pad doubles it) leaves its slots free at the end of
+    // the store once it is over: they are given back rather than kept for the rest of the level.
+    constexpr std::size_t kGiveBackAtLeast = 64;
+    std::size_t tail = 0;
+    while (tail < nodes.size() && nodes[nodes.size() - 1 - tail].freed) ++tail;
+    if (tail < kGiveBackAtLeast) return;
+    for (; tail > 0; --tail) {
+        retiredGeneration = std::max(retiredGeneration, nodes.back().generation);
+        nodes.pop_back();
+    }
+    std::erase_if(freeSlots, [&](std::uint32_t slot) { return slot >= nodes.size(); });
+    std::make_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
 }
 
 // ---- the module ----------------------------------------------------------------------------

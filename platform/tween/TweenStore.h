@@ -119,7 +119,10 @@ struct TweenRunner::Store {
     World& world;
     TweenRunner* runner = nullptr;
     std::deque<tweening::Node> nodes;
-    std::vector<std::uint32_t> freeSlots;
+    std::vector<std::uint32_t> freeSlots;  // a heap, lowest slot first
+    // The highest generation of any slot cut from the end of the store (a new slot starts past it,
+    // so a handle to a tween that was there never reaches the new one).
+    std::uint32_t retiredGeneration = 0;
     std::vector<std::uint32_t> active;  // top-level nodes in the order they were made
     std::int64_t lastPassFrame = -1;
 

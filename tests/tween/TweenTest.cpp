@@ -178,6 +178,31 @@ TEST(Tween, AnEndedHandleNeverReachesTheTweenThatTookItsSlot) {
     EXPECT_FALSE(empty.IsPlaying());
 }
 
+// A burst of tweens that ends (a crowd's puffs) gives its slots back; the tweens made after it
+// take those slots again and the burst's handles still reach none of them.
+TEST(Tween, ABurstsHandlesNeverReachTheTweensMadeWhereItWas) {
+    World world;
+    Probe kept;
+    Tween steady = FloatTween(world, kept, 1, 10);  // the slot before the burst's
+    std::vector<Probe> probes(300);
+    std::vector<Tween> burst;
+    for (Probe& p : probes) burst.push_back(FloatTween(world, p, 1, 0.1f));
+    Step(world, 0.3f);
+    for (const Tween& t : burst) EXPECT_FALSE(t.IsPlaying());
+    std::vector<Probe> later(300);
+    std::vector<Tween> again;
+    for (Probe& p : later) again.push_back(FloatTween(world, p, 1, 1));
+    for (const Tween& t : burst) t.Kill(true);
+    Step(world, 0.5f);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        ASSERT_TRUE(again[i].IsPlaying()) << i;
+        EXPECT_GT(later[i].value, 0);
+        EXPECT_LT(later[i].value, 1);
+    }
+    EXPECT_TRUE(steady.IsPlaying());
+    EXPECT_EQ(world.Module<TweenRunner>().playingCount(), 301);
+}
+
 TEST(Tween, AHandleOutlivingItsWorldIsHarmless) {
     Tween kept;
     {
