@@ -98,6 +98,54 @@ void AddStaticToWorld(Simulation& s, ColliderState& c) {
     SetInBullet(s, c, true);
 }
 
+// One Bullet shape for every solid collider of the same kind and size. A shape is never changed
+// once made (an edit makes a new one), so sharing it changes nothing in the simulation.
+std::shared_ptr<btCollisionShape> SharedShape(Simulation& s, const ColliderShape& local,
+                                              const Vector3& scale) {
+    const Vector3 a = AbsScale(scale);
+    const float values[8] = {local.halfExtents.x,
+                             local.halfExtents.y,
+                             local.halfExtents.z,
+                             local.radius,
+                             local.halfHeight,
+                             a.x,
+                             a.y,
+                             a.z};
+    std::array<std::uint32_t, 9> key{};
+    key[0] =
+        static_cast<std::uint32_t>(local.kind) * 4 + static_cast<std::uint32_t>(std::clamp(local.axis, 0, 2));
+    std::memcpy(&key[1], values, sizeof values);
+    std::weak_ptr<btCollisionShape>& slot = s.shapes[key];
+    if (auto shared = slot.lock()) return shared;
+    Simulation* sim = &s;
+    std::shared_ptr<btCollisionShape> shape(MakeShape(local, scale).release(),
+                                            [sim, key](btCollisionShape* p) {
+                                                delete p;
+                                                const auto it = sim->shapes.find(key);
+                                                if (it != sim->shapes.end() && it->second.expired())
+                                                    sim->shapes.erase(it);
+                                            });
+    slot = shape;
+    return shape;
+}
+
+// The object of a collider that stands in Bullet's world by itself (static solids, controllers).
+void EnsureObject(ColliderState& c) {
+    if (c.object) return;
+    if (c.controller) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
+        auto rb = std::make_unique<btRigidBody>(info);
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setActivationState(DISABLE_DEACTIVATION);
+        c.object = std::move(rb);
+    } else {
+        c.object = std::make_unique<btCollisionObject>();
+    }
+    c.object->setUserIndex(kOwnerCollider);
+    c.object->setUserPointer(&c);
+    c.object->setCollisionShape(c.shape.get());
+}
+
 void BuildColliderShape(Simulation& s, ColliderState& c) {
     ++s.shapeBuilds;
     Collider& col = *c.collider;
@@ -111,25 +159,16 @@ void BuildColliderShape(Simulation& s, ColliderState& c) {
         s.world.removeCollisionObject(c.object.get());
         SetInBullet(s, c, false);
     }
-    c.shape = MakeShape(c.local, c.scale);
-    if (!c.object) {
-        if (c.controller) {
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
-            auto rb = std::make_unique<btRigidBody>(info);
-            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            rb->setActivationState(DISABLE_DEACTIVATION);
-            c.object = std::move(rb);
-        } else {
-            c.object = std::make_unique<btCollisionObject>();
-        }
-        c.object->setUserIndex(kOwnerCollider);
-        c.object->setUserPointer(&c);
+    // A trigger senses through our own shapes only; Bullet never sees it.
+    c.shape = c.trigger ? nullptr : SharedShape(s, c.local, c.scale);
+    if (c.controller) EnsureObject(c);
+    if (c.object) {
+        c.object->setCollisionShape(c.shape ? c.shape.get() : &s.emptyShape);
+        PlaceStatic(c);
     }
-    c.object->setCollisionShape(c.shape.get());
-    PlaceStatic(c);
     if (c.body) {
         c.body->needsShape = true;
-    } else if (wasIn) {
+    } else if (wasIn && c.shape) {
         AddStaticToWorld(s, c);
     }
     c.shapeVersion = 0;  // world shape must be recomputed
@@ -152,6 +191,7 @@ void ResolveCollider(Simulation& s, ColliderState& c) {
             c.body->needsShape = true;
         }
     } else if (!c.trigger) {
+        EnsureObject(c);
         PlaceStatic(c);
         AddStaticToWorld(s, c);
     }
@@ -456,6 +496,7 @@ void ReadEdits(Simulation& s) {
             c.trigger = trigger;
             DetachCollider(s, c);
             c.needsResolve = true;
+            c.needsShape = true;  // a solid needs a Bullet shape, a trigger none
             s.structureDirty = true;
         }
         const Transform& t = *c.xf;

@@ -18,9 +18,6 @@ void UpdateWorldShape(ColliderState& c) {
     if (version == c.shapeVersion) return;
     c.world = ToWorldShape(c.local, t.position(), t.rotation(), c.scale);
     c.shapeVersion = version;
-    if (c.trigger && c.object) {
-        c.object->setWorldTransform(ToBt(c.world.center, c.world.rotation));
-    }
 }
 
 namespace {

@@ -15,8 +15,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -75,9 +76,10 @@ struct alignas(64) ColliderState {
     std::size_t slot = 0;  // index in the live list
     ColliderShape local;
 
-    // Bullet: the shape in the object's scale; a static solid collider or a controller has its own
-    // object in the world; a trigger's object stays outside it (rays only).
-    std::unique_ptr<btCollisionShape> shape;
+    // Bullet: the shape in the object's scale (solid colliders only, shared by every collider of
+    // the same size); only a static solid collider or a controller has an object of its own, in the
+    // world (a body's colliders are parts of the body's object, triggers are ours alone).
+    std::shared_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     std::uint64_t bulletVersion = 0;  // transform version the Bullet object was placed from
     btTransform childLocal = btTransform::getIdentity();  // in its body's object space (compound child)
@@ -179,6 +181,9 @@ struct Simulation {
     btDiscreteDynamicsWorld world;
     LayerFilter filter;
     btEmptyShape emptyShape;
+    // Bullet shapes by kind and size: a crowd's thousands of hands are one sphere. Declared before
+    // the colliders, so it outlives the shapes they hold.
+    std::map<std::array<std::uint32_t, 9>, std::weak_ptr<btCollisionShape>> shapes;
 
     std::vector<std::unique_ptr<ColliderState>> colliders;  // in the simulation
     std::vector<std::unique_ptr<ColliderState>> graveyard;  // out of it, last contacts pending
