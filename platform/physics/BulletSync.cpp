@@ -172,6 +172,7 @@ void BuildColliderShape(Simulation& s, ColliderState& c) {
         AddStaticToWorld(s, c);
     }
     c.shapeVersion = 0;  // world shape must be recomputed
+    c.shapeFresh = false;
     c.needsShape = false;
 }
 
@@ -479,6 +480,56 @@ void BuildJoint(Simulation& s, JointState& js) {
     if (rbB) rbB->activate(true);
 }
 
+void LinkToTransform(ColliderState& c) {
+    c.nextOnTransform = c.xf->physicsRecords().colliders;
+    c.xf->physicsRecords().colliders = &c;
+    c.moved = true;
+    c.shapeFresh = false;
+}
+
+void UnlinkFromTransform(ColliderState& c) {
+    for (ColliderState** p = &c.xf->physicsRecords().colliders; *p; p = &(*p)->nextOnTransform) {
+        if (*p != &c) continue;
+        *p = c.nextOnTransform;
+        break;
+    }
+    c.nextOnTransform = nullptr;
+}
+
+void LinkToTransform(BodyState& b) {
+    b.nextOnTransform = b.xf->physicsRecords().bodies;
+    b.xf->physicsRecords().bodies = &b;
+    b.moved = true;
+}
+
+void UnlinkFromTransform(BodyState& b) {
+    for (BodyState** p = &b.xf->physicsRecords().bodies; *p; p = &(*p)->nextOnTransform) {
+        if (*p != &b) continue;
+        *p = b.nextOnTransform;
+        break;
+    }
+    b.nextOnTransform = nullptr;
+}
+
+void NoteMoves(Simulation& s) {
+    // A moved transform moves everything under it: its records and its descendants' are marked.
+    Transform::TakeMoved(s.owner, s.movedScratch);
+    std::vector<const Transform*>& stack = s.walkScratch;
+    for (const Transform* moved : s.movedScratch) {
+        stack.push_back(moved);
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            const Transform::PhysicsRecords& r = t->physicsRecords();
+            for (ColliderState* c = r.colliders; c; c = c->nextOnTransform)
+                c->moved = true, c->shapeFresh = false;
+            for (BodyState* b = r.bodies; b; b = b->nextOnTransform) b->moved = true;
+            for (const Transform* child : t->children()) stack.push_back(child);
+        }
+    }
+    s.movedScratch.clear();
+}
+
 void ReadEdits(Simulation& s) {
     // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
     // visited once a step, so the object being destroyed is noticed in the same pass.
@@ -499,17 +550,22 @@ void ReadEdits(Simulation& s) {
             c.needsShape = true;  // a solid needs a Bullet shape, a trigger none
             s.structureDirty = true;
         }
-        const Transform& t = *c.xf;
-        // Moves and turns leave the shape alone: only a scale that may have changed is read.
-        const std::uint64_t scaleVersion = t.scaleVersion();
-        const bool rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
-        c.scaleVersion = scaleVersion;
+        // Only a transform that moved can have a new scale or parent; moves and turns leave the
+        // shape alone, so only a scale that may have changed is read.
+        bool rescaled = false;
+        if (c.moved) {
+            c.moved = false;
+            const Transform& t = *c.xf;
+            const std::uint64_t scaleVersion = t.scaleVersion();
+            rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
+            c.scaleVersion = scaleVersion;
+            if (t.parent() != c.parentSeen) {
+                c.needsResolve = true;
+                s.structureDirty = true;
+            }
+        }
         if (rescaled || col.center != c.center || col.ShapeParameters() != c.params) {
             c.needsShape = true;
-            s.structureDirty = true;
-        }
-        if (t.parent() != c.parentSeen) {
-            c.needsResolve = true;
             s.structureDirty = true;
         }
         const int layer = c.owner->layer;
@@ -531,7 +587,7 @@ void ReadEdits(Simulation& s) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }
-        if (b->xf->parent() != b->parentSeen) s.orderDirty = true;
+        if (b->moved && b->xf->parent() != b->parentSeen) s.orderDirty = true;
     }
 }
 
@@ -574,6 +630,12 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
         BodyState& b = *bp;
         if (!b.rb) continue;
         if (!b.outside) ApplyBodySettings(s, b, gravity, false);  // settings matter only in Bullet
+        if (!b.moved) {  // where it was: an outside body stands still, one in Bullet goes on as it went
+            b.stepStartVelocity = b.outside ? (dt > 0 ? (b.lastPosition - b.lastPosition) / dt : Vector3(0))
+                                            : FromBt(b.rb->getLinearVelocity());
+            continue;
+        }
+        b.moved = false;
         const Transform& t = *b.xf;
         const std::uint64_t version = t.version();
         if (version != b.writtenVersion) {

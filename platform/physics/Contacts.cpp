@@ -13,6 +13,8 @@ namespace platform {
 namespace physics_detail {
 
 void UpdateWorldShape(ColliderState& c) {
+    if (c.shapeFresh) return;  // nothing moved it since it was made (NoteMoves says)
+    c.shapeFresh = true;
     const Transform& t = *c.xf;
     const std::uint64_t version = t.version();
     if (version == c.shapeVersion) return;

@@ -51,7 +51,8 @@ struct alignas(64) ColliderState {
     Collider* collider = nullptr;
     Transform* xf = nullptr;  // the collider's transform and object, looked up once
     SceneObject* owner = nullptr;
-    BodyState* body = nullptr;  // the built body whose shape holds this collider (solid only)
+    BodyState* body = nullptr;                 // the built body whose shape holds this collider (solid only)
+    ColliderState* nextOnTransform = nullptr;  // the other colliders of its transform
     Transform* parentSeen = nullptr;
     std::uint64_t scaleVersion = 0;  // the transform's scale version the shape was last checked at
     std::uint64_t shapeVersion = 0;  // the transform's version the world shape was made at
@@ -68,6 +69,9 @@ struct alignas(64) ColliderState {
     bool needsShape = true;
     bool inBullet = false;
     bool needsReAdd = false;
+    // Its transform (or a parent) moved since the edit scan, and since the world shape was made.
+    bool moved = true;
+    bool shapeFresh = false;
     IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
     Ref<RigidBody> attached;
     Ref<Collider> ref;
@@ -94,7 +98,8 @@ struct alignas(64) ColliderState {
 // Like ColliderState, what every step reads of every body comes first.
 struct alignas(64) BodyState {
     RigidBody* body = nullptr;
-    Transform* xf = nullptr;  // the body's transform, looked up once
+    Transform* xf = nullptr;               // the body's transform, looked up once
+    BodyState* nextOnTransform = nullptr;  // the other bodies of its transform
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     Transform* parentSeen = nullptr;
@@ -105,6 +110,7 @@ struct alignas(64) BodyState {
     bool outside = false;  // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
+    bool moved = true;  // its transform (or a parent) moved since the last push into Bullet
     // Applied settings.
     bool kinematic = false;
     bool kinematicContacts = false;  // as the broadphase last sorted it
@@ -213,6 +219,8 @@ struct Simulation {
     std::vector<ColliderState*> inBullet;  // colliders with an object of their own in Bullet's world
     std::vector<Collider*> leaving;        // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
+    std::vector<Transform*> movedScratch;  // scratch of NoteMoves
+    std::vector<const Transform*> walkScratch;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.
     TriggerGrid grid;
@@ -363,6 +371,13 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 }
 
 // Keeping Bullet in step (BulletSync.cpp).
+/// Lists the record on its transform (on creation) or takes it off (when it leaves the simulation).
+void LinkToTransform(ColliderState& c);
+void UnlinkFromTransform(ColliderState& c);
+void LinkToTransform(BodyState& b);
+void UnlinkFromTransform(BodyState& b);
+/// Takes the world's list of moved transforms and marks the records on and under them moved.
+void NoteMoves(Simulation& s);
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags), in one

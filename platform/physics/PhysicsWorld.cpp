@@ -26,11 +26,11 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), sim_(std::make_unique<
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components that outlive the module must not point into it.
+    // Components that outlive the module must not point into it, nor their transforms.
     for (auto& c : sim_->colliders)
-        if (Collider* col = c->ref.Get()) Access::Of(*col) = nullptr;
+        if (Collider* col = c->ref.Get()) Access::Of(*col) = nullptr, UnlinkFromTransform(*c);
     for (auto& b : sim_->bodies)
-        if (RigidBody* rb = b->ref.Get()) Access::Of(*rb) = nullptr;
+        if (RigidBody* rb = b->ref.Get()) Access::Of(*rb) = nullptr, UnlinkFromTransform(*b);
     for (auto& j : sim_->joints)
         if (ConfigurableJoint* cj = j->ref.Get()) Access::Of(*cj) = nullptr;
 }
@@ -62,6 +62,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     st->layer = c.sceneObject().layer;
     st->slot = s.colliders.size();
     s.LinkIgnores(*st);
+    LinkToTransform(*st);
     Access::Of(c) = st.get();
     s.colliders.push_back(std::move(st));
     s.structureDirty = true;
@@ -73,6 +74,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     Simulation& s = *sim_;
     Access::Of(c) = nullptr;
     s.UnlinkIgnores(*st);
+    UnlinkFromTransform(*st);
     const Ref<RigidBody> body = st->attached;  // its last trigger ends still reach the body's object
     DetachCollider(s, *st);
     st->attached = body;
@@ -123,6 +125,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     st->xf = &b.transform();
     st->serial = s.nextBodySerial++;
     st->slot = s.bodies.size();
+    LinkToTransform(*st);
     Access::Of(b) = st.get();
     s.bodies.push_back(std::move(st));
     for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>(true))
@@ -155,6 +158,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
         c->needsResolve = true;
     }
     if (st->inWorld) s.world.removeRigidBody(st->rb.get());
+    UnlinkFromTransform(*st);
     Access::Of(b) = nullptr;
     const std::size_t slot = st->slot;
     if (slot + 1 != s.bodies.size()) {
@@ -194,6 +198,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
     // 1. Edits made since the last step: shapes, triggers, layers, parents, settings. Objects
     // being destroyed leave now: their contacts end in this step, while they still exist.
+    NoteMoves(s);
     ReadEdits(s);
     for (Collider* c : s.leaving) RemoveCollider(*c);
     for (RigidBody* b : s.leavingBodies) RemoveBody(*b);
@@ -208,6 +213,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     s.world.stepSimulation(dt, 0, dt);
     WriteBackPoses(s);
     PlaceCarried(s);
+    NoteMoves(s);
     const double t2 = now();
 
     // 4. Contacts.

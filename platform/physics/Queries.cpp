@@ -47,6 +47,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     if (dir == Vector3(0) || !(maxDistance > 0)) return out;
     Flush();
     Simulation& s = *sim_;
+    NoteMoves(s);  // world shapes as the transforms are now
     const float length = std::min(maxDistance, 1e5f);
     struct Hit {
         float distance;
@@ -116,6 +117,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    std::uint32_t layerMask, bool hitTriggers) {
     std::vector<Collider*> out;
     Simulation& s = *sim_;
+    NoteMoves(s);
     ColliderShape sphere;
     sphere.kind = ColliderShape::Kind::Sphere;
     sphere.center = sphere.segmentA = sphere.segmentB = center;
