@@ -111,6 +111,9 @@ struct alignas(64) BodyState {
     bool needsShape = true;
     bool needsReAdd = false;
     bool moved = true;  // its transform (or a parent) moved since the last push into Bullet
+    // Built: its shape's layout and offset are known. Its Bullet body (rb, compound) is made only
+    // when it first enters Bullet's world: a standing stickman's parts never need one.
+    bool built = false;
     // Applied settings.
     bool kinematic = false;
     bool kinematicContacts = false;  // as the broadphase last sorted it
@@ -126,6 +129,9 @@ struct alignas(64) BodyState {
     std::unique_ptr<btEmptyShape> empty;
     std::vector<ColliderState*> solids;  // in compound child order
     std::vector<ColliderState*> attachedAll;
+    Simulation* sim = nullptr;
+    btTransform builtPose =
+        btTransform::getIdentity();  // where it was first built; its Bullet body starts there
     btTransform offset = btTransform::getIdentity();      // object pose * offset = body pose
     btTransform pushedPose = btTransform::getIdentity();  // an outside body's pose at the last step
     std::size_t slot = 0;
@@ -201,7 +207,7 @@ struct Simulation {
     // entry goes when its last pair is restored or its collider is freed.
     std::unordered_map<std::uint32_t, IgnoreEntry> ignores;
     std::size_t ignoredPairs = 0;
-    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0;
+    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0, posePushes = 0;
     bool structureDirty = true;
     bool orderDirty = true;
     std::uint32_t nextSerial = 1;
@@ -390,6 +396,9 @@ void SyncCompoundChildren(Simulation& s);
 void SyncChildren(Simulation& s, BodyState& b);
 /// Moved transforms and settings into Bullet.
 void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt);
+/// The body's Bullet body, made now if it has none yet (as it would have been made when the body
+/// was built, so entering the world later changes nothing in the simulation). Null before it is built.
+btRigidBody* BulletBody(BodyState& b);
 /// Into Bullet's world or out of it, as the body's settings say; layers and gravity anew.
 void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity);
 /// Dynamic bodies write their pose back, parents first.

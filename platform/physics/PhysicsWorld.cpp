@@ -124,6 +124,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     st->ref = Ref<RigidBody>(b);
     st->xf = &b.transform();
     st->serial = s.nextBodySerial++;
+    st->sim = &s;
     st->slot = s.bodies.size();
     LinkToTransform(*st);
     Access::Of(b) = st.get();
@@ -140,13 +141,15 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     if (st->rb) {
         Access::PendingVelocity(b) = FromBt(st->rb->getLinearVelocity());
         Access::PendingAngularVelocity(b) = FromBt(st->rb->getAngularVelocity());
+    } else if (st->built) {  // it stood outside Bullet's world, still as a Bullet body there would be
+        Access::PendingVelocity(b) = Access::PendingAngularVelocity(b) = Vector3(0);
     }
     for (auto& j : s.joints) {
         if (j->carrier == st || j->carried == st) {
             j->carrier = j->carried = nullptr;
             j->signature = 0;
         }
-        if (j->constraint && (j->builtA == st->rb.get() || j->builtB == st->rb.get())) {
+        if (j->constraint && st->rb && (j->builtA == st->rb.get() || j->builtB == st->rb.get())) {
             s.world.removeConstraint(j->constraint.get());
             j->constraint.reset();
             j->builtA = j->builtB = nullptr;

@@ -175,12 +175,21 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 PhysicsCounts PhysicsWorld::counts() const {
-    std::size_t inBullet = 0;
-    for (const auto& b : sim_->bodies) inBullet += b->inWorld;
+    std::size_t inBullet = 0, made = 0;
+    for (const auto& b : sim_->bodies) inBullet += b->inWorld, made += b->rb != nullptr;
     const auto pairs = static_cast<std::size_t>(sim_->world.getPairCache()->getNumOverlappingPairs());
-    return {sim_->colliders.size(), sim_->bodies.size(), inBullet,          pairs,
-            sim_->ignores.size(),   sim_->ignoredPairs,  sim_->shapeBuilds, sim_->bodyBuilds,
-            sim_->childMoves};
+    return {sim_->colliders.size(),
+            sim_->bodies.size(),
+            inBullet,
+            pairs,
+            sim_->ignores.size(),
+            sim_->ignoredPairs,
+            sim_->shapeBuilds,
+            sim_->bodyBuilds,
+            sim_->childMoves,
+            sim_->posePushes,
+            made,
+            sim_->shapes.size()};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {
