@@ -154,9 +154,9 @@ void PhysicsWorld::DeriveContacts() {
                 ++j;
             } else {
                 if (prev[i].a == cur[j].a && prev[i].b == cur[j].b) {
-                    // Most of a crowd's overlaps go on unheard: nobody on either side listens.
-                    if (HearsStays(*cur[j].a) || HearsStays(*cur[j].b))
-                        events_.stays.push_back({cur[j].a, cur[j].b});
+                    // Whether anybody hears it is asked when it is sent: an end or a begin of
+                    // this step may switch a listener on or off.
+                    events_.stays.push_back({cur[j].a, cur[j].b});
                 } else {  // switched off and on again since: a contact anew
                     events_.ends.push_back({prev[i].a, prev[i].b});
                     events_.begins.push_back({cur[j].a, cur[j].b});
@@ -217,9 +217,11 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
 
 void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int kind) {
     Collider* me = self->ref.Get();
-    Collider* them = other->ref.Get();
-    if (!me || !them) return;
+    if (!me) return;
+    // Most of a crowd's overlaps go on unheard: nobody on this side listens now.
     if (kind == 1 && !HearsStays(*self)) return;
+    Collider* them = other->ref.Get();
+    if (!them) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
     if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0])
         objects[1] = &b->sceneObject();
@@ -234,7 +236,7 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
         for (std::size_t i = 0; i < o->components().size(); ++i) {
             Component* c = o->components()[i].get();
             // Every moment of a crowd's senses is a stay; most of a stickman's parts never listen.
-            if (kind == 1 && !c->typeInfo().hasTriggerStay) continue;
+            if (kind == 1 && !c->hearsTriggerStays()) continue;
             if (!c->enabled() || !o->activeInHierarchy()) continue;
             world_.Guard(c, names[kind], [&] {
                 if (kind == 0) c->OnTriggerBegin(*them);
