@@ -15,6 +15,7 @@
 // Creation moments run when an object, a scene or a template is complete (all of it before any
 // of its components starts), not at a step of the frame.
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Random.h"
@@ -75,6 +76,8 @@ public:
     Random random;
     ProjectSettings project;
     Screen screen;
+    /// The threads the frame's passes over many objects share (project.workerThreads at start).
+    Jobs jobs{project.workerThreads};
     /// Times the frame's steps when set (not owned).
     FrameProfiler* profiler = nullptr;
 
