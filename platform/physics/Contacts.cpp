@@ -2,6 +2,7 @@
 // from Bullet's manifolds, each merged with the last step's and sent to the components in the
 // order PhysicsWorld.h gives.
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -58,6 +59,23 @@ void BuildGrid(Simulation& s) {
     s.grid.Finish();
 }
 
+// Volumes a chunk of the pair pass takes: enough that a chunk outweighs handing it to a thread.
+constexpr std::size_t kVolumesPerChunk = 256;
+
+// A candidate pair of the grid that truly overlaps, into `out`: reads the two records only.
+void TriggerPair(const Simulation& s, std::uint32_t ti, std::uint32_t ci,
+                 std::vector<Simulation::Pair>& out) {
+    const TriggerGrid::Proxy& tp = s.grid.proxy(ti);
+    const TriggerGrid::Proxy& cp = s.grid.proxy(ci);
+    ColliderState& t = *static_cast<ColliderState*>(tp.user);
+    ColliderState& o = *static_cast<ColliderState*>(cp.user);
+    if (tp.ignores && cp.ignores && s.Ignored(t, o)) return;
+    if (!ShapesOverlap(t.world, o.world)) return;
+    ColliderState* a = t.serial < o.serial ? &t : &o;
+    ColliderState* b = a == &t ? &o : &t;
+    out.push_back({PairKey(a->serial, b->serial), a, b, -1});
+}
+
 // Orders pairs by key, keeping the order of equal keys. A radix sort: a big crowd makes tens of
 // thousands of pairs each step, and their keys use few of their bits.
 void SortPairs(std::vector<Simulation::Pair>& pairs, std::vector<Simulation::Pair>& scratch) {
@@ -89,19 +107,23 @@ void PhysicsWorld::DeriveContacts() {
     Simulation& s = *sim_;
     BuildGrid(s);
 
-    // Trigger volumes against every collider near them.
+    // Trigger volumes against every collider near them: a pure pass over the grid and the world
+    // shapes, each chunk of volumes writing its own pairs (on the worker threads where there are
+    // some), joined in chunk order and sorted, so the pairs are the same however it ran.
+    const std::vector<std::uint32_t>& volumes = s.grid.volumes();
+    const std::size_t chunks = Jobs::ChunkCount(volumes.size(), kVolumesPerChunk);
+    if (s.chunkPairs.size() < chunks) s.chunkPairs.resize(chunks);
+    world_.jobs.ParallelFor(
+        volumes.size(), kVolumesPerChunk, [&](std::size_t begin, std::size_t end, std::size_t chunk) {
+            std::vector<Simulation::Pair>& out = s.chunkPairs[chunk];
+            out.clear();
+            for (std::size_t k = begin; k < end; ++k)
+                s.grid.PairsOf(volumes[k],
+                               [&](std::uint32_t ti, std::uint32_t ci) { TriggerPair(s, ti, ci, out); });
+        });
     s.curTriggers.clear();
-    s.grid.ForEachPair([&](std::uint32_t ti, std::uint32_t ci) {
-        const TriggerGrid::Proxy& tp = s.grid.proxy(ti);
-        const TriggerGrid::Proxy& cp = s.grid.proxy(ci);
-        ColliderState& t = *static_cast<ColliderState*>(tp.user);
-        ColliderState& o = *static_cast<ColliderState*>(cp.user);
-        if (tp.ignores && cp.ignores && s.Ignored(t, o)) return;
-        if (!ShapesOverlap(t.world, o.world)) return;
-        ColliderState* a = t.serial < o.serial ? &t : &o;
-        ColliderState* b = a == &t ? &o : &t;
-        s.curTriggers.push_back({PairKey(a->serial, b->serial), a, b, -1});
-    });
+    for (std::size_t c = 0; c < chunks; ++c)
+        s.curTriggers.insert(s.curTriggers.end(), s.chunkPairs[c].begin(), s.chunkPairs[c].end());
     SortPairs(s.curTriggers, s.sortScratch);
 
     // Solid pairs: bodies outside Bullet's world touching dynamic ones, from the grid...

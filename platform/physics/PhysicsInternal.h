@@ -211,8 +211,9 @@ struct Simulation {
         int manifold;
     };
     std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids, sortScratch;
-    std::vector<ColliderState*> inBullet;  // colliders with an object of their own in Bullet's world
-    std::vector<Collider*> leaving;        // scratch of each step: records whose objects are being destroyed
+    std::vector<std::vector<Pair>> chunkPairs;  // each chunk's trigger pairs, before they are joined
+    std::vector<ColliderState*> inBullet;       // colliders with an object of their own in Bullet's world
+    std::vector<Collider*> leaving;  // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.

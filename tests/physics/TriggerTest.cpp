@@ -281,3 +281,27 @@ TEST(TriggerVolume, AContactNobodyHearsStaysForStillBeginsAndEndsOnBothSides) {
     t.Steps(60);
     EXPECT_EQ(t.lines, (Lines{"Car begin Leader", "Leader begin Car", "Car end Leader", "Leader end Car"}));
 }
+
+TEST(TriggerVolume, PairsAreTheSameInTheSameOrderOnOneThreadOrFour) {
+    auto run = [](int threads) {
+        PhysicsTestWorld t;
+        t.world.jobs.SetThreads(threads);
+        // More volumes than one chunk of the pair pass takes, crossed by balls at several speeds.
+        for (int i = 0; i < 900; ++i) {
+            const float x = static_cast<float>(i % 30) * 0.7f, z = static_cast<float>(i / 30) * 0.7f;
+            t.TriggerBox("V" + std::to_string(i), Vector3(x, 0, z), Vector3(0.5f, 1, 0.5f));
+        }
+        for (int i = 0; i < 120; ++i) {
+            RigidBody& b =
+                t.DynamicBall("B" + std::to_string(i), Vector3(-1, 0, static_cast<float>(i) * 0.17f), 0.2f);
+            b.useGravity = false;
+            b.SetVelocity(Vector3(3 + static_cast<float>(i % 7), 0, 0));
+            t.Log(b.sceneObject());
+        }
+        t.Steps(40);
+        return t.lines;
+    };
+    const Lines serial = run(1);
+    EXPECT_GT(serial.size(), 5000u);
+    EXPECT_EQ(run(4), serial);
+}
