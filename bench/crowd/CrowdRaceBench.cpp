@@ -317,6 +317,16 @@ void BM_WholeRace(benchmark::State& state) {
     }
 }
 
+// The race and its result screen alone, nothing else in the process: what a heap profile of the
+// game's own memory runs (heaptrack crowd_race_bench --benchmark_filter=RaceAlone/1000).
+void BM_RaceAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<float> end;
+        state.counters["peak_rss_mb"] = GamePeakMb(static_cast<int>(state.range(0)), end);
+        state.counters["rss_after_mb"] = ProcMb("VmRSS");
+    }
+}
+
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
@@ -328,6 +338,7 @@ BENCHMARK(BM_WholeRace)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_RaceAlone)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
