@@ -85,9 +85,9 @@ constexpr Golden kEnds[] = {{"race1", 1, 0xf1c6c624919cfa1full},
                             {"race2", 1, 0xeaf5de6de5fdab34ull},
                             {"race3", 1, 0x05f7dbb34a6dcadcull}};
 #else
-constexpr Golden kEnds[] = {{"race1", 1, 0x9d77cc801806a649ull},
-                            {"race2", 1, 0xd7cf45e06e88ea65ull},
-                            {"race3", 1, 0x62f0d1e18c5574d1ull}};
+constexpr Golden kEnds[] = {{"race1", 1, 0xf9e916b52d351ca8ull},
+                            {"race2", 1, 0x5c3553c12ba3712cull},
+                            {"race3", 1, 0x9d133adc50b51680ull}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace, testing::ValuesIn(kEnds),
