@@ -23,6 +23,7 @@ constexpr float kPackedSeconds = 0.15f;  // ... or this long, touching team mate
 // a follower (the other steps out of the other half), all of it for a crowd agent (which does
 // not see followers); a little under, so that a packed crowd settles instead of shaking.
 constexpr float kResolve = 0.7f;
+constexpr int kMostTouches = 32;  // neighbours touched that a step looks at, at most
 }  // namespace
 
 void FlowGrid::Build(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* bmin,
@@ -198,6 +199,13 @@ void StepFollower(FlowFollower& f, const FlowGrid& grid,
     // Out of every neighbour it stands inside, and its arrival by touching team mates that stand.
     Vector3 push(0);
     bool touchesStanding = false;
+    // Those it touches, for the speed it takes back below (a dense crowd touches some six).
+    struct Touch {
+        Vector3 normal, velocity;
+        float share;
+    };
+    Touch touches[kMostTouches];
+    int touching = 0;
     near.ForNear(f.position, [&](std::uint32_t j) {
         if (static_cast<int>(j) == f.self) return;
         const FlowNeighbour& o = all[j];
@@ -205,6 +213,10 @@ void StepFollower(FlowFollower& f, const FlowGrid& grid,
         const float q = dx * dx + dz * dz, reach = f.radius + o.radius;
         if (q >= reach * reach * 1.1025f) return;  // 1.05 radii: touching
         if (o.goal == f.goal && o.arrived) touchesStanding = true;
+        if (q >= 1e-8f && touching < kMostTouches) {
+            const float d = std::sqrt(q);
+            touches[touching++] = {Vector3(dx / d, 0, dz / d), o.velocity, o.goal >= 0 ? 0.25f : 1.0f};
+        }
         if (q >= reach * reach) return;
         const float share = (o.goal >= 0 ? 0.5f : 1.0f) * kResolve;
         if (q < 1e-8f) {
@@ -251,17 +263,11 @@ void StepFollower(FlowFollower& f, const FlowGrid& grid,
     if (sp > f.speed) f.velocity *= f.speed / std::max(sp, 1e-6f);
     // It does not walk on into those it touches (its share of the speed at which they close), so a
     // crowd pressing after its leader does not squeeze those in front onto one another.
-    near.ForNear(f.position, [&](std::uint32_t j) {
-        if (static_cast<int>(j) == f.self) return;
-        const FlowNeighbour& o = all[j];
-        const float dx = f.position.x - o.position.x, dz = f.position.z - o.position.z;
-        const float q = dx * dx + dz * dz, reach = f.radius + o.radius;
-        if (q >= reach * reach * 1.1025f || q < 1e-8f) return;
-        const float d = std::sqrt(q);
-        const Vector3 n(dx / d, 0, dz / d);
-        const float closing = glm::dot(f.velocity - o.velocity, n);
-        if (closing < 0) f.velocity -= n * (closing * (o.goal >= 0 ? 0.25f : 1.0f));
-    });
+    for (int k = 0; k < touching; ++k) {
+        const Touch& t = touches[k];
+        const float closing = glm::dot(f.velocity - t.velocity, t.normal);
+        if (closing < 0) f.velocity -= t.normal * (closing * t.share);
+    }
     Vector3 next = f.position + f.velocity * dt + push;
     if (!grid.WalkableAt(next.x, next.z)) {
         if (grid.WalkableAt(next.x, f.position.z)) {

@@ -99,6 +99,10 @@ public:
     /// each frame for an agent whose settings differ from those it applied last.
     void ApplySettings();
 
+    /// The crowd's parameters for the current settings (those out of range reported once); for the
+    /// module and for benchmarks that set up crowds of their own like the game's.
+    dtCrowdAgentParams Params() const;
+
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;
@@ -157,8 +161,6 @@ private:
     }
     Settings applied_{};
     mutable unsigned reported_ = 0;  // fields already reported out of range, one bit each
-    /// The crowd's parameters for the current settings (those out of range reported once).
-    dtCrowdAgentParams Params() const;
     float AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const;
 };
 
