@@ -581,6 +581,11 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--press", o.press,
         "Headless: press the on-screen button of this name before the last frame (e.g. PauseButton)");
+    int threads = -1;
+    cli.add_option("--threads", threads,
+                   "Threads the frame's work shares, the game's own among them (0 or 1: the game's thread "
+                   "alone; default: the project's workerThreads)")
+        ->check(CLI::Range(0, platform::Jobs::kMostThreads));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -606,6 +611,11 @@ int main(int argc, char** argv) {
 
     RunLog& log = session->log;
     if (!LoadGlobalProjectSettings()) return kRuntimeFailure;
+    if (threads >= 0) {
+        ProjectSettings project = ProjectSettings::Global();
+        project.workerThreads = threads;
+        ProjectSettings::SetGlobal(project);
+    }
     session->world = std::make_unique<World>();
     World& world = *session->world;
     world.random.SetSeed(o.seed);

@@ -12,6 +12,12 @@
 //    by frame interleaved with the game's frames and following the game's leaders.
 // Peak memory is the process's peak resident size over the same race played alone just before
 // (reset before it; the floors and the bare copies are not in it).
+// The game's frames above play on its own thread alone (project's workerThreads set to 1) and are
+// timed in that thread's CPU time. The threaded column plays the same race again with
+// kThreadedWorkers threads sharing the frame's passes, timed by the wall clock (the thread clock
+// would miss the workers' time): pin such a run to that many cores of its own (taskset -c a,b,c,d).
+// "same end" says whether it ended where the race played alone on one thread for the peak ended
+// (every stickman's torso and whether it stands, to the bit).
 // A table of the runs and the goals, as ratios, is printed at the end.
 
 #include "BareBaseline.h"
@@ -21,6 +27,7 @@
 #include "game/GameLogicController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
+#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -54,6 +61,13 @@ constexpr int kBareFrames = 20;
 constexpr int kBareEvery = 120;
 // A race that is not decided in this many frames is cut off (and says so).
 constexpr int kMostRaceFrames = 60 * 60;
+// Threads of the threaded column, the game's own among them.
+constexpr int kThreadedWorkers = 4;
+
+double WallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The process's peak resident memory (VmHWM) or resident memory now (VmRSS), in MB; 0 where
 // /proc is missing.
@@ -88,6 +102,9 @@ struct Row {
     double raceMedian, raceP99, resultMedian, resultP99, bare, floorDetour, floorFlow, peakMb;
     int raceFrames, fallen, overlaps, floorDetourOverlaps, floorFlowOverlaps;
     bool decided;
+    // The same race on kThreadedWorkers threads, wall clock; whether it ended as the serial one.
+    double threadedMedian = 0, threadedP99 = 0, threadedResultMedian = 0;
+    bool threadedSameEnd = false;
 };
 std::vector<Row> rows;
 int lastRaceFrames = 0, lastBareFrames = 0;
@@ -125,12 +142,16 @@ int StandingOverlaps(World& w, int& fallen) {
     return overlaps / 2;
 }
 
-// The crowd test level with both crowds grown to `perTeam`, listening for the race's decision.
+// The crowd test level with both crowds grown to `perTeam` on `threads` threads, listening for the
+// race's decision.
 struct GrownRace {
-    explicit GrownRace(int perTeam) {
+    explicit GrownRace(int perTeam, int threads = 1) {
         Log::SetConsoleEnabled(false);
+        Resources::SetRoot(CROWD_ASSETS_DIR);  // from any working folder
         LoadGlobalProjectSettings();
-        world = std::make_unique<World>(ProjectSettings::Global());
+        ProjectSettings project = ProjectSettings::Global();
+        project.workerThreads = threads;
+        world = std::make_unique<World>(project);
         world->Module<SceneLoader>().LoadScene("crowd_test");
         world->Tick(1.0f / 60);
         bench::GrowCrowds(perTeam);
@@ -151,9 +172,22 @@ struct GrownRace {
     bool decided = false;
 };
 
+// Where the race ended: every stickman's torso and whether it stands, in creation order.
+std::vector<float> EndState(World& w) {
+    std::vector<float> out;
+    for (Puppet* p : w.FindObjectsOfType<Puppet>()) {
+        out.push_back(p->isStanding() ? 1.0f : 0.0f);
+        if (!p->torso()) continue;
+        const Vector3 at = p->torso()->position();
+        out.insert(out.end(), {at.x, at.y, at.z});
+    }
+    return out;
+}
+
 // The game's own peak memory over a whole race and its result screen: the same race played
 // alone first (no floors or bare copies, whose memory would count too), from a trimmed heap.
-double GamePeakMb(int perTeam) {
+// `end` is where it ended (the timed race below cannot tell: the bare copies step its bodies).
+double GamePeakMb(int perTeam, std::vector<float>& end) {
     malloc_trim(0);
     ResetPeakMemory();
     {
@@ -162,17 +196,45 @@ double GamePeakMb(int perTeam) {
         bool& decided = grown.decided;
         for (int frame = 0; !decided && frame < kMostRaceFrames; ++frame) w.Tick(1.0f / 60);
         w.Run(kResultFrames / 60.0f, 1.0f / 60);
+        end = EndState(w);
     }
     const double peak = ProcMb("VmHWM");
     malloc_trim(0);
     return peak;
 }
 
+struct Threaded {
+    Series race, result;
+    std::vector<float> end;
+};
+
+// The same whole race with kThreadedWorkers threads, its frames timed by the wall clock.
+Threaded ThreadedRace(int perTeam) {
+    Threaded t;
+    GrownRace grown(perTeam, kThreadedWorkers);
+    World& w = *grown.world;
+    for (int frame = 0; !grown.decided && frame < kMostRaceFrames; ++frame) {
+        const double t0 = WallMs();
+        bench::GameFrame(w, 1.0f / 60);
+        t.race.ms.push_back(WallMs() - t0);
+    }
+    for (int frame = 0; frame < kResultFrames; ++frame) {
+        const double t0 = WallMs();
+        ResultFrame(w, 1.0f / 60);
+        t.result.ms.push_back(WallMs() - t0);
+    }
+    t.end = EndState(w);
+    return t;
+}
+
 void BM_WholeRace(benchmark::State& state) {
     const int perTeam = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        const double gamePeakMb = GamePeakMb(perTeam);
+        std::vector<float> serialEnd;
+        const double gamePeakMb = GamePeakMb(perTeam, serialEnd);
+        // Before the one-thread race: one race at a time holds the game's single instances.
+        const Threaded threaded = ThreadedRace(perTeam);
         state.ResumeTiming();
         GrownRace grown(perTeam);
         World& w = *grown.world;
@@ -227,7 +289,11 @@ void BM_WholeRace(benchmark::State& state) {
               overlaps,
               floors.detourOverlaps(),
               floors.flowOverlaps(),
-              decided};
+              decided,
+              threaded.race.median(),
+              threaded.race.p99(),
+              threaded.result.median(),
+              threaded.end == serialEnd};
         lastRaceFrames = r.raceFrames;
         lastBareFrames = bareRuns * kBareFrames;
         state.counters["race_median_ms"] = r.raceMedian;
@@ -243,6 +309,10 @@ void BM_WholeRace(benchmark::State& state) {
         state.counters["overlap_pairs"] = overlaps;
         state.counters["trigger_pairs"] = triggerPairs;
         state.counters["peak_rss_mb"] = r.peakMb;
+        state.counters["threaded_median_ms"] = r.threadedMedian;
+        state.counters["threaded_p99_ms"] = r.threadedP99;
+        state.counters["threaded_result_median_ms"] = r.threadedResultMedian;
+        state.counters["threaded_same_end"] = r.threadedSameEnd;
         rows.push_back(r);
     }
 }
@@ -271,19 +341,21 @@ int main(int argc, char** argv) {
         "\n| per team | race frames | race median | race p99 | result median | result p99 | bare | floor "
         "DetourCrowd | floor flow field | race ÷ floor DC | growth vs 100 | fallen | overlaps (floor DC, "
         "flow) | "
-        "peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "peak MB | %d threads: race median (wall) | race p99 | result median | same end |\n",
+        kThreadedWorkers);
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const Row* hundred = nullptr;
     for (const Row& r : rows)
         if (r.perTeam == 100) hundred = &r;
     for (const Row& r : rows)
         std::printf(
             "| %d | %d%s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %d | %d (%d, %d) | "
-            "%.0f |\n",
+            "%.0f | %.2f | %.2f | %.2f | %s |\n",
             r.perTeam, r.raceFrames, r.decided ? "" : " (cut off)", r.raceMedian, r.raceP99, r.resultMedian,
             r.resultP99, r.bare, r.floorDetour, r.floorFlow, r.raceMedian / std::max(1e-6, r.floorDetour),
             hundred ? (std::to_string(r.raceMedian / hundred->raceMedian).substr(0, 4) + "×").c_str() : "—",
-            r.fallen, r.overlaps, r.floorDetourOverlaps, r.floorFlowOverlaps, r.peakMb);
+            r.fallen, r.overlaps, r.floorDetourOverlaps, r.floorFlowOverlaps, r.peakMb, r.threadedMedian,
+            r.threadedP99, r.threadedResultMedian, r.threadedSameEnd ? "yes" : "NO");
     std::printf("\nGoals (one core):\n");
     for (const Row& r : rows) {
         const double p99 = r.raceP99 / r.raceMedian, screen = r.resultMedian / r.raceMedian,
@@ -306,5 +378,15 @@ int main(int argc, char** argv) {
             const double g = r.raceMedian / hundred->raceMedian;
             std::printf("  growth 1000 ÷ 100 per team: %.1f× (≤ 12 %s)\n", g, Verdict(g <= 12));
         }
+    std::printf("\nGoals (%d threads, wall clock):\n", kThreadedWorkers);
+    for (const Row& r : rows) {
+        std::printf("  %4d/team: race median %.2f ms, %.2f× the one-thread median (its CPU time)%s",
+                    r.perTeam, r.threadedMedian, r.threadedMedian / std::max(1e-6, r.raceMedian),
+                    r.threadedSameEnd ? "" : ", NOT the same end as on one thread");
+        if (r.perTeam == 2000)
+            std::printf(", with %d workers 2 000/team ≤ 10 ms %s", kThreadedWorkers,
+                        Verdict(r.threadedMedian <= 10));
+        std::printf("\n");
+    }
     return 0;
 }

@@ -38,6 +38,7 @@ void BM_ProfilerCost(benchmark::State& state) {
     LoadGlobalProjectSettings();
     auto world = std::make_unique<World>(ProjectSettings::Global());
     World& w = *world;
+    w.jobs.SetThreads(1);  // timed in this thread's CPU time: the game's thread alone
     w.Module<SceneLoader>().LoadScene("race3");
     StickPilot::EngageAll(w);
     Tovrin::Game::GameUIController::Instance()->StartGame();

@@ -30,6 +30,7 @@ void BM_RunnerLevel(benchmark::State& state) {
     LoadGlobalProjectSettings();
     auto world = std::make_unique<World>(ProjectSettings::Global());
     World& w = *world;
+    w.jobs.SetThreads(1);  // timed in this thread's CPU time: the game's thread alone
     w.Module<SceneLoader>().LoadScene("runner1");
     RunnerPilot::EngageAll(w);
     PhysicsWorld& physics = w.Module<PhysicsWorld>();

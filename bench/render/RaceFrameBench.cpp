@@ -68,6 +68,7 @@ void BM_ResultFrame(benchmark::State& state) {
     LoadGlobalProjectSettings();
     auto world = std::make_unique<World>(ProjectSettings::Global());
     World& w = *world;
+    w.jobs.SetThreads(1);  // timed in this thread's CPU time: the game's thread alone
     w.screen = {540, 960};
     w.Module<SceneLoader>().LoadScene("race1");
     StickPilot::EngageAll(w);
@@ -95,6 +96,7 @@ void BM_RaceFrame(benchmark::State& state) {
     LoadGlobalProjectSettings();
     auto world = std::make_unique<World>(ProjectSettings::Global());
     World& w = *world;
+    w.jobs.SetThreads(1);  // timed in this thread's CPU time: the game's thread alone
     w.screen = {540, 960};
     w.Module<SceneLoader>().LoadScene("race1");
     StickPilot::EngageAll(w);

@@ -35,6 +35,9 @@ struct ProjectSettings {
     /// Most cells (columns of cellSize x cellSize) a navigation mesh build may lay over a level;
     /// a collider or a level that needs more is refused before the build. [>= 1]
     std::int64_t navigationMaxCells = 4 * 1024 * 1024;
+    /// Threads a world shares its frame's passes among, the game's own among them (World::jobs);
+    /// 0 or 1 runs them on the game's thread alone, as every build without threads does. [0, 64]
+    int workerThreads = 1;
 
     /// The layer's index, or -1 for an unknown name.
     int NameToLayer(const std::string& name) const;

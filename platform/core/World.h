@@ -15,6 +15,7 @@
 // Creation moments run when an object, a scene or a template is complete (all of it before any
 // of its components starts), not at a step of the frame.
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Random.h"
@@ -75,6 +76,8 @@ public:
     Random random;
     ProjectSettings project;
     Screen screen;
+    /// The threads the frame's passes over many objects share (project.workerThreads at start).
+    Jobs jobs{project.workerThreads};
     /// Times the frame's steps when set (not owned).
     FrameProfiler* profiler = nullptr;
 
@@ -166,6 +169,8 @@ public:
     std::vector<Transform*>& RootList() { return roots_; }
     /// The next stamp for a changed transform of this world (they never repeat).
     std::uint64_t NextTransformStamp() { return ++transformStamps_; }
+    /// Transforms moved since the physics module last took them (Transform::TakeMoved), each once.
+    std::vector<Transform*>& MovedList() { return moved_; }
     void Refresh(Component& c);
     void Register(Component& c);
     /// Moves `o` in the index of tags from the list of `before` to that of its tag now.
@@ -219,6 +224,7 @@ private:
     std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
     mutable std::uint64_t sceneWalks_ = 0;
     std::uint64_t transformStamps_ = 0;
+    std::vector<Transform*> moved_;
     std::vector<Component*> frameList_;
     std::vector<Component*> physicsList_;
     std::vector<Ref<Component>> startQueue_;

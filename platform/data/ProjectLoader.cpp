@@ -1,5 +1,6 @@
 #include "platform/data/ProjectLoader.h"
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/data/detail/Reader.h"
@@ -63,6 +64,12 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
                 return reader.Fail(at, "expected a whole number of cells from 1 to " + std::to_string(kMost) +
                                            ", got " + data::Describe(v));
             s.navigationMaxCells = v.get<std::int64_t>();
+        } else if (key == "workerThreads") {
+            if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+                v.get<std::int64_t>() > Jobs::kMostThreads)
+                return reader.Fail(at, "expected a whole number of threads from 0 to " +
+                                           std::to_string(Jobs::kMostThreads) + ", got " + data::Describe(v));
+            s.workerThreads = int(v.get<std::int64_t>());
         } else if (key == "menuModes") {
             if (!v.is_array())
                 return reader.Fail(at, "expected a list of menu entries, got " + data::Describe(v));
@@ -109,11 +116,12 @@ bool Read(const data::Json& json, data::Reader& reader, ProjectSettings& s) {
                 s.SetLayersCollide(layer[0], layer[1], false);
             }
         } else {
-            return reader.Fail(
-                at,
-                "expected one of tags, layers, ignoreCollisions, buildScenes, navigationMaxCells, menuModes, "
-                "got \"" +
-                    key + "\"");
+            return reader.Fail(at,
+                               "expected one of tags, layers, ignoreCollisions, buildScenes, "
+                               "navigationMaxCells, workerThreads, "
+                               "menuModes, "
+                               "got \"" +
+                                   key + "\"");
         }
     }
     for (std::size_t i = 0; i < s.menuModes.size(); ++i)

@@ -13,6 +13,7 @@ TEST(ProjectSettingsFile, GameProjectGivesTagsLayersCollisionsAndBuildOrder) {
     EXPECT_FALSE(s.LayersCollide(stickman, stickman));
     EXPECT_FALSE(s.LayersCollide(s.NameToLayer("Leader"), stickman));
     EXPECT_TRUE(s.LayersCollide(s.NameToLayer("Ground"), stickman));
+    EXPECT_EQ(s.workerThreads, 4);
 }
 
 TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
@@ -30,7 +31,7 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
          "p.json: /ignoreCollisions/0: expected a pair of layer names, got a list"},
         {R"({"buildScene": []})",
          "p.json: /buildScene: expected one of tags, layers, ignoreCollisions, buildScenes, "
-         "navigationMaxCells, menuModes, got \"buildScene\""},
+         "navigationMaxCells, workerThreads, menuModes, got \"buildScene\""},
         {R"({"buildScenes": ["a"], "menuModes": [{"label": "Run", "scene": "b"}]})",
          "p.json: /menuModes/0/scene: expected a scene of buildScenes, got \"b\""},
         {R"({"menuModes": [{"label": "Run", "scene": "kept", "colour": "#fff"}]})",
@@ -41,6 +42,12 @@ TEST(ProjectSettingsFile, RefusedSettingsNameThePathAndChangeNothing) {
         {R"({"navigationMaxCells": 1e12})",
          "p.json: /navigationMaxCells: expected a whole number of cells from 1 to 268435456, got "
          "1000000000000.0"},
+        {R"({"workerThreads": -1})",
+         "p.json: /workerThreads: expected a whole number of threads from 0 to 64, got -1"},
+        {R"({"workerThreads": 65})",
+         "p.json: /workerThreads: expected a whole number of threads from 0 to 64, got 65"},
+        {R"({"workerThreads": 2.5})",
+         "p.json: /workerThreads: expected a whole number of threads from 0 to 64, got 2.5"},
     };
     for (const Case& c : cases) {
         ProjectSettings s;
