@@ -9,9 +9,10 @@
 namespace platform {
 
 namespace {
-constexpr float kArrived = 0.01f;          // metres: closer than this counts as there
-constexpr float kStallSeconds = 0.5f;      // this long without getting closer near the goal: held back
-constexpr float kFieldKeptSeconds = 2.0f;  // a field nobody follows is dropped after this long
+constexpr float kArrived = 0.01f;                // metres: closer than this counts as there
+constexpr float kStallSeconds = 0.5f;            // this long without getting closer near the goal: held back
+constexpr std::size_t kFollowersPerChunk = 128;  // followers' steps per job on the worker threads
+constexpr float kFieldKeptSeconds = 2.0f;        // a field nobody follows is dropped after this long
 
 /// Metres along the crowd's corners to the agent's target.
 float PathLength(const dtCrowdAgent& ag) {
@@ -73,7 +74,6 @@ NavMesh* Navigation::MeshAt(const Vector3& p) const {
 }
 
 void Navigation::Frame(float dt) {
-    (void)world_;
     if (dt <= 0) return;
     const double t0 = profileClock ? profileClock() : 0;
     // Agents waiting for a mesh get on; agents their game code moved are put where they now stand.
@@ -243,8 +243,13 @@ void Navigation::StepFollowers(NavMesh& mesh, float dt) {
     }
     if (steps.empty()) return;
     m.near.Build(all, mesh.boundsMin(), mesh.boundsMax(), 2 * widest);
-    // Each follower's step reads the snapshot and writes only its own state.
-    for (FlowFollower& f : steps) StepFollower(f, m.grid, m.fields, all, m.near, dt);
+    // Each follower's step reads the snapshot and writes only its own state: chunks of them run
+    // at once on the world's worker threads, and end the same as one after another.
+    world_.jobs.ParallelFor(steps.size(), kFollowersPerChunk,
+                            [&](std::size_t begin, std::size_t end, std::size_t) {
+                                for (std::size_t i = begin; i < end; ++i)
+                                    StepFollower(steps[i], m.grid, m.fields, all, m.near, dt);
+                            });
     for (std::size_t i = 0; i < steps.size(); ++i) {
         NavAgent& a = *who[i];
         const FlowFollower& f = steps[i];

@@ -223,3 +223,42 @@ TEST_F(FollowerTest, SwitchingOffAndOnStoppingAndWarpingWorkOnTheField) {
     world.Run(5);
     EXPECT_LT(math::Distance(a.transform().position(), {-8, 0, 8}), 0.3f);
 }
+
+// The followers' steps split over worker threads end exactly where one thread takes them.
+TEST(FollowerThreads, FourThreadsEndWhereOneDoes) {
+    const auto play = [](int threads) {
+        World world;
+        world.jobs.SetThreads(threads);
+        auto* mesh = world.CreateObject("Level").AddComponent<NavMesh>();
+        mesh->Build({Ground(40), Box({0, 1, -3}, {0.6f, 2, 14}, false)});
+        SceneObject& leader = world.CreateObject("Leader");
+        leader.transform().SetPosition({8, 0, -5});
+        std::vector<NavAgent*> crowd;
+        for (int i = 0; i < 400; ++i) {
+            auto& o = world.CreateObject("Stickman");
+            o.transform().SetPosition({-15.0f + (i % 20) * 0.7f, 0, -15.0f + (i / 20) * 0.7f});
+            auto* a = o.AddComponent<NavAgent>();
+            a->radius = 0.3f;
+            a->speed = 6;
+            a->acceleration = 24;
+            crowd.push_back(a);
+        }
+        for (int frame = 0; frame < 480; ++frame) {
+            leader.transform().SetPosition({8, 0, -5.0f + std::min(frame, 240) * 0.05f});
+            for (NavAgent* a : crowd) {
+                const Vector2 disc = world.random.insideUnitCircle();
+                a->SetDestination(leader.transform().position() + Vector3(disc.x, 0, disc.y),
+                                  leader.transform());
+            }
+            world.Tick(1 / 60.f);
+        }
+        std::vector<Vector3> at;
+        for (NavAgent* a : crowd) at.push_back(a->transform().position());
+        return at;
+    };
+    const std::vector<Vector3> one = play(1), four = play(4);
+    ASSERT_EQ(one.size(), four.size());
+    for (std::size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], four[i]) << i;
+    const auto across = std::count_if(one.begin(), one.end(), [](const Vector3& p) { return p.x > 0.3f; });
+    EXPECT_GT(across, 380) << "the crowd went round the wall";
+}
