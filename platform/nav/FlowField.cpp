@@ -194,6 +194,9 @@ void StepFollower(FlowFollower& f, const FlowGrid& grid,
             want = field->Down(grid, cell) * f.speed;
             f.remaining = field->Metres(cell) + std::hypot(f.spot.x - goalAt.x, f.spot.z - goalAt.z);
         }
+    } else {
+        // Standing (arrived or stopped): what is left to its spot in a straight line.
+        f.remaining = std::hypot(f.spot.x - f.position.x, f.spot.z - f.position.z);
     }
 
     // Out of every neighbour it stands inside, and its arrival by touching team mates that stand.
