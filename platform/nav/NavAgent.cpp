@@ -117,49 +117,52 @@ void NavAgent::Attach(NavMesh& mesh) {
     placedVersion_ = transform().version();
 }
 
+bool NavAgent::ResizeCrowd(NavMesh& mesh, int capacity) {
+    NavMesh::Impl& m = mesh.impl();
+    // Everyone in the old crowd is taken over, each where it stands, going where it went.
+    struct Was {
+        NavAgent* who;
+        dtCrowdAgentParams params;
+        float pos[3], vel[3], targetPos[3];
+        unsigned char targetState;
+        dtPolyRef targetRef;
+    };
+    std::vector<Was> was;
+    for (std::size_t i = 0; i < m.byIndex.size(); ++i)
+        if (NavAgent* a = m.byIndex[i]) {
+            const dtCrowdAgent& ag = *m.crowd->getAgent(static_cast<int>(i));
+            Was w{a, ag.params, {}, {}, {}, ag.targetState, ag.targetRef};
+            dtVcopy(w.pos, ag.npos);
+            dtVcopy(w.vel, ag.vel);
+            dtVcopy(w.targetPos, ag.targetPos);
+            was.push_back(w);
+        }
+    if (capacity < static_cast<int>(was.size()) || !m.MakeCrowd(capacity)) return false;
+    m.byIndex.assign(std::min(m.byIndex.size(), static_cast<std::size_t>(capacity)), nullptr);
+    for (const Was& w : was) {
+        const int k = m.crowd->addAgent(w.pos, &w.params);
+        w.who->crowdIndex_ = k;
+        if (k < 0) continue;  // cannot happen: the new crowd holds them all
+        if (m.byIndex.size() <= static_cast<std::size_t>(k)) m.byIndex.resize(k + 1, nullptr);
+        m.byIndex[k] = w.who;
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(k);
+        dtVcopy(ag->vel, w.vel);
+        dtVcopy(ag->nvel, w.vel);
+        if (w.targetState == DT_CROWDAGENT_TARGET_VELOCITY) m.crowd->requestMoveVelocity(k, w.targetPos);
+        else if (w.targetState != DT_CROWDAGENT_TARGET_NONE && w.targetState != DT_CROWDAGENT_TARGET_FAILED &&
+                 w.targetRef)
+            m.crowd->requestMoveTarget(k, w.targetRef, w.targetPos);
+    }
+    return true;
+}
+
 bool NavAgent::JoinCrowd(NavMesh& mesh, const Vector3& at, const Vector3& vel) {
     NavMesh::Impl& m = mesh.impl();
     const dtCrowdAgentParams params = Params();
     int index = m.crowd->addAgent(&at.x, &params);
-    if (index < 0 && m.crowdCapacity < m.maxAgents) {
-        // Full: a crowd twice the size takes everyone over, each where it stands, going where it went.
-        struct Was {
-            NavAgent* who;
-            dtCrowdAgentParams params;
-            float pos[3], vel[3], targetPos[3];
-            unsigned char targetState;
-            dtPolyRef targetRef;
-        };
-        std::vector<Was> was;
-        for (std::size_t i = 0; i < m.byIndex.size(); ++i)
-            if (NavAgent* a = m.byIndex[i]) {
-                const dtCrowdAgent& ag = *m.crowd->getAgent(static_cast<int>(i));
-                Was w{a, ag.params, {}, {}, {}, ag.targetState, ag.targetRef};
-                dtVcopy(w.pos, ag.npos);
-                dtVcopy(w.vel, ag.vel);
-                dtVcopy(w.targetPos, ag.targetPos);
-                was.push_back(w);
-            }
-        if (m.MakeCrowd(std::min(m.maxAgents, std::max(1, m.crowdCapacity) * 2))) {
-            m.byIndex.assign(m.byIndex.size(), nullptr);
-            for (const Was& w : was) {
-                const int k = m.crowd->addAgent(w.pos, &w.params);
-                w.who->crowdIndex_ = k;
-                if (k < 0) continue;  // cannot happen: the new crowd is larger
-                if (m.byIndex.size() <= static_cast<std::size_t>(k)) m.byIndex.resize(k + 1, nullptr);
-                m.byIndex[k] = w.who;
-                dtCrowdAgent* ag = m.crowd->getEditableAgent(k);
-                dtVcopy(ag->vel, w.vel);
-                dtVcopy(ag->nvel, w.vel);
-                if (w.targetState == DT_CROWDAGENT_TARGET_VELOCITY)
-                    m.crowd->requestMoveVelocity(k, w.targetPos);
-                else if (w.targetState != DT_CROWDAGENT_TARGET_NONE &&
-                         w.targetState != DT_CROWDAGENT_TARGET_FAILED && w.targetRef)
-                    m.crowd->requestMoveTarget(k, w.targetRef, w.targetPos);
-            }
-            index = m.crowd->addAgent(&at.x, &params);
-        }
-    }
+    if (index < 0 && m.crowdCapacity < m.maxAgents &&
+        ResizeCrowd(mesh, std::min(m.maxAgents, std::max(1, m.crowdCapacity) * 2)))
+        index = m.crowd->addAgent(&at.x, &params);
     if (index < 0) {
         Log::Warning("{}: the navigation crowd is full ({} agents); raise the mesh's maxAgents", DebugName(),
                      m.crowd->getAgentCount());

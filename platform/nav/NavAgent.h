@@ -116,6 +116,9 @@ private:
     bool Destine(const Vector3& target);
     /// Into the mesh's crowd at `at` (the crowd grows when full, up to the mesh's maxAgents).
     bool JoinCrowd(NavMesh& mesh, const Vector3& at, const Vector3& vel);
+    /// A new crowd of `capacity` agents takes over the mesh's (false, and the old one stays, when
+    /// they would not fit or it cannot be made).
+    static bool ResizeCrowd(NavMesh& mesh, int capacity);
     void LeaveCrowd();
     /// From the crowd onto the field, and back.
     void ToField();

@@ -129,10 +129,6 @@ void AddBox(const NavBuildBox& box, std::vector<float>& verts, std::vector<int>&
     }
 }
 
-// Agents a new crowd holds before it first grows: the leaders and those followers the flow fields
-// cannot lead.
-constexpr int kFirstCrowd = 64;
-
 // Cells of `cs` metres a grid over the ground plan from `lo` to `hi` holds (infinite, or not a
 // number, for bounds that are not finite).
 double CellsOver(const Vector3& lo, const Vector3& hi, float cs) {
@@ -285,7 +281,8 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
     m.query = dtAllocNavMeshQuery();
     m.maxAgents = std::max(1, maxAgents);
     m.maxAgentRadius = std::max(maxAgentRadius, 0.01f);
-    if (dtStatusFailed(m.query->init(m.nav, 4096)) || !m.MakeCrowd(std::min(m.maxAgents, kFirstCrowd))) {
+    if (dtStatusFailed(m.query->init(m.nav, 4096)) ||
+        !m.MakeCrowd(std::min(m.maxAgents, Impl::kFirstCrowd))) {
         m.Release();
         return fail("the crowd");
     }

@@ -51,8 +51,8 @@ public:
     bool buildOnStart = true;
 
     // Crowd settings.
-    /// Agents the crowd holds at most at once (it starts small and grows as it fills: followers
-    /// on flow fields take no room in it). [>= 1]
+    /// Agents the crowd holds at most at once (it starts small, grows as it fills and shrinks
+    /// back when mostly empty: followers on flow fields take no room in it). [>= 1]
     int maxAgents = 4096;
     /// Largest agent radius the crowd expects. Its neighbour grid has cells of three times this,
     /// and a neighbour search takes only 32 agents cell by cell: keep it near the real radius, or

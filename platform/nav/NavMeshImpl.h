@@ -26,6 +26,9 @@ struct NavMesh::Impl {
     /// The crowd holds this many agents now; it grows (doubling) up to `maxAgents` as needed:
     /// followers walk on flow fields, so few agents stay in the crowd.
     int crowdCapacity = 0;
+    /// Agents a new crowd holds before it first grows (and the least it shrinks back to): the
+    /// leaders and those followers the flow fields cannot lead.
+    static constexpr int kFirstCrowd = 64;
     int maxAgents = 1;
     float maxAgentRadius = 0.5f;
     /// Agents on the mesh (in the crowd or on a field), in no particular order.

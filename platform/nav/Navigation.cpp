@@ -195,6 +195,16 @@ void Navigation::PrepareFields(NavMesh& mesh, float dt) {
         if (a->onField_) a->ToCrowd();
         else a->ToField();
     }
+    // A crowd that grew for agents who have since left it for the fields (a crowd created at once
+    // joins it before its first orders) gives the room back: its preallocated agents are the
+    // largest part of it.
+    if (m.crowdCapacity > NavMesh::Impl::kFirstCrowd) {
+        int inCrowd = 0;
+        for (const NavAgent* a : m.byIndex) inCrowd += a != nullptr;
+        int capacity = m.crowdCapacity;
+        while (capacity > NavMesh::Impl::kFirstCrowd && inCrowd <= capacity / 4) capacity /= 2;
+        if (capacity != m.crowdCapacity) NavAgent::ResizeCrowd(mesh, capacity);
+    }
 }
 
 void Navigation::StepFollowers(NavMesh& mesh, float dt) {

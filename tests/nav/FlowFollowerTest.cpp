@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshImpl.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -152,7 +153,7 @@ TEST_F(FollowerTest, AFollowerTheFieldCannotLeadWalksInTheCrowdAndComesBack) {
 }
 
 TEST_F(FollowerTest, ACrowdSentToOneLeaderSpreadsRoundItInsteadOfPiling) {
-    MakeMesh({Ground(60)});
+    NavMesh& mesh = MakeMesh({Ground(60)});
     // The leader is a crowd agent (as the rival's is): its followers keep off it too.
     NavAgent& lead = *leader->AddComponent<NavAgent>();
     lead.radius = 0.4f;
@@ -173,6 +174,9 @@ TEST_F(FollowerTest, ACrowdSentToOneLeaderSpreadsRoundItInsteadOfPiling) {
         onLeader += d < 0.6f;
     }
     EXPECT_EQ(onField, 300);
+    // Created at once, they joined the crowd before their first orders; it gave the room back.
+    EXPECT_EQ(mesh.crowdAgentCount(), 1);
+    EXPECT_EQ(mesh.impl().crowdCapacity, NavMesh::Impl::kFirstCrowd);
     EXPECT_GT(arrived, 280);
     EXPECT_GT(near, 285) << "they gathered: 300 packed stickmen need a disc of some 6 m";
     EXPECT_EQ(onLeader, 0);
