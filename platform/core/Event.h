@@ -94,10 +94,8 @@ public:
     /// Calls `method` on `target` at each raise; the entry dies with the target.
     template <class T, class R, class... P>
     void Subscribe(T* target, R (T::*method)(P...)) {
-        // The key already holds the target and the method: the entry calls through them, with no
-        // closure of its own to allocate (a crowd's stickmen subscribe thousands of times).
-        Add(EventKey::Of(target, method), LifeOf(target), OwnerOf(target), nullptr, false,
-            &CallMember<T, R (T::*)(P...)>);
+        Add(EventKey::Of(target, method), LifeOf(target), OwnerOf(target),
+            [target, method](Args... a) { (target->*method)(a...); });
     }
     template <class T, class R, class... P>
     void Unsubscribe(T* target, R (T::*method)(P...)) {
@@ -156,11 +154,7 @@ public:
             }
             level = {e->event, e->owner, e->life.get(), e->call.get()};
             try {
-                if (e->member) {
-                    e->member(e->key, args...);
-                } else {
-                    e->fn(args...);
-                }
+                e->fn(args...);
             } catch (const std::exception& error) {
                 ReportCallbackError(e->owner, "event callback", error);
             }
@@ -184,13 +178,11 @@ public:
     }
 
 private:
-    using MemberCall = void (*)(const EventKey&, Args...);
     struct Entry {
         EventKey key;
         std::shared_ptr<const LifeToken> life;
         const Object* owner = nullptr;
         std::function<void(Args...)> fn;
-        MemberCall member = nullptr;  // set instead of fn: calls key.method on key.target
         bool removed = false;
         bool bound = false;
         std::shared_ptr<const EventBinding> call;
@@ -215,21 +207,13 @@ private:
         }
     }
 
-    template <class T, class M>
-    static void CallMember(const EventKey& key, Args... a) {
-        M method;
-        std::memcpy(&method, key.method, sizeof method);
-        (static_cast<T*>(const_cast<void*>(key.target))->*method)(a...);
-    }
-
     void Add(EventKey key, std::shared_ptr<const LifeToken> life, const Object* owner,
-             std::function<void(Args...)> fn, bool bound = false, MemberCall member = nullptr) {
+             std::function<void(Args...)> fn, bool bound = false) {
         auto e = std::make_shared<Entry>();
         e->owner = owner;
         e->key = key;
         e->life = std::move(life);
         e->fn = std::move(fn);
-        e->member = member;
         e->bound = bound;
         // The code's subscribers go before the bindings, which keep their own order at the end.
         auto at = entries_.end();
