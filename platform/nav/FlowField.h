@@ -57,10 +57,21 @@ public:
     int nz() const { return nz_; }
     std::size_t cells() const { return walkable_.size(); }
 
+    /// The eight steps to a cell's neighbours, in one fixed order: (dx, dz) of step `d`.
+    static constexpr int kStepX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static constexpr int kStepZ[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr bool Diagonal(int d) { return kStepX[d] != 0 && kStepZ[d] != 0; }
+    /// How far step `d` moves in a cell index.
+    int StepOffset(int d) const { return kStepX[d] * nz_ + kStepZ[d]; }
+    /// Bit `d` is set when step `d` from `cell` ends on a walkable cell of the grid without cutting
+    /// a corner (a diagonal step needs both cells beside it); none for a cell off the walkable area.
+    std::uint8_t Steps(int cell) const { return steps_[cell]; }
+
 private:
     float ox_ = 0, oz_ = 0;
     int nx_ = 0, nz_ = 0;
     std::vector<std::uint8_t> walkable_;
+    std::vector<std::uint8_t> steps_;  // per cell, worked out once with the grid
     std::vector<float> cornerHeight_;  // (nx + 1) x (nz + 1)
 };
 
