@@ -118,31 +118,39 @@ void FlowField::Refresh(const FlowGrid& grid, const Vector3& goalAt) {
     goalCell = cell;
     ++refreshes;
     cost.assign(grid.cells(), kFar);
-    if (cell < 0) return;
-    // Dijkstra on small whole costs: a ring of buckets, one per distance modulo its size.
-    int offset[8];
-    for (int d = 0; d < 8; ++d) offset[d] = grid.StepOffset(d);
     buckets_.resize(16);
     for (auto& b : buckets_) b.clear();
+    at_ = 0;
+    empty_ = 0;
+    searching_ = cell >= 0;
+    if (cell < 0) return;
     cost[cell] = 0;
     buckets_[0].push_back(cell);
-    std::size_t at = 0, empty = 0;
+}
+
+void FlowField::Settle(const FlowGrid& grid, int cell) {
+    // Unwalkable cells are never reached: no search is needed to know it.
+    if (!grid.Walkable(cell)) return;
+    // Dijkstra on small whole costs: a ring of buckets, one per distance modulo its size. Cells
+    // come out in order of distance, so every cell cheaper than the bucket reached is final.
+    int offset[8];
+    for (int d = 0; d < 8; ++d) offset[d] = grid.StepOffset(d);
     std::uint16_t* const costs = cost.data();
-    while (empty < buckets_.size()) {
-        std::vector<int>& b = buckets_[at % buckets_.size()];
+    while (searching_ && costs[cell] >= at_) {
+        std::vector<int>& b = buckets_[at_ % buckets_.size()];
         if (b.empty()) {
-            ++empty;
-            ++at;
+            if (++empty_ >= buckets_.size()) searching_ = false;  // a whole ring empty: all reached
+            ++at_;
             continue;
         }
-        empty = 0;
+        empty_ = 0;
         const int c = b.back();
         b.pop_back();
-        if (costs[c] != at) continue;  // reached more cheaply since it was queued
+        if (costs[c] != at_) continue;  // reached more cheaply since it was queued
         for (unsigned m = grid.Steps(c); m; m &= m - 1) {
             const int d = std::countr_zero(m);
             const int n = c + offset[d];
-            const std::size_t next = at + (FlowGrid::Diagonal(d) ? kDiagonal : kSide);
+            const std::size_t next = at_ + (FlowGrid::Diagonal(d) ? kDiagonal : kSide);
             if (next >= kFar || next >= costs[n]) continue;
             costs[n] = static_cast<std::uint16_t>(next);
             buckets_[next % buckets_.size()].push_back(n);

@@ -286,6 +286,10 @@ TEST_F(FollowerTest, AFieldHoldsTheShortestWalkFromEveryCell) {
         FlowField field;
         field.Refresh(grid, goal);
         ASSERT_GE(field.goalCell, 0);
+        // Worked out only as far as asked: a cell near the goal first, then every cell.
+        const int near = grid.CellAt(goal.x + 1, goal.z);
+        field.Settle(grid, near);
+        const int nearCost = field.cost[near];
         std::vector<int> best(grid.cells(), FlowField::kFar);
         using Entry = std::pair<int, int>;  // distance, cell
         std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open_;
@@ -307,6 +311,11 @@ TEST_F(FollowerTest, AFieldHoldsTheShortestWalkFromEveryCell) {
                     }
                 }
         }
+        EXPECT_EQ(nearCost, best[near]);
+        EXPECT_GT(std::count(field.cost.begin(), field.cost.end(), FlowField::kFar),
+                  static_cast<long>(grid.cells()) - 100)
+            << "not yet worked out beyond the cells asked for";
+        for (std::size_t c = 0; c < grid.cells(); ++c) field.Settle(grid, static_cast<int>(c));
         int reached = 0;
         for (std::size_t c = 0; c < grid.cells(); ++c) {
             ASSERT_EQ(field.cost[c], best[c]) << "cell " << c / nz << ", " << c % nz;
