@@ -588,6 +588,26 @@ void NoteMoves(Simulation& s) {
     s.movedScratch.clear();
 }
 
+void RefreshWorldShapes(Simulation& s) {
+    // Parents first, and any transform two records share, on this thread: each record's own
+    // transform is then worked out by one chunk alone, and every chunk writes its own records only.
+    for (auto& cp : s.colliders) {
+        ColliderState& c = *cp;
+        if (c.shapeFresh || c.needsShape) continue;
+        if (const Transform* p = c.xf->parent()) p->position();
+        const Transform::PhysicsRecords& r = c.xf->physicsRecords();
+        if (r.colliders != &c || c.nextOnTransform) c.xf->position();
+    }
+    constexpr std::size_t kGrain = 256;
+    s.owner.jobs.ParallelFor(s.colliders.size(), kGrain,
+                             [&s](std::size_t begin, std::size_t end, std::size_t) {
+                                 for (std::size_t i = begin; i < end; ++i) {
+                                     ColliderState& c = *s.colliders[i];
+                                     if (!c.shapeFresh && !c.needsShape) UpdateWorldShape(c);
+                                 }
+                             });
+}
+
 void ReadEdits(Simulation& s) {
     // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
     // visited once a step, so the object being destroyed is noticed in the same pass.

@@ -384,6 +384,8 @@ void LinkToTransform(BodyState& b);
 void UnlinkFromTransform(BodyState& b);
 /// Takes the world's list of moved transforms and marks the records on and under them moved.
 void NoteMoves(Simulation& s);
+/// World shapes of every collider that moved, on the world's worker threads where it has them.
+void RefreshWorldShapes(Simulation& s);
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags), in one
