@@ -167,9 +167,23 @@ public:
     Simulation& sim;
 };
 
+// Bullet's pools of contact manifolds and pair algorithms, made at once in full: its default of
+// 4 096 each is 4.4 MB per world, where a race's crowds keep a few hundred pairs in Bullet (standing
+// stickmen are outside it). Past the pools Bullet takes each one from the heap, as it needs them.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct Simulation {
     explicit Simulation(World& w)
-        : owner(w), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), filter(*this) {
+        : owner(w),
+          config(PoolSizes()),
+          dispatcher(&config),
+          world(&dispatcher, &broadphase, &solver, &config),
+          filter(*this) {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static colliders that move are re-placed one by one; the rest keep their bounds.
         world.setForceUpdateAllAabbs(false);
