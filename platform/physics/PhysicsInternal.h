@@ -239,7 +239,8 @@ struct Simulation {
     std::vector<ColliderState*> inBullet;  // colliders with an object of their own in Bullet's world
     std::vector<Collider*> leaving;        // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
-    std::vector<Transform*> movedScratch;  // scratch of NoteMoves
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> editChunks;  // scratch of ReadEdits
+    std::vector<Transform*> movedScratch;                                         // scratch of NoteMoves
     std::vector<const Transform*> walkScratch;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.

@@ -161,7 +161,7 @@ TEST(BulletSync, ABodyBuiltOutsideBulletsWorldGetsItsBulletBodyWhenItEnters) {
     EXPECT_NEAR(body.position().y, 0.5f, 0.02f);
 }
 
-TEST(BulletSync, WorldShapesMadeOnWorkerThreadsEndTheSameAsOnOne) {
+TEST(BulletSync, EditsAndWorldShapesReadOnWorkerThreadsEndTheSameAsOnOne) {
     // Small figures in a ring, each a kinematic body with a sensing child and a fist on a child of
     // that, all walking round: their world shapes are made on the threads, cut in several chunks.
     auto play = [](int threads) {
@@ -185,7 +185,19 @@ TEST(BulletSync, WorldShapesMadeOnWorkerThreadsEndTheSameAsOnOne) {
             walkers.push_back(&body.transform());
         }
         for (int step = 0; step < 60; ++step) {
+            if (step == 20) {  // edits and leavings, dealt with in the colliders' order either way
+                for (std::size_t i = 0; i < walkers.size(); i += 11) {
+                    Transform* sense = walkers[i]->Find("Sense");
+                    sense->sceneObject().GetComponent<SphereCollider>()->radius = 0.9f;
+                    sense->Find("Fist")->sceneObject().GetComponent<BoxCollider>()->isTrigger = true;
+                }
+                for (std::size_t i = 5; i < walkers.size(); i += 13) {
+                    t.world.Destroy(walkers[i]->sceneObject());
+                    walkers[i] = nullptr;
+                }
+            }
             for (std::size_t i = 0; i < walkers.size(); ++i) {
+                if (!walkers[i]) continue;
                 const float a = i * 0.0314f + step * 0.01f * (i % 3 == 0 ? -1 : 1);
                 walkers[i]->SetPositionAndRotation(Vector3(12 * std::cos(a), 1, 12 * std::sin(a)),
                                                    math::Euler(Vector3(0, step * 3.0f + i, 0)));
