@@ -55,6 +55,7 @@ constexpr int kFaceChild = 4;
 void StickManController::OnCreate() {
     navPuppet.Reset(GetComponentInParent<NavMeshPuppet>());
     anim.Reset(GetComponentInParent<Animator>());
+    SetHearsTriggerStays(anim.Get() != nullptr);  // without an animator a stay has nothing to order
 }
 
 void StickManController::OnStart() {
@@ -82,8 +83,14 @@ bool StickManController::IsRivalTag(const std::string& tag) {
     return tag != puppetTag && TeamTags::IsPuppetTag(tag);
 }
 
+// The stickman alone writes its animator's "ActionIndex". A stay only ever orders the attack
+// again (a rival that got up, or one still there when another left), so while the attack is
+// ordered the stickman hears no stays: in a fight most of a crowd's contacts then cost nothing
+// to send, and it attacks in the very same steps.
 void StickManController::SetAction(int value) {
-    if (Animator* a = anim.Get()) a->SetInteger("ActionIndex", value);
+    Animator* a = anim.Get();
+    if (a) a->SetInteger("ActionIndex", value);
+    SetHearsTriggerStays(a && value != 1);
 }
 
 void StickManController::OnTriggerBegin(Collider& other) {

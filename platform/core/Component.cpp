@@ -23,6 +23,13 @@ void Component::SetEnabled(bool on) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 
+void Component::SetHearsTriggerStays(bool on) {
+    on = on && type_ && type_->hasTriggerStay;
+    if (on == hearsStays_) return;
+    hearsStays_ = on;
+    if (owner_) owner_->triggerStayListeners_ += on ? 1 : -1;
+}
+
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
     return world().StartRoutine(*this, std::move(routine), std::move(name));
 }

@@ -33,6 +33,14 @@ public:
     void SetEnabled(bool on);
     /// Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Whether trigger stays reach this component now. A type that overrides OnTriggerStay hears
+    /// them from the start; a type that does not never does.
+    bool hearsTriggerStays() const { return hearsStays_; }
+    /// Switches stays off while they could change nothing for this component (and on again when
+    /// they could): a contact whose two sides hear no stays costs no delivery. Begin and end are
+    /// not affected. A stay of the step being sent reaches the component only if it hears stays
+    /// when its turn comes; one switched on hears every stay from the next step on.
+    void SetHearsTriggerStays(bool on);
 
     // Moments. Each runs inside the world's guard: a missing reference is logged, not fatal.
     /// Once, when the component's object is first active (all objects of a scene or template
@@ -47,6 +55,8 @@ public:
     /// Every physics step (0.02 s of scaled time by default).
     virtual void OnPhysicsStep() {}
     virtual void OnTriggerBegin(Collider& other) { (void)other; }
+    /// Every physics step that a trigger contact goes on, to components that hear stays (see
+    /// SetHearsTriggerStays); begin and end reach every component.
     virtual void OnTriggerStay(Collider& other) { (void)other; }
     virtual void OnTriggerEnd(Collider& other) { (void)other; }
     virtual void OnCollisionBegin(const Collision& collision) { (void)collision; }
@@ -92,7 +102,8 @@ private:
     bool on_ = false;  // OnEnabled has run without a matching OnDisabled
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false;  // destruction asked; moments stop at once
+    bool destroyed_ = false;   // destruction asked; moments stop at once
+    bool hearsStays_ = false;  // counted in the object's triggerStayListeners
     int frameSlot_ = -1;
     int physicsSlot_ = -1;
 };

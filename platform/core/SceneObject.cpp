@@ -66,7 +66,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     raw->owner_ = this;
     raw->type_ = &type;
     components_.push_back(std::move(c));
-    triggerStayListeners_ += type.hasTriggerStay;
+    raw->hearsStays_ = type.hasTriggerStay;
+    triggerStayListeners_ += raw->hearsStays_;
     world_->Register(*raw);
     return raw;
 }

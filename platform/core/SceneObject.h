@@ -89,8 +89,8 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    /// Components on this object whose type listens for trigger stays (so the physics module can
-    /// pass over the many overlaps nobody hears).
+    /// Components on this object that hear trigger stays now (Component::hearsTriggerStays), so
+    /// the physics module can pass over the many overlaps nobody hears.
     int triggerStayListeners() const { return triggerStayListeners_; }
 
 private:

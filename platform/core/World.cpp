@@ -315,7 +315,7 @@ void World::RunDestruction() {
             Component* c = ref.Get();
             if (!c) continue;
             FreeComponent(*c);
-            c->owner_->triggerStayListeners_ -= c->typeInfo().hasTriggerStay;
+            c->owner_->triggerStayListeners_ -= c->hearsStays_;
             auto& list = c->owner_->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());

@@ -2,6 +2,7 @@
 // from Bullet's manifolds, each merged with the last step's and sent to the components in the
 // order PhysicsWorld.h gives.
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -57,6 +58,23 @@ void BuildGrid(Simulation& s) {
     s.grid.Finish();
 }
 
+// Volumes a chunk of the pair pass takes: enough that a chunk outweighs handing it to a thread.
+constexpr std::size_t kVolumesPerChunk = 256;
+
+// A candidate pair of the grid that truly overlaps, into `out`: reads the two records only.
+void TriggerPair(const Simulation& s, std::uint32_t ti, std::uint32_t ci,
+                 std::vector<Simulation::Pair>& out) {
+    const TriggerGrid::Proxy& tp = s.grid.proxy(ti);
+    const TriggerGrid::Proxy& cp = s.grid.proxy(ci);
+    ColliderState& t = *static_cast<ColliderState*>(tp.user);
+    ColliderState& o = *static_cast<ColliderState*>(cp.user);
+    if (tp.ignores && cp.ignores && s.Ignored(t, o)) return;
+    if (!ShapesOverlap(t.world, o.world)) return;
+    ColliderState* a = t.serial < o.serial ? &t : &o;
+    ColliderState* b = a == &t ? &o : &t;
+    out.push_back({PairKey(a->serial, b->serial), a, b, -1});
+}
+
 // Orders pairs by key, keeping the order of equal keys. A radix sort: a big crowd makes tens of
 // thousands of pairs each step, and their keys use few of their bits.
 void SortPairs(std::vector<Simulation::Pair>& pairs, std::vector<Simulation::Pair>& scratch) {
@@ -88,19 +106,23 @@ void PhysicsWorld::DeriveContacts() {
     Simulation& s = *sim_;
     BuildGrid(s);
 
-    // Trigger volumes against every collider near them.
+    // Trigger volumes against every collider near them: a pure pass over the grid and the world
+    // shapes, each chunk of volumes writing its own pairs (on the worker threads where there are
+    // some), joined in chunk order and sorted, so the pairs are the same however it ran.
+    const std::vector<std::uint32_t>& volumes = s.grid.volumes();
+    const std::size_t chunks = Jobs::ChunkCount(volumes.size(), kVolumesPerChunk);
+    if (s.chunkPairs.size() < chunks) s.chunkPairs.resize(chunks);
+    world_.jobs.ParallelFor(
+        volumes.size(), kVolumesPerChunk, [&](std::size_t begin, std::size_t end, std::size_t chunk) {
+            std::vector<Simulation::Pair>& out = s.chunkPairs[chunk];
+            out.clear();
+            for (std::size_t k = begin; k < end; ++k)
+                s.grid.PairsOf(volumes[k],
+                               [&](std::uint32_t ti, std::uint32_t ci) { TriggerPair(s, ti, ci, out); });
+        });
     s.curTriggers.clear();
-    s.grid.ForEachPair([&](std::uint32_t ti, std::uint32_t ci) {
-        const TriggerGrid::Proxy& tp = s.grid.proxy(ti);
-        const TriggerGrid::Proxy& cp = s.grid.proxy(ci);
-        ColliderState& t = *static_cast<ColliderState*>(tp.user);
-        ColliderState& o = *static_cast<ColliderState*>(cp.user);
-        if (tp.ignores && cp.ignores && s.Ignored(t, o)) return;
-        if (!ShapesOverlap(t.world, o.world)) return;
-        ColliderState* a = t.serial < o.serial ? &t : &o;
-        ColliderState* b = a == &t ? &o : &t;
-        s.curTriggers.push_back({PairKey(a->serial, b->serial), a, b, -1});
-    });
+    for (std::size_t c = 0; c < chunks; ++c)
+        s.curTriggers.insert(s.curTriggers.end(), s.chunkPairs[c].begin(), s.chunkPairs[c].end());
     SortPairs(s.curTriggers, s.sortScratch);
 
     // Solid pairs: bodies outside Bullet's world touching dynamic ones, from the grid...
@@ -153,9 +175,9 @@ void PhysicsWorld::DeriveContacts() {
                 ++j;
             } else {
                 if (prev[i].a == cur[j].a && prev[i].b == cur[j].b) {
-                    // Most of a crowd's overlaps go on unheard: nobody on either side listens.
-                    if (HearsStays(*cur[j].a) || HearsStays(*cur[j].b))
-                        events_.stays.push_back({cur[j].a, cur[j].b});
+                    // Whether anybody hears it is asked when it is sent: an end or a begin of
+                    // this step may switch a listener on or off.
+                    events_.stays.push_back({cur[j].a, cur[j].b});
                 } else {  // switched off and on again since: a contact anew
                     events_.ends.push_back({prev[i].a, prev[i].b});
                     events_.begins.push_back({cur[j].a, cur[j].b});
@@ -216,9 +238,11 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
 
 void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int kind) {
     Collider* me = self->ref.Get();
-    Collider* them = other->ref.Get();
-    if (!me || !them) return;
+    if (!me) return;
+    // Most of a crowd's overlaps go on unheard: nobody on this side listens now.
     if (kind == 1 && !HearsStays(*self)) return;
+    Collider* them = other->ref.Get();
+    if (!them) return;
     SceneObject* objects[2] = {&me->sceneObject(), nullptr};
     if (RigidBody* b = self->attached.Get(); b && &b->sceneObject() != objects[0])
         objects[1] = &b->sceneObject();
@@ -233,7 +257,7 @@ void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int
         for (std::size_t i = 0; i < o->components().size(); ++i) {
             Component* c = o->components()[i].get();
             // Every moment of a crowd's senses is a stay; most of a stickman's parts never listen.
-            if (kind == 1 && !c->typeInfo().hasTriggerStay) continue;
+            if (kind == 1 && !c->hearsTriggerStays()) continue;
             if (!c->enabled() || !o->activeInHierarchy()) continue;
             world_.Guard(c, names[kind], [&] {
                 if (kind == 0) c->OnTriggerBegin(*them);

@@ -34,7 +34,12 @@ struct Simulation;
 struct IgnoreEntry {
     std::vector<std::uint32_t> partners;
     ColliderState* state = nullptr;
+    std::uint64_t bits = 0;  // IgnoreBit of every partner
 };
+
+// A partner's bit in its collider's ignore bits: a pair whose bit is clear is not ignored, so most
+// pairs of a crowd (whose parts each ignore their own few siblings) never read the list.
+inline std::uint64_t IgnoreBit(std::uint32_t serial) { return 1ull << (serial & 63); }
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -73,6 +78,7 @@ struct alignas(64) ColliderState {
     bool moved = true;
     bool shapeFresh = false;
     IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
+    std::uint64_t ignoreBits = 0;   // and their bits, beside it
     Ref<RigidBody> attached;
     Ref<Collider> ref;
 
@@ -236,8 +242,9 @@ struct Simulation {
         int manifold;
     };
     std::vector<Pair> prevTriggers, curTriggers, prevSolids, curSolids, sortScratch;
-    std::vector<ColliderState*> inBullet;  // colliders with an object of their own in Bullet's world
-    std::vector<Collider*> leaving;        // scratch of each step: records whose objects are being destroyed
+    std::vector<std::vector<Pair>> chunkPairs;  // each chunk's trigger pairs, before they are joined
+    std::vector<ColliderState*> inBullet;       // colliders with an object of their own in Bullet's world
+    std::vector<Collider*> leaving;  // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
     std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> editChunks;  // scratch of ReadEdits
     std::vector<Transform*> movedScratch;                                         // scratch of NoteMoves
@@ -262,23 +269,32 @@ struct Simulation {
         return it != ignores.end() && Lists(it->second, b);
     }
     bool Ignored(const ColliderState& a, const ColliderState& b) const {
-        return a.ignore && b.ignore && Lists(*a.ignore, b.serial);
+        return (a.ignoreBits & IgnoreBit(b.serial)) && a.ignore && b.ignore && Lists(*a.ignore, b.serial);
     }
     /// Points the collider's record at its ignore entry (or at none) and the entry back at it.
     void LinkIgnores(ColliderState& c) {
         const auto it = ignores.find(c.serial);
         c.ignore = it == ignores.end() ? nullptr : &it->second;
+        c.ignoreBits = c.ignore ? c.ignore->bits : 0;
         if (c.ignore) c.ignore->state = &c;
     }
     void UnlinkIgnores(ColliderState& c) {
         if (c.ignore) c.ignore->state = nullptr;
         c.ignore = nullptr;
+        c.ignoreBits = 0;
+    }
+    /// The entry's bits anew from its partners, and its collider's copy.
+    static void Rebit(IgnoreEntry& e) {
+        e.bits = 0;
+        for (std::uint32_t p : e.partners) e.bits |= IgnoreBit(p);
+        if (e.state) e.state->ignoreBits = e.bits;
     }
     /// Takes `partner` out of `serial`'s list; the entry goes with its last partner.
     void DropPartner(std::uint32_t serial, std::uint32_t partner) {
         const auto it = ignores.find(serial);
         if (it == ignores.end()) return;
         std::erase(it->second.partners, partner);
+        Rebit(it->second);
         if (!it->second.partners.empty()) return;
         if (it->second.state) it->second.state->ignore = nullptr;
         ignores.erase(it);
@@ -288,8 +304,13 @@ struct Simulation {
     bool SetIgnored(std::uint32_t a, std::uint32_t b, bool ignore) {
         if (IgnoredSerials(a, b) == ignore) return false;
         for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-            if (ignore) ignores[from].partners.push_back(to);
-            else DropPartner(from, to);
+            if (ignore) {
+                IgnoreEntry& e = ignores[from];
+                e.partners.push_back(to);
+                Rebit(e);
+            } else {
+                DropPartner(from, to);
+            }
             if (a == b) break;
         }
         ignoredPairs += ignore ? 1 : -1;
@@ -300,7 +321,7 @@ struct Simulation {
         const auto it = ignores.find(serial);
         if (it == ignores.end()) return;
         const std::vector<std::uint32_t> partners = std::move(it->second.partners);
-        if (it->second.state) it->second.state->ignore = nullptr;
+        if (it->second.state) it->second.state->ignore = nullptr, it->second.state->ignoreBits = 0;
         ignores.erase(it);
         for (std::uint32_t p : partners)
             if (p != serial) DropPartner(p, serial);

@@ -13,26 +13,15 @@ void TriggerGrid::Begin(float cellSize) {
     valid_ = false;
 }
 
-namespace {
-// Bounds within ±1e6, a NaN taken as `whenNaN`; then floor without the library call.
-int CellOf(float v, float whenNaN, float inverseCellSize) {
-    const float c = v >= -1e6f ? (v <= 1e6f ? v : 1e6f) : (v < -1e6f ? -1e6f : whenNaN);
-    const float x = c * inverseCellSize;
-    const int i = static_cast<int>(x);
-    return x < static_cast<float>(i) ? i - 1 : i;
-}
-}  // namespace
-
 // Cells are columns over the ground: crowds stand on it, so hashing height as well would put
 // nearly everything that stands on the floor into two cells (below and above y = 0) and make
 // every query look through both. Height is sorted out by the bounds test.
-void TriggerGrid::CellRange(const Vector3& mn, const Vector3& mx, int lo[3], int hi[3]) const {
+void TriggerGrid::CellRange(const Vector3& mn, const Vector3& mx, int lo[2], int hi[2]) const {
     // Broken (NaN) bounds span everything, so the proxy counts as large and is still met.
-    for (int i = 0; i < 3; i += 2) {
-        lo[i] = CellOf(mn[i], -1e6f, inverseCellSize_);
-        hi[i] = CellOf(mx[i], 1e6f, inverseCellSize_);
-    }
-    lo[1] = hi[1] = 0;
+    lo[0] = CellOf(mn.x, -1e6f);
+    hi[0] = CellOf(mx.x, 1e6f);
+    lo[1] = CellOf(mn.z, -1e6f);
+    hi[1] = CellOf(mx.z, 1e6f);
 }
 
 void TriggerGrid::Add(const Proxy& p) {
@@ -43,67 +32,94 @@ void TriggerGrid::Add(const Proxy& p) {
     cells_.push_back(c);
 }
 
-void TriggerGrid::Fill(Bucket& g, const std::vector<std::uint32_t>& members) {
+void TriggerGrid::Fill(Bucket& g) {
+    g.built = true;
     g.large.clear();
     g.layerBits = 0;
     std::size_t entries = 0;
-    for (std::uint32_t i : members) {
+    for (std::uint32_t i : g.members) {
         g.layerBits |= proxies_[i].layerBit;
         if (cells_[i].large) g.large.push_back(i);
         else entries += static_cast<std::size_t>(TriggerGridCellCount(cells_[i].mn, cells_[i].mx));
     }
-    std::uint32_t buckets = 64;
-    // About one bucket for every two entries: a crowd puts several parts in each cell, so buckets
-    // still outnumber occupied cells, and the counts stay small enough to sit in the cache.
-    while (buckets * 2 < entries) buckets <<= 1;
-    g.mask = buckets - 1;
-    g.start.assign(buckets + 1, 0);
-    auto each = [&](const Cells& c, auto&& f) {
+    // At least a slot for every entry: a crowd puts several parts in each cell, so slots
+    // outnumber occupied cells and few cells share one.
+    std::uint32_t slots = 64;
+    while (slots < entries) slots <<= 1;
+    g.mask = slots - 1;
+    g.start.assign(slots + 1, 0);
+    // A proxy's slots, each once: two of its cells that hash alike list it once, and the first
+    // shared cell of a query still reports it once.
+    auto slotsOf = [&](const Cells& c) {
+        scratch_.clear();
         for (int x = c.mn[0]; x <= c.mx[0]; ++x)
-            for (int y = c.mn[1]; y <= c.mx[1]; ++y)
-                for (int z = c.mn[2]; z <= c.mx[2]; ++z) f(TriggerGridCellHash(x, y, z) & g.mask);
+            for (int z = c.mn[1]; z <= c.mx[1]; ++z) {
+                const std::uint32_t h = TriggerGridCellHash(x, z) & g.mask;
+                if (std::find(scratch_.begin(), scratch_.end(), h) == scratch_.end()) scratch_.push_back(h);
+            }
     };
-    for (std::uint32_t i : members)
-        if (!cells_[i].large) each(cells_[i], [&](std::uint32_t h) { ++g.start[h + 1]; });
-    for (std::uint32_t i = 0; i < buckets; ++i) g.start[i + 1] += g.start[i];
-    g.items.assign(entries, 0);
-    g.bits.assign(entries, 0);
+    for (std::uint32_t i : g.members) {
+        const Cells& c = cells_[i];
+        if (c.large) continue;
+        if (c.mn[0] == c.mx[0] && c.mn[1] == c.mx[1]) {
+            ++g.start[(TriggerGridCellHash(c.mn[0], c.mn[1]) & g.mask) + 1];
+            continue;
+        }
+        slotsOf(c);
+        for (std::uint32_t h : scratch_) ++g.start[h + 1];
+    }
+    for (std::uint32_t i = 0; i < slots; ++i) g.start[i + 1] += g.start[i];
+    g.entries.resize(g.start[slots]);
     std::vector<std::uint32_t> fill(g.start.begin(), g.start.end() - 1);
-    for (std::uint32_t i : members) {
-        if (cells_[i].large) continue;
-        const std::uint32_t bit = proxies_[i].layerBit;
-        each(cells_[i], [&](std::uint32_t h) {
-            g.bits[fill[h]] = bit;
-            g.items[fill[h]++] = i;
-        });
+    for (std::uint32_t i : g.members) {
+        const Cells& c = cells_[i];
+        if (c.large) continue;
+        const Entry e = EntryOf(i);
+        if (c.mn[0] == c.mx[0] && c.mn[1] == c.mx[1]) {
+            g.entries[fill[TriggerGridCellHash(c.mn[0], c.mn[1]) & g.mask]++] = e;
+            continue;
+        }
+        slotsOf(c);
+        for (std::uint32_t h : scratch_) g.entries[fill[h]++] = e;
+    }
+}
+
+void TriggerGrid::EnsureSolid(std::uint32_t layers) {
+    for (layers &= solidLayers_; layers; layers &= layers - 1) {
+        Bucket& g = solid_[std::countr_zero(layers)];
+        if (!g.built) Fill(g);
     }
 }
 
 void TriggerGrid::Finish() {
-    stamps_.assign(proxies_.size(), 0);
-    stamp_ = 0;
-    for (auto& m : members_) m.clear();
-    pushableMembers_.clear();
+    for (auto& g : solid_) g.members.clear(), g.built = false;
+    for (auto& g : triggers_) g.members.clear(), g.built = false;
+    pushables_.members.clear();
+    pushables_.built = false;
+    volumes_.clear();
     bool probes = false;
+    std::uint32_t sensed = 0;  // layers some volume senses
     for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
-        if (p.layerBit) members_[std::countr_zero(p.layerBit) + (p.trigger ? 32 : 0)].push_back(i);
-        if (p.pushable && !p.trigger) pushableMembers_.push_back(i);
+        if (p.layerBit) (p.trigger ? triggers_ : solid_)[std::countr_zero(p.layerBit)].members.push_back(i);
+        if (p.trigger) {
+            volumes_.push_back(i);
+            sensed |= p.mask;
+        }
+        if (p.pushable && !p.trigger) pushables_.members.push_back(i);
         probes = probes || p.probe;
     }
-    if (!probes) pushableMembers_.clear();  // nothing looks for them
     solidLayers_ = triggerLayers_ = 0;
     for (int layer = 0; layer < 32; ++layer) {
-        if (!members_[layer].empty()) {
-            solidLayers_ |= 1u << layer;
-            Fill(solid_[layer], members_[layer]);
-        }
-        if (!members_[layer + 32].empty()) {
+        if (!solid_[layer].members.empty()) solidLayers_ |= 1u << layer;
+        if (!triggers_[layer].members.empty()) {
             triggerLayers_ |= 1u << layer;
-            Fill(triggers_[layer], members_[layer + 32]);
+            Fill(triggers_[layer]);
         }
     }
-    Fill(pushables_, pushableMembers_);
+    // Solid layers no volume senses (a crowd's hands) wait for a query that asks for them.
+    EnsureSolid(sensed);
+    if (probes) Fill(pushables_);  // else nothing looks for them
     valid_ = true;
 }
 

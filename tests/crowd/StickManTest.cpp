@@ -1,5 +1,6 @@
 #include "tests/common/GameTestWorld.h"
 
+#include "crowd/Punch.h"
 #include "platform/anim/Animator.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/ui/Text.h"
@@ -186,4 +187,31 @@ TEST(StickMan, ARivalThatReallyFellIsLeftAloneUntilItStandsAgain) {
     EXPECT_EQ(attacksWhileDown, 0);
     ASSERT_TRUE(stage.RunUntil([&] { return anim->GetInteger("ActionIndex") == 1; }, 1))
         << "a rival standing again is attacked again";
+}
+
+// An ordered attack hears no stays; the end of one rival's contact switches them on again, and a
+// rival still in reach orders the attack anew within the same step. (Fists are taken away, so
+// nobody is knocked over.)
+TEST(StickMan, AttackingHearsNoStaysAndOneRivalLeavingKeepsTheAttackOnAnother) {
+    GameTestWorld stage;
+    stage.Floor();
+    StickManController& attacker = stage.Stickman(0, {0, 0, 0});
+    StickManController& stays = stage.Stickman(1, {0.6f, 0, 0});
+    StickManController& leaves = stage.Stickman(1, {-0.6f, 0, 0});
+    for (StickManController* s : {&attacker, &stays, &leaves})
+        for (Punch* fist :
+             s->GetComponentInParent<NavMeshPuppet>()->sceneObject().GetComponentsInChildren<Punch>(true))
+            stage.world.Destroy(fist->sceneObject());
+    Animator* anim = attacker.GetComponentInParent<Animator>();
+    auto action = [&] { return anim->GetInteger("ActionIndex"); };
+    EXPECT_TRUE(attacker.hearsTriggerStays()) << "not fighting yet";
+    ASSERT_TRUE(stage.RunUntil([&] { return action() == 1; }, 0.5f));
+    EXPECT_FALSE(attacker.hearsTriggerStays());
+
+    stage.world.Destroy(leaves.GetComponentInParent<NavMeshPuppet>()->sceneObject());
+    for (int frame = 0; frame < 30; ++frame) {
+        stage.Step();
+        ASSERT_EQ(action(), 1) << "frame " << frame << ": the rival still in reach is attacked throughout";
+    }
+    EXPECT_FALSE(attacker.hearsTriggerStays());
 }

@@ -218,3 +218,90 @@ TEST(TriggerVolume, StaysReachInheritedHandlersPastComponentsThatIgnoreThem) {
     EXPECT_EQ(std::count(car.begin(), car.end(), "Car stay Leader"), static_cast<long>(car.size()) - 2);
     EXPECT_NEAR(static_cast<int>(car.size()), 27, 2);
 }
+
+namespace {
+// Counts the moments it hears; may switch its stays off and on.
+struct StayCounter : Component {
+    int begins = 0, stays = 0, ends = 0;
+    void OnTriggerBegin(Collider&) override { ++begins; }
+    void OnTriggerStay(Collider&) override { ++stays; }
+    void OnTriggerEnd(Collider&) override { ++ends; }
+};
+}  // namespace
+
+TEST(TriggerVolume, StaysFollowTheirListenersSwitchedAddedAndRemovedMidContact) {
+    Crossing t;  // the ball is inside the volume from about step 17 to step 43
+    SceneObject& car = t.volume->sceneObject();
+    auto* carLog = car.GetComponent<ContactLog>();
+    t.Steps(20);
+    ASSERT_EQ(t.LinesOf("Car begin").size(), 1u);
+    ASSERT_EQ(car.triggerStayListeners(), 1);
+
+    // Switched off: the volume's log hears no stays, but still the end; the ball hears on.
+    carLog->SetHearsTriggerStays(false);
+    EXPECT_EQ(car.triggerStayListeners(), 0);
+    const std::size_t carStays = t.LinesOf("Car stay").size(), ballStays = t.LinesOf("Leader stay").size();
+    t.Steps(4);
+    EXPECT_EQ(t.LinesOf("Car stay").size(), carStays);
+    EXPECT_EQ(t.LinesOf("Leader stay").size(), ballStays + 4);
+
+    // A listener added mid-contact hears stays from the next step and the end, but no begin; one
+    // destroyed hears nothing more.
+    auto* late = car.AddComponent<StayCounter>();
+    auto* gone = car.AddComponent<StayCounter>();
+    t.Steps(1);
+    EXPECT_EQ(late->stays, 1);
+    t.world.Destroy(*gone);
+    t.Steps(2);
+    EXPECT_EQ(late->stays, 3);
+    EXPECT_EQ(car.triggerStayListeners(), 1) << "the destroyed counter is no longer counted";
+
+    // Switched on again mid-contact: stays reach the log in the next step.
+    carLog->SetHearsTriggerStays(true);
+    t.Steps(1);
+    EXPECT_EQ(t.LinesOf("Car stay").size(), carStays + 1);
+    t.Steps(40);
+    EXPECT_EQ(t.LinesOf("Car end").size(), 1u);
+    EXPECT_EQ(late->begins, 0);
+    EXPECT_EQ(late->ends, 1);
+    EXPECT_EQ(late->stays, static_cast<int>(t.LinesOf("Car stay").size() - carStays) + 3)
+        << "the late counter heard every stay of the visit from its first step on";
+
+    // A type that never overrides the stay cannot be switched on for it.
+    auto* visits = car.AddComponent<VisitCounter>();
+    visits->SetHearsTriggerStays(true);
+    EXPECT_FALSE(visits->hearsTriggerStays());
+    EXPECT_EQ(car.triggerStayListeners(), 2);
+}
+
+TEST(TriggerVolume, AContactNobodyHearsStaysForStillBeginsAndEndsOnBothSides) {
+    Crossing t;
+    for (SceneObject* o : {&t.volume->sceneObject(), &t.ball->sceneObject()})
+        o->GetComponent<ContactLog>()->SetHearsTriggerStays(false);
+    t.Steps(60);
+    EXPECT_EQ(t.lines, (Lines{"Car begin Leader", "Leader begin Car", "Car end Leader", "Leader end Car"}));
+}
+
+TEST(TriggerVolume, PairsAreTheSameInTheSameOrderOnOneThreadOrFour) {
+    auto run = [](int threads) {
+        PhysicsTestWorld t;
+        t.world.jobs.SetThreads(threads);
+        // More volumes than one chunk of the pair pass takes, crossed by balls at several speeds.
+        for (int i = 0; i < 900; ++i) {
+            const float x = static_cast<float>(i % 30) * 0.7f, z = static_cast<float>(i / 30) * 0.7f;
+            t.TriggerBox("V" + std::to_string(i), Vector3(x, 0, z), Vector3(0.5f, 1, 0.5f));
+        }
+        for (int i = 0; i < 120; ++i) {
+            RigidBody& b =
+                t.DynamicBall("B" + std::to_string(i), Vector3(-1, 0, static_cast<float>(i) * 0.17f), 0.2f);
+            b.useGravity = false;
+            b.SetVelocity(Vector3(3 + static_cast<float>(i % 7), 0, 0));
+            t.Log(b.sceneObject());
+        }
+        t.Steps(40);
+        return t.lines;
+    };
+    const Lines serial = run(1);
+    EXPECT_GT(serial.size(), 5000u);
+    EXPECT_EQ(run(4), serial);
+}
