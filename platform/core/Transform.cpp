@@ -14,15 +14,7 @@ const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_->
 std::string Transform::DebugName() const { return owner_->DebugName(); }
 
 Transform::Transform(SceneObject& owner)
-    : owner_(&owner), stamp_(owner.world().NextTransformStamp()), scaleStamp_(stamp_) {
-    List();  // a new transform is placed for the first time
-}
-
-void Transform::List() {
-    auto& list = owner_->world().MovedList();
-    movedSlot_ = static_cast<std::int32_t>(list.size());
-    list.push_back(this);
-}
+    : owner_(&owner), stamp_(owner.world().NextTransformStamp()), scaleStamp_(stamp_) {}
 
 Transform::~Transform() {
     if (movedSlot_ < 0) return;
@@ -33,8 +25,16 @@ Transform::~Transform() {
 }
 
 void Transform::MarkDirty() {
-    stamp_ = owner_->world().NextTransformStamp();
-    if (!dirty_ || movedSlot_ < 0) MarkSubtreeDirty();
+    World& w = owner_->world();
+    stamp_ = w.NextTransformStamp();
+    // Listed once until the physics module takes the list, so what it keeps in step with
+    // transforms costs what moved, not what exists.
+    if (movedSlot_ < 0) {
+        auto& list = w.MovedList();
+        movedSlot_ = static_cast<std::int32_t>(list.size());
+        list.push_back(this);
+    }
+    if (!dirty_) MarkSubtreeDirty();
 }
 
 void Transform::TakeMoved(World& world, std::vector<Transform*>& out) {
@@ -45,14 +45,10 @@ void Transform::TakeMoved(World& world, std::vector<Transform*>& out) {
 }
 
 void Transform::MarkSubtreeDirty() {
-    // Each moved transform and everything under it is listed once until the physics module takes
-    // the list, so what it keeps in step with transforms costs what moved, not what exists.
     dirty_ = true;
-    if (movedSlot_ < 0) List();
-    // Under a dirty, listed transform everything is dirty and listed already, so the walk stops
-    // there (a read cleans a transform's parents with it; taking the list unlists them all).
+    // Children of a dirty transform are dirty already, so the walk stops there.
     for (Transform* c : children_)
-        if (!c->dirty_ || c->movedSlot_ < 0) c->MarkSubtreeDirty();
+        if (!c->dirty_) c->MarkSubtreeDirty();
 }
 
 void Transform::MarkScaleChanged() {

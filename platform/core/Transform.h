@@ -107,8 +107,8 @@ public:
     };
     PhysicsRecords& physicsRecords() { return physics_; }
     const PhysicsRecords& physicsRecords() const { return physics_; }
-    /// Moves `out` the transforms placed anew since the last call, each once (made, moved, or
-    /// under one that moved) and empties the world's list of them.
+    /// Moves `out` the transforms moved since the last call (each once; what is under a moved
+    /// transform moved with it, unlisted) and empties the world's list of them.
     static void TakeMoved(World& world, std::vector<Transform*>& out);
 
 private:
@@ -116,10 +116,8 @@ private:
     friend class World;
     void MarkDirty();
     void MarkScaleChanged();
-    /// This transform and every descendant dirty and listed as moved (their stamps stay: versions
-    /// look up).
+    /// This transform and every descendant not yet dirty (their stamps stay: versions look up).
     void MarkSubtreeDirty();
-    void List();
     std::uint64_t LatestOnTheWayUp(std::uint64_t Transform::*stamp) const {
         std::uint64_t v = this->*stamp;
         for (const Transform* p = parent_; p; p = p->parent_) v = v > p->*stamp ? v : p->*stamp;

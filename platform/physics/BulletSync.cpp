@@ -570,13 +570,20 @@ void UnlinkFromTransform(BodyState& b) {
 }
 
 void NoteMoves(Simulation& s) {
-    // The list holds what is under a moved transform too: only each one's own records are marked.
+    // A moved transform moves everything under it: its records and its descendants' are marked.
     Transform::TakeMoved(s.owner, s.movedScratch);
-    for (const Transform* t : s.movedScratch) {
-        const Transform::PhysicsRecords& r = t->physicsRecords();
-        for (ColliderState* c = r.colliders; c; c = c->nextOnTransform)
-            c->moved = true, c->shapeFresh = false;
-        for (BodyState* b = r.bodies; b; b = b->nextOnTransform) b->moved = true;
+    std::vector<const Transform*>& stack = s.walkScratch;
+    for (const Transform* moved : s.movedScratch) {
+        stack.push_back(moved);
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            const Transform::PhysicsRecords& r = t->physicsRecords();
+            for (ColliderState* c = r.colliders; c; c = c->nextOnTransform)
+                c->moved = true, c->shapeFresh = false;
+            for (BodyState* b = r.bodies; b; b = b->nextOnTransform) b->moved = true;
+            for (const Transform* child : t->children()) stack.push_back(child);
+        }
     }
     s.movedScratch.clear();
 }
