@@ -27,6 +27,7 @@
 #include "game/GameLogicController.h"
 #include "platform/core/World.h"
 #include "platform/data/ProjectLoader.h"
+#include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -146,6 +147,7 @@ int StandingOverlaps(World& w, int& fallen) {
 struct GrownRace {
     explicit GrownRace(int perTeam, int threads = 1) {
         Log::SetConsoleEnabled(false);
+        Resources::SetRoot(CROWD_ASSETS_DIR);  // from any working folder
         LoadGlobalProjectSettings();
         ProjectSettings project = ProjectSettings::Global();
         project.workerThreads = threads;

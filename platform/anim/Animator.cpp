@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -67,9 +68,19 @@ void AnimatorSystem::Frame(float dt) {
     // By index: a clip event may instantiate objects with animators, which join at the end and
     // first advance next frame, or turn animators off, which leave their slot empty.
     const std::size_t n = active_.size();
+    plans_.resize(n);
+    constexpr std::size_t kAnimatorsPerChunk = 256;
+    world_.jobs.ParallelFor(n, kAnimatorsPerChunk,
+                            [this, dt](std::size_t begin, std::size_t end, std::size_t) {
+                                for (std::size_t i = begin; i < end; ++i)
+                                    if (const Animator* a = active_[i]) a->PlanAdvance(dt, plans_[i]);
+                            });
+    // A clip event may change an animator later in the list (its parameters, its state, its
+    // speed): that one's plan no longer holds and it advances in full, as it would have.
     for (std::size_t i = 0; i < n; ++i) {
         Animator* a = active_[i];
         if (!a || a->sceneObject().isDestroying()) continue;
+        if (plans_[i].clocksOnly && a->CommitPlan(plans_[i])) continue;
         world_.Guard(a, "animator", [a, dt] { a->Advance(dt); });
     }
     // Destroyed animators leave the list of all now and then, at a cost shared over the frames.
@@ -115,6 +126,7 @@ void Animator::OnDisabled() {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+    ++edits_;
     controller_ = std::move(c);
     values_.clear();
     layers_.clear();
@@ -159,12 +171,16 @@ bool Animator::Check(int param, AnimatorParameterType type, const std::string& n
 
 void Animator::SetBool(const std::string& name, bool value) {
     const int p = Param(name, "SetBool");
-    if (Check(p, AnimatorParameterType::Bool, name, "SetBool")) values_[p] = value ? 1 : 0;
+    if (!Check(p, AnimatorParameterType::Bool, name, "SetBool")) return;
+    values_[p] = value ? 1 : 0;
+    ++edits_;
 }
 
 void Animator::SetInteger(const std::string& name, int value) {
     const int p = Param(name, "SetInteger");
-    if (Check(p, AnimatorParameterType::Int, name, "SetInteger")) values_[p] = value;
+    if (!Check(p, AnimatorParameterType::Int, name, "SetInteger")) return;
+    values_[p] = value;
+    ++edits_;
 }
 
 void Animator::SetFloat(const std::string& name, float value) {
@@ -176,16 +192,21 @@ void Animator::SetFloat(const std::string& name, float value) {
         return;
     }
     values_[p] = value;
+    ++edits_;
 }
 
 void Animator::SetTrigger(const std::string& name) {
     const int p = Param(name, "SetTrigger");
-    if (Check(p, AnimatorParameterType::Trigger, name, "SetTrigger")) values_[p] = 1;
+    if (!Check(p, AnimatorParameterType::Trigger, name, "SetTrigger")) return;
+    values_[p] = 1;
+    ++edits_;
 }
 
 void Animator::ResetTrigger(const std::string& name) {
     const int p = Param(name, "ResetTrigger");
-    if (Check(p, AnimatorParameterType::Trigger, name, "ResetTrigger")) values_[p] = 0;
+    if (!Check(p, AnimatorParameterType::Trigger, name, "ResetTrigger")) return;
+    values_[p] = 0;
+    ++edits_;
 }
 
 bool Animator::GetBool(const std::string& name) const {
@@ -235,6 +256,7 @@ void Animator::SetLayerWeight(int layer, float weight) {
         return;
     }
     layers_[layer].weight = std::isfinite(weight) ? math::Clamp01(weight) : 0.0f;
+    ++edits_;
 }
 
 void Animator::Enter(int layer, int state, float normalizedTime) {
@@ -246,6 +268,7 @@ void Animator::Enter(int layer, int state, float normalizedTime) {
     run.time = t;
     run.fresh = true;
     ++run.serial;
+    ++edits_;
 }
 
 void Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
@@ -381,7 +404,72 @@ void Animator::FireEvents(int layer, double from, double to, bool includeFrom) {
     }
 }
 
+bool Animator::WouldTransition(int layer) const {
+    const AnimatorLayer& def = controller_->layers[layer];
+    const int current = layers_[layer].state;
+    for (const AnimatorTransition& t : def.anyState)
+        if ((t.to != current || t.canTransitionToSelf) && Holds(t, layer)) return true;
+    for (const AnimatorTransition& t : def.states[current].transitions)
+        if (Holds(t, layer)) return true;
+    return false;
+}
+
+// The same steps as Advance, stopping at the first that would do more than move a clock.
+void Animator::PlanAdvance(float dt, Plan& plan) const {
+    plan.edits = edits_;
+    plan.speed = speed;
+    plan.applyRootMotion = applyRootMotion;
+    plan.clocksOnly = false;
+    plan.layers = 0;
+    if (!controller_ || !(dt > 0)) {
+        plan.clocksOnly = true;
+        return;
+    }
+    if (layerCount() > kPlannedLayers) return;
+    const float rate = std::isfinite(speed) ? std::max(0.0f, speed) : 0.0f;
+    for (int l = 0; l < layerCount(); ++l) {
+        if (WouldTransition(l)) return;
+        const LayerRun& run = layers_[l];
+        const AnimatorState& s = controller_->layers[l].states[run.state];
+        double step = double(dt) * rate * s.speed;
+        if (s.loop) step = std::min(step, kMaxPassesPerFrame * s.length);
+        const double from = run.time;
+        double to = from + step;
+        if (!s.loop) to = std::min(to, double(s.length));
+        if (l == 0 && applyRootMotion && to > from && s.rootMotion != Vector3(0)) return;
+        if (run.weight > 0 && (to > from || run.fresh) && !s.events.empty()) {
+            const double length = s.length;
+            const long long firstPass = s.loop ? static_cast<long long>(std::floor(from / length)) : 0;
+            const long long lastPass = s.loop ? static_cast<long long>(std::floor(to / length)) : 0;
+            for (long long pass = firstPass; pass <= lastPass; ++pass)
+                for (const AnimationEvent& e : s.events) {
+                    const double at = double(pass) * length + e.time;
+                    if (at > to) break;
+                    if (at < from || (at == from && !run.fresh)) continue;
+                    return;
+                }
+        }
+        plan.to[l] = to;
+    }
+    plan.layers = layerCount();
+    plan.clocksOnly = true;
+}
+
+bool Animator::CommitPlan(const Plan& plan) {
+    // A bitwise comparison: a speed that is not a number is the same speed again.
+    if (plan.edits != edits_ || std::memcmp(&plan.speed, &speed, sizeof speed) != 0 ||
+        plan.applyRootMotion != applyRootMotion)
+        return false;
+    ++edits_;
+    for (int l = 0; l < plan.layers; ++l) {
+        layers_[l].time = plan.to[l];
+        layers_[l].fresh = false;
+    }
+    return true;
+}
+
 void Animator::Advance(float dt) {
+    ++edits_;
     if (!controller_ || !(dt > 0)) return;
     const float rate = std::isfinite(speed) ? std::max(0.0f, speed) : 0.0f;
     for (int l = 0; l < layerCount(); ++l) {

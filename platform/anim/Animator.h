@@ -6,7 +6,10 @@
 //
 // Animators advance in the world's frame step, after every component's frame moment (so a
 // parameter set in a frame moment is seen in the same frame): per layer, first at most one
-// transition fires, then the playing state advances and its clip events fire.
+// transition fires, then the playing state advances and its clip events fire. Most frames of most
+// animators only move the layers' clocks: that part is worked out on the world's threads, and
+// committed (or, for an animator that changes state, fires events or moves its object, or was
+// touched since, advanced in full) one animator after another on the game's thread, in order.
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
@@ -82,6 +85,26 @@ public:
     void Advance(float dt);
 
 private:
+    friend class AnimatorSystem;
+    // Layers a frame's plan holds; an animator with more advances in full.
+    static constexpr int kPlannedLayers = 4;
+    // What this frame's advance does when it only moves the layers' clocks (no transition, no
+    // clip event, no root motion), worked out from the animator as it stood.
+    struct Plan {
+        std::uint64_t edits = 0;
+        float speed = 0;
+        bool applyRootMotion = false;
+        bool clocksOnly = false;
+        int layers = 0;
+        double to[kPlannedLayers] = {};
+    };
+    /// Fills `plan` from the animator as it stands; reads only (safe on a worker thread).
+    void PlanAdvance(float dt, Plan& plan) const;
+    /// Applies a clocks-only plan made since the last change to the animator; false when it must
+    /// advance in full.
+    bool CommitPlan(const Plan& plan);
+    bool WouldTransition(int layer) const;
+
     struct LayerRun {
         float weight = 1;
         int state = 0;
@@ -102,7 +125,8 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<float> values_;
     std::vector<LayerRun> layers_;
-    friend class AnimatorSystem;
+    // Bumped by every change a plan depends on (parameters, weights, states, the controller).
+    std::uint64_t edits_ = 0;
     bool registered_ = false;
     std::uint64_t joined_ = 0;    // when it first joined the world's animators
     std::size_t activeSlot_ = 0;  // its place in the system's active list while on

@@ -1,8 +1,11 @@
 #pragma once
 // The world's list of animators, advanced once per frame after every component's frame moment.
 // The frame walks only the animators that are on (a list kept by their enable and disable
-// moments, in the order they joined), not every animator asking whether it is.
+// moments, in the order they joined), not every animator asking whether it is: first planning
+// each one's advance on the world's threads, then committing the plans or advancing in full, in
+// that order, on the game's thread (clip events fire there, in the same order as ever).
 
+#include "platform/anim/Animator.h"
 #include "platform/core/World.h"
 
 #include <cstdint>
@@ -11,8 +14,6 @@
 #include <vector>
 
 namespace platform {
-
-class Animator;
 
 class AnimatorSystem : public WorldModule {
 public:
@@ -41,6 +42,8 @@ private:
     // Animators on, by the order they joined; a slot left empty by one turned off is closed at
     // the end of the frame.
     std::vector<Animator*> active_;
+    // This frame's plan of each active animator, by slot.
+    std::vector<Animator::Plan> plans_;
     std::size_t holes_ = 0;
     bool unsorted_ = false;
     std::uint64_t joins_ = 0;

@@ -16,9 +16,32 @@ std::string Transform::DebugName() const { return owner_->DebugName(); }
 Transform::Transform(SceneObject& owner)
     : owner_(&owner), stamp_(owner.world().NextTransformStamp()), scaleStamp_(stamp_) {}
 
+Transform::~Transform() {
+    if (movedSlot_ < 0) return;
+    auto& list = owner_->world().MovedList();
+    list[movedSlot_] = list.back();
+    list[movedSlot_]->movedSlot_ = movedSlot_;
+    list.pop_back();
+}
+
 void Transform::MarkDirty() {
-    stamp_ = owner_->world().NextTransformStamp();
+    World& w = owner_->world();
+    stamp_ = w.NextTransformStamp();
+    // Listed once until the physics module takes the list, so what it keeps in step with
+    // transforms costs what moved, not what exists.
+    if (movedSlot_ < 0) {
+        auto& list = w.MovedList();
+        movedSlot_ = static_cast<std::int32_t>(list.size());
+        list.push_back(this);
+    }
     if (!dirty_) MarkSubtreeDirty();
+}
+
+void Transform::TakeMoved(World& world, std::vector<Transform*>& out) {
+    auto& list = world.MovedList();
+    for (Transform* t : list) t->movedSlot_ = -1;
+    out.swap(list);
+    list.clear();
 }
 
 void Transform::MarkSubtreeDirty() {

@@ -11,10 +11,17 @@
 namespace platform {
 
 class SceneObject;
+class World;
+
+namespace physics_detail {
+struct ColliderState;
+struct BodyState;
+}  // namespace physics_detail
 
 class Transform {
 public:
     explicit Transform(SceneObject& owner);
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -92,6 +99,18 @@ public:
     /// scale, or a new parent); moves and turns leave it alone.
     std::uint64_t scaleVersion() const { return LatestOnTheWayUp(&Transform::scaleStamp_); }
 
+    /// What the physics module simulates on this object: the heads of its records' lists (the
+    /// module's own; nothing else reads them).
+    struct PhysicsRecords {
+        physics_detail::ColliderState* colliders = nullptr;
+        physics_detail::BodyState* bodies = nullptr;
+    };
+    PhysicsRecords& physicsRecords() { return physics_; }
+    const PhysicsRecords& physicsRecords() const { return physics_; }
+    /// Moves `out` the transforms moved since the last call (each once; what is under a moved
+    /// transform moved with it, unlisted) and empties the world's list of them.
+    static void TakeMoved(World& world, std::vector<Transform*>& out);
+
 private:
     friend class SceneObject;
     friend class World;
@@ -116,10 +135,12 @@ private:
     std::uint64_t scaleStamp_;
     mutable bool dirty_ = true;
     mutable bool inverseStale_ = true;
+    std::int32_t movedSlot_ = -1;  // in the world's list of moved transforms, or -1
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     std::vector<Transform*> children_;
+    PhysicsRecords physics_;
 
     mutable Vector3 worldPosition_{0};
     mutable Quaternion worldRotation_{1, 0, 0, 0};

@@ -173,6 +173,8 @@ public:
     void StayListenersChanged(SceneObject& object);
     /// The next stamp for a changed transform of this world (they never repeat).
     std::uint64_t NextTransformStamp() { return ++transformStamps_; }
+    /// Transforms moved since the physics module last took them (Transform::TakeMoved), each once.
+    std::vector<Transform*>& MovedList() { return moved_; }
     void Refresh(Component& c);
     void Register(Component& c);
     /// Moves `o` in the index of tags from the list of `before` to that of its tag now.
@@ -226,6 +228,7 @@ private:
     std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
     mutable std::uint64_t sceneWalks_ = 0;
     std::uint64_t transformStamps_ = 0;
+    std::vector<Transform*> moved_;
     std::vector<Component*> frameList_;
     std::vector<Component*> physicsList_;
     std::vector<Ref<Component>> startQueue_;

@@ -98,6 +98,54 @@ void AddStaticToWorld(Simulation& s, ColliderState& c) {
     SetInBullet(s, c, true);
 }
 
+// One Bullet shape for every solid collider of the same kind and size. A shape is never changed
+// once made (an edit makes a new one), so sharing it changes nothing in the simulation.
+std::shared_ptr<btCollisionShape> SharedShape(Simulation& s, const ColliderShape& local,
+                                              const Vector3& scale) {
+    const Vector3 a = AbsScale(scale);
+    const float values[8] = {local.halfExtents.x,
+                             local.halfExtents.y,
+                             local.halfExtents.z,
+                             local.radius,
+                             local.halfHeight,
+                             a.x,
+                             a.y,
+                             a.z};
+    std::array<std::uint32_t, 9> key{};
+    key[0] =
+        static_cast<std::uint32_t>(local.kind) * 4 + static_cast<std::uint32_t>(std::clamp(local.axis, 0, 2));
+    std::memcpy(&key[1], values, sizeof values);
+    std::weak_ptr<btCollisionShape>& slot = s.shapes[key];
+    if (auto shared = slot.lock()) return shared;
+    Simulation* sim = &s;
+    std::shared_ptr<btCollisionShape> shape(MakeShape(local, scale).release(),
+                                            [sim, key](btCollisionShape* p) {
+                                                delete p;
+                                                const auto it = sim->shapes.find(key);
+                                                if (it != sim->shapes.end() && it->second.expired())
+                                                    sim->shapes.erase(it);
+                                            });
+    slot = shape;
+    return shape;
+}
+
+// The object of a collider that stands in Bullet's world by itself (static solids, controllers).
+void EnsureObject(ColliderState& c) {
+    if (c.object) return;
+    if (c.controller) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
+        auto rb = std::make_unique<btRigidBody>(info);
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setActivationState(DISABLE_DEACTIVATION);
+        c.object = std::move(rb);
+    } else {
+        c.object = std::make_unique<btCollisionObject>();
+    }
+    c.object->setUserIndex(kOwnerCollider);
+    c.object->setUserPointer(&c);
+    c.object->setCollisionShape(c.shape.get());
+}
+
 void BuildColliderShape(Simulation& s, ColliderState& c) {
     ++s.shapeBuilds;
     Collider& col = *c.collider;
@@ -111,28 +159,20 @@ void BuildColliderShape(Simulation& s, ColliderState& c) {
         s.world.removeCollisionObject(c.object.get());
         SetInBullet(s, c, false);
     }
-    c.shape = MakeShape(c.local, c.scale);
-    if (!c.object) {
-        if (c.controller) {
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
-            auto rb = std::make_unique<btRigidBody>(info);
-            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            rb->setActivationState(DISABLE_DEACTIVATION);
-            c.object = std::move(rb);
-        } else {
-            c.object = std::make_unique<btCollisionObject>();
-        }
-        c.object->setUserIndex(kOwnerCollider);
-        c.object->setUserPointer(&c);
+    // A trigger senses through our own shapes only; Bullet never sees it.
+    c.shape = c.trigger ? nullptr : SharedShape(s, c.local, c.scale);
+    if (c.controller) EnsureObject(c);
+    if (c.object) {
+        c.object->setCollisionShape(c.shape ? c.shape.get() : &s.emptyShape);
+        PlaceStatic(c);
     }
-    c.object->setCollisionShape(c.shape.get());
-    PlaceStatic(c);
     if (c.body) {
         c.body->needsShape = true;
-    } else if (wasIn) {
+    } else if (wasIn && c.shape) {
         AddStaticToWorld(s, c);
     }
     c.shapeVersion = 0;  // world shape must be recomputed
+    c.shapeFresh = false;
     c.needsShape = false;
 }
 
@@ -152,16 +192,32 @@ void ResolveCollider(Simulation& s, ColliderState& c) {
             c.body->needsShape = true;
         }
     } else if (!c.trigger) {
+        EnsureObject(c);
         PlaceStatic(c);
         AddStaticToWorld(s, c);
     }
 }
 
-void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool force) {
+void MakeBulletBody(Simulation& s, BodyState& b);
+
+// `kinematicAs` (0 or 1) stands in for the body's own flag: a Bullet body made late is first
+// given the settings it was built with.
+void ApplyBodySettings(Simulation& s, BodyState& b, const Vector3& gravity, bool force,
+                       int kinematicAs = -1) {
     RigidBody& body = *b.body;
+    if (!b.rb) {
+        if (body.isKinematic && body.gridOnly) {  // still outside: only what decides its place is kept
+            if (body.kinematicContacts != b.kinematicContacts) {
+                b.kinematicContacts = body.kinematicContacts;
+                b.needsReAdd = true;
+            }
+            return;
+        }
+        BulletBody(b);
+    }
     btRigidBody& rb = *b.rb;
     const float mass = std::max(1e-4f, body.mass);
-    const bool kinematic = body.isKinematic;
+    const bool kinematic = kinematicAs >= 0 ? kinematicAs != 0 : body.isKinematic;
     if (force || kinematic != b.kinematic) {
         b.kinematic = kinematic;
         int flags = rb.getCollisionFlags() &
@@ -238,8 +294,10 @@ void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     b.outside = b.kinematic && b.body->gridOnly;
     const Transform& t = b.body->transform();
     b.lastPosition = t.position();
-    if (b.outside && !wasOutside) b.pushedPose = b.rb->getWorldTransform();  // until it next moves
+    if (b.outside && !wasOutside)  // until it next moves
+        b.pushedPose = b.rb ? b.rb->getWorldTransform() : b.builtPose;
     if (!b.outside) {
+        BulletBody(b);
         if (wasOutside) {  // its transform led while it was out: Bullet starts from there
             SyncChildren(s, b);
             const btTransform pose = ObjectPose(t) * b.offset;
@@ -250,12 +308,35 @@ void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity) {
         s.world.addRigidBody(b.rb.get());
         b.inWorld = true;
     }
-    b.rb->setGravity(b.gravity ? ToBt(gravity) : btVector3(0, 0, 0));
-    b.rb->activate(true);
+    if (b.rb) {
+        b.rb->setGravity(b.gravity ? ToBt(gravity) : btVector3(0, 0, 0));
+        b.rb->activate(true);
+    }
     b.needsReAdd = false;
 }
 
 namespace {
+
+// The body's Bullet shape: its one collider's own, or a compound of its colliders at their places.
+btCollisionShape* MakeBodyShape(Simulation& s, BodyState& b) {
+    b.compound.reset();
+    if (b.solids.empty()) return &s.emptyShape;
+    if (b.solids.size() == 1 && &b.solids[0]->collider->sceneObject() == &b.body->sceneObject())
+        return b.solids[0]->shape.get();
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (ColliderState* c : b.solids) b.compound->addChildShape(c->childLocal, c->shape.get());
+    return b.compound.get();
+}
+
+void MakeBulletBody(Simulation& s, BodyState& b) {
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, MakeBodyShape(s, b));
+    info.m_friction = 0.6f;
+    b.rb = std::make_unique<btRigidBody>(info);
+    b.rb->setUserIndex(kOwnerBody);
+    b.rb->setUserPointer(&b);
+    b.rb->setWorldTransform(b.builtPose);
+    b.rb->setInterpolationWorldTransform(b.builtPose);
+}
 
 void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     ++s.bodyBuilds;
@@ -268,8 +349,6 @@ void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     }
     std::sort(b.solids.begin(), b.solids.end(),
               [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
-    std::unique_ptr<btCompoundShape> compound;
-    btCollisionShape* shape = &s.emptyShape;
     b.offset = btTransform::getIdentity();
     b.layerBits = b.collideMask = 0;
     for (ColliderState* c : b.solids) {
@@ -278,41 +357,59 @@ void BuildBody(Simulation& s, BodyState& b, const Vector3& gravity) {
     }
     if (b.solids.size() == 1 && &b.solids[0]->collider->sceneObject() == &body.sceneObject()) {
         ColliderState& c = *b.solids[0];
-        shape = c.shape.get();
         b.offset = btTransform(btQuaternion::getIdentity(), ToBt(c.center * c.scale));
         c.childIndex = 0;
     } else if (!b.solids.empty()) {
-        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
         const btTransform inv = ObjectPose(t).inverse();
         int i = 0;
         for (ColliderState* c : b.solids) {
             const Transform& ct = c->collider->transform();
             c->childLocal =
                 inv * ObjectPose(ct) * btTransform(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
-            compound->addChildShape(c->childLocal, c->shape.get());
             c->childIndex = i++;
         }
-        shape = compound.get();
     }
-    const btTransform pose = ObjectPose(t) * b.offset;
+    const bool first = !b.built;
+    b.built = true;
+    if (first) {
+        b.builtPose = ObjectPose(t) * b.offset;
+        b.writtenVersion = t.version();
+    }
+    if (!b.rb && body.isKinematic && body.gridOnly) {
+        // Outside Bullet's world from the start: its Bullet body waits until it enters.
+        b.kinematic = true;
+        b.kinematicContacts = body.kinematicContacts;
+        PlaceBody(s, b, gravity);
+        return;
+    }
     if (!b.rb) {
-        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape);
-        info.m_friction = 0.6f;
-        b.rb = std::make_unique<btRigidBody>(info);
-        b.rb->setUserIndex(kOwnerBody);
-        b.rb->setUserPointer(&b);
-        b.rb->setWorldTransform(pose);
-        b.rb->setInterpolationWorldTransform(pose);
+        MakeBulletBody(s, b);
         b.rb->setLinearVelocity(ToBt(Access::PendingVelocity(body)));
         b.rb->setAngularVelocity(ToBt(Access::PendingAngularVelocity(body)));
-        b.writtenVersion = t.version();
     } else {
-        b.rb->setCollisionShape(shape);
+        b.rb->setCollisionShape(MakeBodyShape(s, b));
     }
-    b.compound = std::move(compound);
     ApplyBodySettings(s, b, gravity, true);
     PlaceBody(s, b, gravity);
 }
+
+}  // namespace
+
+btRigidBody* BulletBody(BodyState& b) {
+    if (!b.rb && b.built) {
+        // Made as BuildBody would have made it: kinematic and still, with the settings of now.
+        Simulation& s = *b.sim;
+        MakeBulletBody(s, b);
+        const bool reAdd = b.needsReAdd;
+        ApplyBodySettings(s, b, FromBt(s.world.getGravity()), true, 1);
+        b.rb->setGravity(b.gravity ? s.world.getGravity() : btVector3(0, 0, 0));
+        b.rb->activate(true);
+        b.needsReAdd = reAdd;
+    }
+    return b.rb.get();
+}
+
+namespace {
 
 std::uint64_t JointSignature(const ConfigurableJoint& j, const btRigidBody* a, const btRigidBody* b) {
     std::uint64_t h = reinterpret_cast<std::uintptr_t>(a) * 1000003u ^ reinterpret_cast<std::uintptr_t>(b);
@@ -370,9 +467,11 @@ void BuildJoint(Simulation& s, JointState& js) {
     btRigidBody* rbB = b && b->inWorld ? b->rb.get() : nullptr;
     const bool wantsOther = other != nullptr;
     // A joint of a body outside Bullet's world holds what it joins by carrying it.
-    const bool carry = j->isActiveAndEnabled() && a && a->outside && a->rb && rbB;
+    const bool carry = j->isActiveAndEnabled() && a && a->outside && a->built && rbB;
     if (carry) {
-        const std::uint64_t sig = JointSignature(*j, a->rb.get(), rbB) ^ 0x5bd1e995u;
+        // Keyed by the carrier's record: its Bullet body may not exist, and is never used.
+        const std::uint64_t sig =
+            JointSignature(*j, reinterpret_cast<const btRigidBody*>(a), rbB) ^ 0x5bd1e995u;
         if (js.carrier && sig == js.signature) return;
         if (js.constraint) {
             s.world.removeConstraint(js.constraint.get());
@@ -439,6 +538,56 @@ void BuildJoint(Simulation& s, JointState& js) {
     if (rbB) rbB->activate(true);
 }
 
+void LinkToTransform(ColliderState& c) {
+    c.nextOnTransform = c.xf->physicsRecords().colliders;
+    c.xf->physicsRecords().colliders = &c;
+    c.moved = true;
+    c.shapeFresh = false;
+}
+
+void UnlinkFromTransform(ColliderState& c) {
+    for (ColliderState** p = &c.xf->physicsRecords().colliders; *p; p = &(*p)->nextOnTransform) {
+        if (*p != &c) continue;
+        *p = c.nextOnTransform;
+        break;
+    }
+    c.nextOnTransform = nullptr;
+}
+
+void LinkToTransform(BodyState& b) {
+    b.nextOnTransform = b.xf->physicsRecords().bodies;
+    b.xf->physicsRecords().bodies = &b;
+    b.moved = true;
+}
+
+void UnlinkFromTransform(BodyState& b) {
+    for (BodyState** p = &b.xf->physicsRecords().bodies; *p; p = &(*p)->nextOnTransform) {
+        if (*p != &b) continue;
+        *p = b.nextOnTransform;
+        break;
+    }
+    b.nextOnTransform = nullptr;
+}
+
+void NoteMoves(Simulation& s) {
+    // A moved transform moves everything under it: its records and its descendants' are marked.
+    Transform::TakeMoved(s.owner, s.movedScratch);
+    std::vector<const Transform*>& stack = s.walkScratch;
+    for (const Transform* moved : s.movedScratch) {
+        stack.push_back(moved);
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            const Transform::PhysicsRecords& r = t->physicsRecords();
+            for (ColliderState* c = r.colliders; c; c = c->nextOnTransform)
+                c->moved = true, c->shapeFresh = false;
+            for (BodyState* b = r.bodies; b; b = b->nextOnTransform) b->moved = true;
+            for (const Transform* child : t->children()) stack.push_back(child);
+        }
+    }
+    s.movedScratch.clear();
+}
+
 void ReadEdits(Simulation& s) {
     // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
     // visited once a step, so the object being destroyed is noticed in the same pass.
@@ -456,19 +605,25 @@ void ReadEdits(Simulation& s) {
             c.trigger = trigger;
             DetachCollider(s, c);
             c.needsResolve = true;
+            c.needsShape = true;  // a solid needs a Bullet shape, a trigger none
             s.structureDirty = true;
         }
-        const Transform& t = *c.xf;
-        // Moves and turns leave the shape alone: only a scale that may have changed is read.
-        const std::uint64_t scaleVersion = t.scaleVersion();
-        const bool rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
-        c.scaleVersion = scaleVersion;
+        // Only a transform that moved can have a new scale or parent; moves and turns leave the
+        // shape alone, so only a scale that may have changed is read.
+        bool rescaled = false;
+        if (c.moved) {
+            c.moved = false;
+            const Transform& t = *c.xf;
+            const std::uint64_t scaleVersion = t.scaleVersion();
+            rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
+            c.scaleVersion = scaleVersion;
+            if (t.parent() != c.parentSeen) {
+                c.needsResolve = true;
+                s.structureDirty = true;
+            }
+        }
         if (rescaled || col.center != c.center || col.ShapeParameters() != c.params) {
             c.needsShape = true;
-            s.structureDirty = true;
-        }
-        if (t.parent() != c.parentSeen) {
-            c.needsResolve = true;
             s.structureDirty = true;
         }
         const int layer = c.owner->layer;
@@ -484,13 +639,13 @@ void ReadEdits(Simulation& s) {
             s.leavingBodies.push_back(b->body);
             continue;
         }
-        if (b->rb &&
+        if (b->built &&
             (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
              b->body->kinematicContacts != b->kinematicContacts)) {
             b->needsReAdd = true;
             s.structureDirty = true;
         }
-        if (b->xf->parent() != b->parentSeen) s.orderDirty = true;
+        if (b->moved && b->xf->parent() != b->parentSeen) s.orderDirty = true;
     }
 }
 
@@ -531,13 +686,20 @@ void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt) {
     }
     for (auto& bp : s.bodies) {
         BodyState& b = *bp;
-        if (!b.rb) continue;
+        if (!b.built) continue;
         if (!b.outside) ApplyBodySettings(s, b, gravity, false);  // settings matter only in Bullet
+        if (!b.moved) {  // where it was: an outside body stands still, one in Bullet goes on as it went
+            b.stepStartVelocity = b.outside ? (dt > 0 ? (b.lastPosition - b.lastPosition) / dt : Vector3(0))
+                                            : FromBt(b.rb->getLinearVelocity());
+            continue;
+        }
+        b.moved = false;
         const Transform& t = *b.xf;
         const std::uint64_t version = t.version();
         if (version != b.writtenVersion) {
             const btTransform pose = ObjectPose(t) * b.offset;
             b.writtenVersion = version;
+            ++s.posePushes;
             if (b.outside) {
                 b.pushedPose = pose;  // Bullet never sees it; a weld built now starts from here
             } else {
@@ -619,7 +781,7 @@ void PhysicsWorld::Flush() {
         c->needsReAdd = false;
     }
     for (auto& b : s.bodies) {
-        if (b->needsShape || !b->rb) {
+        if (b->needsShape || !b->built) {
             BuildBody(s, *b, gravity_);
             continue;
         }
@@ -632,7 +794,7 @@ void PhysicsWorld::Flush() {
 void PhysicsWorld::SyncBody(RigidBody& body) {
     Flush();
     BodyState* b = Access::Of(body);
-    if (!b || !b->rb) return;
+    if (!b || !b->built) return;
     ApplyBodySettings(*sim_, *b, gravity_, false);
     if (b->needsReAdd || (b->kinematic && body.gridOnly) != b->outside) PlaceBody(*sim_, *b, gravity_);
 }

@@ -14,14 +14,13 @@ namespace platform {
 namespace physics_detail {
 
 void UpdateWorldShape(ColliderState& c) {
+    if (c.shapeFresh) return;  // nothing moved it since it was made (NoteMoves says)
+    c.shapeFresh = true;
     const Transform& t = *c.xf;
     const std::uint64_t version = t.version();
     if (version == c.shapeVersion) return;
     c.world = ToWorldShape(c.local, t.position(), t.rotation(), c.scale);
     c.shapeVersion = version;
-    if (c.trigger && c.object) {
-        c.object->setWorldTransform(ToBt(c.world.center, c.world.rotation));
-    }
 }
 
 namespace {

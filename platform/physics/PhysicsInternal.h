@@ -15,8 +15,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -55,7 +56,8 @@ struct alignas(64) ColliderState {
     Collider* collider = nullptr;
     Transform* xf = nullptr;  // the collider's transform and object, looked up once
     SceneObject* owner = nullptr;
-    BodyState* body = nullptr;  // the built body whose shape holds this collider (solid only)
+    BodyState* body = nullptr;                 // the built body whose shape holds this collider (solid only)
+    ColliderState* nextOnTransform = nullptr;  // the other colliders of its transform
     Transform* parentSeen = nullptr;
     std::uint64_t scaleVersion = 0;  // the transform's scale version the shape was last checked at
     std::uint64_t shapeVersion = 0;  // the transform's version the world shape was made at
@@ -72,6 +74,9 @@ struct alignas(64) ColliderState {
     bool needsShape = true;
     bool inBullet = false;
     bool needsReAdd = false;
+    // Its transform (or a parent) moved since the edit scan, and since the world shape was made.
+    bool moved = true;
+    bool shapeFresh = false;
     // Whether a component on its object, or on its body's object, hears trigger stays: kept as
     // they change (PhysicsWorld::StayListenersChanged), so the many contacts nobody hears are
     // passed over without touching the objects. `hearsBodyOf` is the body the second was read for.
@@ -87,9 +92,10 @@ struct alignas(64) ColliderState {
     std::size_t slot = 0;  // index in the live list
     ColliderShape local;
 
-    // Bullet: the shape in the object's scale; a static solid collider or a controller has its own
-    // object in the world; a trigger's object stays outside it (rays only).
-    std::unique_ptr<btCollisionShape> shape;
+    // Bullet: the shape in the object's scale (solid colliders only, shared by every collider of
+    // the same size); only a static solid collider or a controller has an object of its own, in the
+    // world (a body's colliders are parts of the body's object, triggers are ours alone).
+    std::shared_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     std::uint64_t bulletVersion = 0;  // transform version the Bullet object was placed from
     btTransform childLocal = btTransform::getIdentity();  // in its body's object space (compound child)
@@ -104,7 +110,8 @@ struct alignas(64) ColliderState {
 // Like ColliderState, what every step reads of every body comes first.
 struct alignas(64) BodyState {
     RigidBody* body = nullptr;
-    Transform* xf = nullptr;  // the body's transform, looked up once
+    Transform* xf = nullptr;               // the body's transform, looked up once
+    BodyState* nextOnTransform = nullptr;  // the other bodies of its transform
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     Transform* parentSeen = nullptr;
@@ -115,6 +122,10 @@ struct alignas(64) BodyState {
     bool outside = false;  // kinematic and grid-only: built, but not in Bullet's world
     bool needsShape = true;
     bool needsReAdd = false;
+    bool moved = true;  // its transform (or a parent) moved since the last push into Bullet
+    // Built: its shape's layout and offset are known. Its Bullet body (rb, compound) is made only
+    // when it first enters Bullet's world: a standing stickman's parts never need one.
+    bool built = false;
     // Applied settings.
     bool kinematic = false;
     bool kinematicContacts = false;  // as the broadphase last sorted it
@@ -130,6 +141,9 @@ struct alignas(64) BodyState {
     std::unique_ptr<btEmptyShape> empty;
     std::vector<ColliderState*> solids;  // in compound child order
     std::vector<ColliderState*> attachedAll;
+    Simulation* sim = nullptr;
+    btTransform builtPose =
+        btTransform::getIdentity();  // where it was first built; its Bullet body starts there
     btTransform offset = btTransform::getIdentity();      // object pose * offset = body pose
     btTransform pushedPose = btTransform::getIdentity();  // an outside body's pose at the last step
     std::size_t slot = 0;
@@ -191,6 +205,9 @@ struct Simulation {
     btDiscreteDynamicsWorld world;
     LayerFilter filter;
     btEmptyShape emptyShape;
+    // Bullet shapes by kind and size: a crowd's thousands of hands are one sphere. Declared before
+    // the colliders, so it outlives the shapes they hold.
+    std::map<std::array<std::uint32_t, 9>, std::weak_ptr<btCollisionShape>> shapes;
 
     std::vector<std::unique_ptr<ColliderState>> colliders;  // in the simulation
     std::vector<std::unique_ptr<ColliderState>> graveyard;  // out of it, last contacts pending
@@ -202,7 +219,7 @@ struct Simulation {
     // entry goes when its last pair is restored or its collider is freed.
     std::unordered_map<std::uint32_t, IgnoreEntry> ignores;
     std::size_t ignoredPairs = 0;
-    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0;
+    std::uint64_t shapeBuilds = 0, bodyBuilds = 0, childMoves = 0, posePushes = 0;
     bool structureDirty = true;
     bool orderDirty = true;
     std::uint32_t nextSerial = 1;
@@ -221,6 +238,8 @@ struct Simulation {
     std::vector<ColliderState*> inBullet;       // colliders with an object of their own in Bullet's world
     std::vector<Collider*> leaving;  // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
+    std::vector<Transform*> movedScratch;  // scratch of NoteMoves
+    std::vector<const Transform*> walkScratch;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.
     TriggerGrid grid;
@@ -385,6 +404,13 @@ inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 }
 
 // Keeping Bullet in step (BulletSync.cpp).
+/// Lists the record on its transform (on creation) or takes it off (when it leaves the simulation).
+void LinkToTransform(ColliderState& c);
+void UnlinkFromTransform(ColliderState& c);
+void LinkToTransform(BodyState& b);
+void UnlinkFromTransform(BodyState& b);
+/// Takes the world's list of moved transforms and marks the records on and under them moved.
+void NoteMoves(Simulation& s);
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags), in one
@@ -397,6 +423,9 @@ void SyncCompoundChildren(Simulation& s);
 void SyncChildren(Simulation& s, BodyState& b);
 /// Moved transforms and settings into Bullet.
 void PushMovedTransforms(Simulation& s, const Vector3& gravity, float dt);
+/// The body's Bullet body, made now if it has none yet (as it would have been made when the body
+/// was built, so entering the world later changes nothing in the simulation). Null before it is built.
+btRigidBody* BulletBody(BodyState& b);
 /// Into Bullet's world or out of it, as the body's settings say; layers and gravity anew.
 void PlaceBody(Simulation& s, BodyState& b, const Vector3& gravity);
 /// Dynamic bodies write their pose back, parents first.

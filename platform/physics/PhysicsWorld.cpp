@@ -26,11 +26,11 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), sim_(std::make_unique<
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components that outlive the module must not point into it.
+    // Components that outlive the module must not point into it, nor their transforms.
     for (auto& c : sim_->colliders)
-        if (Collider* col = c->ref.Get()) Access::Of(*col) = nullptr;
+        if (Collider* col = c->ref.Get()) Access::Of(*col) = nullptr, UnlinkFromTransform(*c);
     for (auto& b : sim_->bodies)
-        if (RigidBody* rb = b->ref.Get()) Access::Of(*rb) = nullptr;
+        if (RigidBody* rb = b->ref.Get()) Access::Of(*rb) = nullptr, UnlinkFromTransform(*b);
     for (auto& j : sim_->joints)
         if (ConfigurableJoint* cj = j->ref.Get()) Access::Of(*cj) = nullptr;
 }
@@ -63,6 +63,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     st->layer = c.sceneObject().layer;
     st->slot = s.colliders.size();
     s.LinkIgnores(*st);
+    LinkToTransform(*st);
     Access::Of(c) = st.get();
     s.colliders.push_back(std::move(st));
     s.structureDirty = true;
@@ -74,6 +75,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     Simulation& s = *sim_;
     Access::Of(c) = nullptr;
     s.UnlinkIgnores(*st);
+    UnlinkFromTransform(*st);
     const Ref<RigidBody> body = st->attached;  // its last trigger ends still reach the body's object
     DetachCollider(s, *st);
     st->attached = body;
@@ -123,7 +125,9 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     st->ref = Ref<RigidBody>(b);
     st->xf = &b.transform();
     st->serial = s.nextBodySerial++;
+    st->sim = &s;
     st->slot = s.bodies.size();
+    LinkToTransform(*st);
     Access::Of(b) = st.get();
     s.bodies.push_back(std::move(st));
     for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>(true))
@@ -138,13 +142,15 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     if (st->rb) {
         Access::PendingVelocity(b) = FromBt(st->rb->getLinearVelocity());
         Access::PendingAngularVelocity(b) = FromBt(st->rb->getAngularVelocity());
+    } else if (st->built) {  // it stood outside Bullet's world, still as a Bullet body there would be
+        Access::PendingVelocity(b) = Access::PendingAngularVelocity(b) = Vector3(0);
     }
     for (auto& j : s.joints) {
         if (j->carrier == st || j->carried == st) {
             j->carrier = j->carried = nullptr;
             j->signature = 0;
         }
-        if (j->constraint && (j->builtA == st->rb.get() || j->builtB == st->rb.get())) {
+        if (j->constraint && st->rb && (j->builtA == st->rb.get() || j->builtB == st->rb.get())) {
             s.world.removeConstraint(j->constraint.get());
             j->constraint.reset();
             j->builtA = j->builtB = nullptr;
@@ -156,6 +162,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
         c->needsResolve = true;
     }
     if (st->inWorld) s.world.removeRigidBody(st->rb.get());
+    UnlinkFromTransform(*st);
     Access::Of(b) = nullptr;
     const std::size_t slot = st->slot;
     if (slot + 1 != s.bodies.size()) {
@@ -195,6 +202,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
     // 1. Edits made since the last step: shapes, triggers, layers, parents, settings. Objects
     // being destroyed leave now: their contacts end in this step, while they still exist.
+    NoteMoves(s);
     ReadEdits(s);
     for (Collider* c : s.leaving) RemoveCollider(*c);
     for (RigidBody* b : s.leavingBodies) RemoveBody(*b);
@@ -209,6 +217,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     s.world.stepSimulation(dt, 0, dt);
     WriteBackPoses(s);
     PlaceCarried(s);
+    NoteMoves(s);
     const double t2 = now();
 
     // 4. Contacts.

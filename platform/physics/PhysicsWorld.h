@@ -55,6 +55,9 @@ struct PhysicsCounts {
     std::uint64_t shapeBuilds = 0;  ///< collider shapes built since the world began
     std::uint64_t bodyBuilds = 0;   ///< rigid bodies (re)built since the world began
     std::uint64_t childMoves = 0;   ///< colliders re-placed within their compound body since then
+    std::uint64_t posePushes = 0;   ///< moved bodies' poses handed to Bullet since then (each once a step)
+    std::size_t bulletBodies = 0;   ///< bodies with a Bullet body (made when one first enters its world)
+    std::size_t bulletShapes = 0;   ///< Bullet shapes (one for every solid collider of a kind and size)
 };
 
 /// How the last physics step spent its time (filled only when a profiling clock is set).

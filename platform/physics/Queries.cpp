@@ -47,6 +47,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     if (dir == Vector3(0) || !(maxDistance > 0)) return out;
     Flush();
     Simulation& s = *sim_;
+    NoteMoves(s);  // world shapes as the transforms are now
     const float length = std::min(maxDistance, 1e5f);
     struct Hit {
         float distance;
@@ -116,6 +117,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    std::uint32_t layerMask, bool hitTriggers) {
     std::vector<Collider*> out;
     Simulation& s = *sim_;
+    NoteMoves(s);
     ColliderShape sphere;
     sphere.kind = ColliderShape::Kind::Sphere;
     sphere.center = sphere.segmentA = sphere.segmentB = center;
@@ -173,12 +175,21 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 PhysicsCounts PhysicsWorld::counts() const {
-    std::size_t inBullet = 0;
-    for (const auto& b : sim_->bodies) inBullet += b->inWorld;
+    std::size_t inBullet = 0, made = 0;
+    for (const auto& b : sim_->bodies) inBullet += b->inWorld, made += b->rb != nullptr;
     const auto pairs = static_cast<std::size_t>(sim_->world.getPairCache()->getNumOverlappingPairs());
-    return {sim_->colliders.size(), sim_->bodies.size(), inBullet,          pairs,
-            sim_->ignores.size(),   sim_->ignoredPairs,  sim_->shapeBuilds, sim_->bodyBuilds,
-            sim_->childMoves};
+    return {sim_->colliders.size(),
+            sim_->bodies.size(),
+            inBullet,
+            pairs,
+            sim_->ignores.size(),
+            sim_->ignoredPairs,
+            sim_->shapeBuilds,
+            sim_->bodyBuilds,
+            sim_->childMoves,
+            sim_->posePushes,
+            made,
+            sim_->shapes.size()};
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) const {

@@ -12,6 +12,10 @@ using physics_detail::ToBt;
 
 namespace {
 btRigidBody* Live(const physics_detail::BodyState* s) { return s && s->rb ? s->rb.get() : nullptr; }
+// For a change: a body built outside Bullet's world gets its Bullet body now, as it would have had.
+btRigidBody* Made(physics_detail::BodyState* s) { return s ? physics_detail::BulletBody(*s) : nullptr; }
+// A body standing outside Bullet's world without a Bullet body: it would have one, kinematic and still.
+bool StillOutside(const physics_detail::BodyState* s) { return s && s->built && !s->rb; }
 }  // namespace
 
 Vector3 RigidBody::velocity() const {
@@ -21,11 +25,14 @@ Vector3 RigidBody::velocity() const {
 }
 
 void RigidBody::SetVelocity(const Vector3& v) {
+    // Let go of since the last step: it enters Bullet's world now, so the velocity reaches it.
+    if (state_ && state_->outside && !(isKinematic && gridOnly))
+        world().Module<PhysicsWorld>().SyncBody(*this);
     if (state_ && state_->outside) {  // what its mover says it moves with, until its next move is seen
         state_->stepStartVelocity = v;
         return;
     }
-    if (btRigidBody* rb = Live(state_)) {
+    if (btRigidBody* rb = Made(state_)) {
         if (isKinematic) return;
         rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
         rb->activate(true);
@@ -35,12 +42,13 @@ void RigidBody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 RigidBody::angularVelocity() const {
+    if (StillOutside(state_)) return Vector3(0);
     if (btRigidBody* rb = Live(state_)) return FromBt(rb->getAngularVelocity());
     return pendingAngularVelocity_;
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& w) {
-    if (btRigidBody* rb = Live(state_)) {
+    if (btRigidBody* rb = Made(state_)) {
         if (isKinematic) return;
         rb->setAngularVelocity(ToBt(w) * rb->getAngularFactor());
         rb->activate(true);
@@ -53,8 +61,8 @@ namespace {
 // A force arriving before the body's first step: built now, so it lands on the right mass.
 btRigidBody* Ready(RigidBody& body, physics_detail::BodyState* state) {
     if (!state) return nullptr;
-    if (!state->rb || state->needsShape) body.world().Module<PhysicsWorld>().Flush();
-    return Live(state);
+    if (!state->built || state->needsShape) body.world().Module<PhysicsWorld>().Flush();
+    return Made(state);
 }
 }  // namespace
 

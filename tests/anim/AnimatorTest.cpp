@@ -47,6 +47,18 @@ struct PunchSwitch : Component {
     void DisablePunch() { switches.push_back(false); }
 };
 
+// A clip event that reaches another stickman's animator, the way it is set up below.
+struct Poke : Component {
+    Animator* target = nullptr;
+    std::string how;
+    void Touch() {
+        if (how == "trigger") target->SetTrigger("Go");
+        if (how == "stop") target->speed = 0;
+        if (how == "play") target->Play("Other", 0);
+        if (how == "weight") target->SetLayerWeight(0, 0);
+    }
+};
+
 // A second kind of component that also answers "Step".
 struct StepEcho : Component {
     int steps = 0;
@@ -67,6 +79,7 @@ PLATFORM_COMPONENT(PunchSwitch) {
     type.Method("DisablePunch", &PunchSwitch::DisablePunch);
 }
 PLATFORM_COMPONENT(StepEcho) { type.Method("Step", &StepEcho::Step); }
+PLATFORM_COMPONENT(Poke) { type.Method("Touch", &Poke::Touch); }
 
 namespace {
 
@@ -336,4 +349,56 @@ TEST(Animator, OnlyAnimatorsThatAreOnAdvanceInTheOrderTheyJoined) {
     world.Run(0.5f);
     EXPECT_EQ(system.activeCount(), 2u);
     EXPECT_EQ(listeners[0]->calls.size(), 2u);
+}
+
+// Every animator's frame is planned before any clip event of the frame fires; an event that
+// changes an animator further down the list (its trigger, speed or state) is still seen by that
+// animator in the same frame, on one thread or four.
+TEST(Animator, AClipEventReachesALaterAnimatorInTheSameFrame) {
+    struct Case {
+        const char* how;
+        const char* state;  // where the last animator is after the frame
+        double seconds;     // and how far into it
+    };
+    const Case cases[] = {
+        {"", "Walk", 0.25},         // untouched: from 0.15 s into its loop, 0.1 s on
+        {"trigger", "Other", 0.1},  // the trigger's transition fires in this frame, then 0.1 s
+        {"stop", "Walk", 0.15},     // stopped before its frame
+        {"play", "Other", 0.1},     // played from the start, then this frame's time
+    };
+    const char* clip = R"({ "parameters": [ {"name": "Go", "type": "trigger"} ],
+      "layers": [ { "states": [
+        {"name": "Walk", "length": 0.5, "loop": true,
+         "events": [ {"time": 0.05, "method": "Touch"}, {"time": 0.1, "method": "Step"} ],
+         "transitions": [ {"to": "Other", "conditions": [ {"parameter": "Go"} ]} ]},
+        {"name": "Other", "length": 1, "loop": true}
+      ] } ] })";
+    constexpr int kCount = 600;  // the first and the last fall into different chunks of the plan
+    for (const Case& c : cases)
+        for (int threads : {1, 4}) {
+            World world;
+            world.jobs.SetThreads(threads);
+            std::vector<Animator*> animators;
+            std::vector<ClipListener*> listeners;
+            Poke* poke = nullptr;
+            for (int i = 0; i < kCount; ++i) {
+                SceneObject& o = world.CreateObject(i == 0 ? "first" : "later");
+                if (i == 0) poke = o.AddComponent<Poke>();
+                listeners.push_back(o.AddComponent<ClipListener>());
+                animators.push_back(o.AddComponent<Animator>());
+                animators.back()->SetController(Make(clip));
+            }
+            // The others start past both events, so their frame only moves their clocks.
+            for (int i = 1; i < kCount; ++i) animators[i]->Play("Walk", 0, 0.3f);
+            poke->target = animators.back();
+            poke->how = c.how;
+            world.Tick(0.1f);
+            EXPECT_EQ(listeners[0]->calls, (std::vector<std::string>{"Step"})) << c.how;
+            const AnimatorStateInfo s = animators.back()->GetCurrentState();
+            EXPECT_EQ(s.name, c.state) << c.how << " on " << threads;
+            EXPECT_NEAR(s.normalizedTime * s.length, c.seconds, 1e-5) << c.how << " on " << threads;
+            EXPECT_TRUE(listeners.back()->calls.empty()) << c.how << " on " << threads;
+            const AnimatorStateInfo other = animators[1]->GetCurrentState();
+            EXPECT_NEAR(other.normalizedTime * other.length, 0.25, 1e-5) << c.how << " on " << threads;
+        }
 }

@@ -125,3 +125,27 @@ TEST(Transform, VersionsSeeEveryChangeAboveAndScaleVersionOnlyScale) {
     EXPECT_NE(leaf.scaleVersion(), s2) << "a new parent may scale differently";
     EXPECT_FLOAT_EQ(leaf.lossyScale().x, 2) << "world scale kept across the move";
 }
+
+TEST(Transform, AMovedTransformIsListedOnceUntilTakenAndLeavesTheListWhenDestroyed) {
+    World world;
+    std::vector<Transform*> moved;
+    Transform::TakeMoved(world, moved);  // what creation placed
+    auto& a = world.CreateObject("A");
+    auto& b = world.CreateObject("B", &a.transform());
+    auto& c = world.CreateObject("C");
+    Transform::TakeMoved(world, moved);
+
+    a.transform().SetPosition({1, 0, 0});
+    a.transform().SetLocalRotation(math::Euler({0, 30, 0}));
+    c.transform().SetLocalScale(Vector3(2));
+    b.transform().SetLocalPosition({0, 1, 0});
+    world.DestroyNow(c);  // gone before the list is taken: never named in it
+    Transform::TakeMoved(world, moved);
+    EXPECT_EQ(moved, (std::vector<Transform*>{&a.transform(), &b.transform()}));
+
+    Transform::TakeMoved(world, moved);
+    EXPECT_TRUE(moved.empty());
+    a.transform().SetPosition({2, 0, 0});  // listed again once taken
+    Transform::TakeMoved(world, moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{&a.transform()});
+}

@@ -296,6 +296,33 @@ TEST(Puppet, StandsOutsideTheRigidBodyWorldAndFallsIntoItAsOneBody) {
     EXPECT_EQ(physics.counts().bodiesInBullet, 0u) << "left the world when it stood";
 }
 
+TEST(Puppet, FallsFromWhereItWalkedToEveryTimeItIsKnockedOver) {
+    Stage stage;
+    PhysicsWorld& physics = stage.world.Module<PhysicsWorld>();
+    Puppet& p = *stage.puppet;
+    stage.world.Run(0.3f);
+    EXPECT_EQ(physics.counts().bulletBodies, 0u) << "a standing stickman has no Bullet body";
+    for (float x : {3.0f, -2.0f}) {
+        // It walks off while standing; its fall starts there, not where it was built or last fell.
+        stage.target.transform().SetPosition({x, 0, 1});
+        stage.world.Run(1.5f);
+        EXPECT_NEAR(stage.TorsoPosition().x, x, 0.1f);
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({x, 0.6f, 3}, {0, 0, -1}, 5, kAllLayers, hit));
+        EXPECT_EQ(hit.collider, p.chest()) << "its chest is where it stands";
+
+        p.Hit(10000, Vector3(0), stage.TorsoPosition());
+        stage.world.Run(0.5f);
+        EXPECT_NEAR(stage.TorsoPosition().x, x, 0.8f);
+        EXPECT_NEAR(stage.TorsoPosition().z, 1, 0.8f);
+        EXPECT_LT(stage.TorsoPosition().y, 0.45f) << "lying where it fell";
+        EXPECT_EQ(physics.counts().bulletBodies, 1u) << "the torso's, made when it first fell, kept";
+        stage.world.Run(p.knockOutTime + p.getUpTime);
+        ASSERT_TRUE(p.isStanding());
+        EXPECT_EQ(physics.counts().bodiesInBullet, 0u);
+    }
+}
+
 TEST(Puppet, AFallenBodyPushesAFreeGoodAndAStandingOneWalksThroughIt) {
     auto goodMoved = [](bool knockOver) {
         Stage stage;
