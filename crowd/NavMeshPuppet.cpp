@@ -52,7 +52,7 @@ void NavMeshPuppet::PuppetAgentFollow() {
     const Vector2 disc = world().random.insideUnitCircle();
     const Vector3 direction = math::Normalized(Vector3(disc.x, 0, disc.y));
     lastDestination = goal + direction * (r + arriveDistance);
-    a.SetDestination(lastDestination);
+    a.SetDestination(lastDestination, *target);
     lastRecord = goal;
     hasRecord = true;
     if (anim) anim->SetFloat("Forward", math::Magnitude(a.velocity()) * kForwardPerSpeed);

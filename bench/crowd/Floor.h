@@ -16,6 +16,7 @@
 
 #include "BareBaseline.h"
 
+#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshImpl.h"
 
 #include <algorithm>
@@ -133,11 +134,12 @@ public:
         const int count = 2 * perTeam;
         dtCrowdAgentParams params{};
         bool found = false;
-        // The game's own follower settings: any agent of the game's crowd that is not a leader.
-        for (int i = 0; m.crowd && i < m.crowd->getAgentCount() && !found; ++i)
-            if (const dtCrowdAgent* ag = m.crowd->getAgent(i); ag->active) {
-                params = ag->params;
+        // The game's own follower settings: those of any of its followers (on a flow field).
+        for (const NavAgent* a : m.members)
+            if (a->isOnFlowField()) {
+                params = a->Params();
                 found = true;
+                break;
             }
         if (!found) {
             params.radius = 0.3f;

@@ -27,6 +27,9 @@ PLATFORM_COMPONENT(NavAgent) {
 
 namespace {
 const float kZero[3] = {0, 0, 0};
+// A follower that leaves the field walks in the crowd at least this long (no switching to and fro
+// at the edge of where the field leads).
+constexpr float kBackToFieldSeconds = 0.5f;
 
 dtCrowdAgent* AgentOf(const Ref<NavMesh>& mesh, int index) {
     if (index < 0 || !mesh || !mesh->impl().crowd) return nullptr;
@@ -87,35 +90,131 @@ void NavAgent::Attach(NavMesh& mesh) {
     dtPolyRef ref = 0;
     Vector3 p;
     if (!m.Nearest(transform().position() - Vector3(0, baseOffset, 0), ref, p)) return;
+    // A follower standing where the grid is walkable starts on the field (the navigation step
+    // sends it to the crowd when the field cannot lead it from there).
+    if (around_ && m.grid.WalkableAt(p.x, p.z)) {
+        mesh_.Reset(&mesh);
+        onField_ = true;
+        fieldPos_ = p;
+        fieldVel_ = Vector3(0);
+        fieldCooldown_ = 0;
+        if (hasDestination_ && !arrived_) {
+            // The destination given while it was off the mesh.
+            requested_ = destination_;
+            bestRemaining_ = 1e30f;
+            stalled_ = 0;
+        }
+    } else if (!JoinCrowd(mesh, p, Vector3(0))) {
+        return;
+    }
+    applied_ = Current();
     const dtCrowdAgentParams params = Params();
-    const int index = m.crowd->addAgent(&p.x, &params);
+    fieldSpeed_ = params.maxSpeed;
+    fieldAcceleration_ = params.maxAcceleration;
+    fieldRadius_ = params.radius;
+    placed_ = false;
+    m.members.push_back(this);
+    placedVersion_ = transform().version();
+}
+
+bool NavAgent::ResizeCrowd(NavMesh& mesh, int capacity) {
+    NavMesh::Impl& m = mesh.impl();
+    // Everyone in the old crowd is taken over, each where it stands, going where it went.
+    struct Was {
+        NavAgent* who;
+        dtCrowdAgentParams params;
+        float pos[3], vel[3], targetPos[3];
+        unsigned char targetState;
+        dtPolyRef targetRef;
+    };
+    std::vector<Was> was;
+    for (std::size_t i = 0; i < m.byIndex.size(); ++i)
+        if (NavAgent* a = m.byIndex[i]) {
+            const dtCrowdAgent& ag = *m.crowd->getAgent(static_cast<int>(i));
+            Was w{a, ag.params, {}, {}, {}, ag.targetState, ag.targetRef};
+            dtVcopy(w.pos, ag.npos);
+            dtVcopy(w.vel, ag.vel);
+            dtVcopy(w.targetPos, ag.targetPos);
+            was.push_back(w);
+        }
+    if (capacity < static_cast<int>(was.size()) || !m.MakeCrowd(capacity)) return false;
+    m.byIndex.assign(std::min(m.byIndex.size(), static_cast<std::size_t>(capacity)), nullptr);
+    for (const Was& w : was) {
+        const int k = m.crowd->addAgent(w.pos, &w.params);
+        w.who->crowdIndex_ = k;
+        if (k < 0) continue;  // cannot happen: the new crowd holds them all
+        if (m.byIndex.size() <= static_cast<std::size_t>(k)) m.byIndex.resize(k + 1, nullptr);
+        m.byIndex[k] = w.who;
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(k);
+        dtVcopy(ag->vel, w.vel);
+        dtVcopy(ag->nvel, w.vel);
+        if (w.targetState == DT_CROWDAGENT_TARGET_VELOCITY) m.crowd->requestMoveVelocity(k, w.targetPos);
+        else if (w.targetState != DT_CROWDAGENT_TARGET_NONE && w.targetState != DT_CROWDAGENT_TARGET_FAILED &&
+                 w.targetRef)
+            m.crowd->requestMoveTarget(k, w.targetRef, w.targetPos);
+    }
+    return true;
+}
+
+bool NavAgent::JoinCrowd(NavMesh& mesh, const Vector3& at, const Vector3& vel) {
+    NavMesh::Impl& m = mesh.impl();
+    const dtCrowdAgentParams params = Params();
+    int index = m.crowd->addAgent(&at.x, &params);
+    if (index < 0 && m.crowdCapacity < m.maxAgents &&
+        ResizeCrowd(mesh, std::min(m.maxAgents, std::max(1, m.crowdCapacity) * 2)))
+        index = m.crowd->addAgent(&at.x, &params);
     if (index < 0) {
         Log::Warning("{}: the navigation crowd is full ({} agents); raise the mesh's maxAgents", DebugName(),
                      m.crowd->getAgentCount());
-        return;
+        return false;
     }
     mesh_.Reset(&mesh);
     crowdIndex_ = index;
-    applied_ = Current();
-    placed_ = false;
-    m.members.push_back(this);
+    onField_ = false;
     if (m.byIndex.size() <= static_cast<std::size_t>(index)) m.byIndex.resize(index + 1, nullptr);
     m.byIndex[index] = this;
-    placedVersion_ = transform().version();
+    if (dtCrowdAgent* ag = m.crowd->getEditableAgent(index)) {
+        dtVcopy(ag->vel, &vel.x);
+        dtVcopy(ag->nvel, &vel.x);
+    }
     if (hasDestination_ && !arrived_) RequestTarget();
     if (stopped_) m.crowd->requestMoveVelocity(index, kZero);
+    return true;
 }
 
-void NavAgent::Detach() {
+void NavAgent::LeaveCrowd() {
     if (crowdIndex_ >= 0 && mesh_) {
         NavMesh::Impl& m = mesh_->impl();
         if (m.crowd) m.crowd->removeAgent(crowdIndex_);
-        std::erase(m.members, this);
         if (static_cast<std::size_t>(crowdIndex_) < m.byIndex.size()) m.byIndex[crowdIndex_] = nullptr;
     }
     crowdIndex_ = -1;
+}
+
+void NavAgent::Detach() {
+    LeaveCrowd();
+    if (mesh_) std::erase(mesh_->impl().members, this);
+    onField_ = false;
+    field_ = -1;
     mesh_.Reset();
     hasRequestedOnMesh_ = false;
+}
+
+void NavAgent::ToField() {
+    const dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
+    if (!ag) return;
+    fieldPos_ = {ag->npos[0], ag->npos[1], ag->npos[2]};
+    fieldVel_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
+    LeaveCrowd();
+    onField_ = true;
+    bestRemaining_ = 1e30f;
+    stalled_ = 0;
+}
+
+void NavAgent::ToCrowd() {
+    if (!onField_ || !mesh_) return;
+    fieldCooldown_ = kBackToFieldSeconds;
+    if (!JoinCrowd(*mesh_, fieldPos_, fieldVel_)) Detach();  // no room: it waits to get on again
 }
 
 void NavAgent::RequestTarget() {
@@ -135,12 +234,31 @@ void NavAgent::RequestTarget() {
 }
 
 bool NavAgent::SetDestination(const Vector3& target) {
+    around_.Reset();
+    return Destine(target);
+}
+
+bool NavAgent::SetDestination(const Vector3& target, Transform& around) {
+    around_.Reset(&around);
+    return Destine(target);
+}
+
+bool NavAgent::Destine(const Vector3& target) {
     // A crowd chasing its leader re-targets every frame: small moves keep the current path, and
     // an agent standing at its goal stays there.
     const bool moved =
         !hasDestination_ || math::Distance(target, requested_) > (mesh_ ? mesh_->retargetDistance : 0.0f);
     destination_ = target;
     hasDestination_ = true;
+    if (onField_) {
+        if (moved) {
+            requested_ = target;
+            arrived_ = false;
+            bestRemaining_ = 1e30f;
+            stalled_ = 0;
+        }
+        return true;
+    }
     dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
     if (!ag) return false;
     const bool idle = !arrived_ && (ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
@@ -152,6 +270,11 @@ bool NavAgent::SetDestination(const Vector3& target) {
 void NavAgent::SetStopped(bool stopped) {
     if (stopped_ == stopped) return;
     stopped_ = stopped;
+    if (onField_) {
+        bestRemaining_ = 1e30f;
+        stalled_ = 0;
+        return;
+    }
     if (!AgentOf(mesh_, crowdIndex_)) return;
     if (stopped) mesh_->impl().crowd->requestMoveVelocity(crowdIndex_, kZero);
     else if (hasDestination_ && !arrived_) RequestTarget();
@@ -179,12 +302,14 @@ bool NavAgent::Warp(const Vector3& position) {
 }
 
 Vector3 NavAgent::velocity() const {
+    if (onField_) return fieldVel_;
     const dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_);
     return ag ? Vector3(ag->vel[0], ag->vel[1], ag->vel[2]) : Vector3(0);
 }
 
 void NavAgent::SetVelocity(const Vector3& v) {
-    if (dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_)) {
+    if (onField_) fieldVel_ = v;
+    else if (dtCrowdAgent* ag = AgentOf(mesh_, crowdIndex_)) {
         dtVcopy(ag->vel, &v.x);
         dtVcopy(ag->nvel, &v.x);
     }
@@ -197,10 +322,13 @@ bool NavAgent::pathPending() const {
 
 void NavAgent::ApplySettings() {
     const Settings now = Current();
-    if (now == applied_ || !AgentOf(mesh_, crowdIndex_)) return;
+    if (now == applied_ || !isOnNavMesh()) return;
     applied_ = now;
     const dtCrowdAgentParams params = Params();
-    mesh_->impl().crowd->updateAgentParameters(crowdIndex_, &params);
+    fieldSpeed_ = params.maxSpeed;
+    fieldAcceleration_ = params.maxAcceleration;
+    fieldRadius_ = params.radius;
+    if (!onField_) mesh_->impl().crowd->updateAgentParameters(crowdIndex_, &params);
 }
 
 void NavAgent::OnEnabled() {

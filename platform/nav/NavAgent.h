@@ -2,6 +2,14 @@
 // NavAgent: a character that walks over the navigation mesh as one of its crowd (stickmen, the
 // rival leader, deck carriers). Each frame, after every component's frame step, the crowd moves
 // the agent and the agent places its object there, turned toward where it walks.
+//
+// An agent sent to a spot round a transform (`SetDestination(spot, around)`: a follower after its
+// leader or its car) is a follower: it walks on the mesh's flow field toward that transform, shared
+// by every follower of it, instead of planning a path of its own in the crowd (far cheaper for big
+// crowds). It keeps off every agent it stands inside, followers and crowd agents alike. Where the
+// field cannot lead it (no way from the transform to where it stands, off the field's grid) it
+// walks as a crowd agent, and goes back to the field once the field leads it again; either way the
+// interface below behaves the same.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -53,8 +61,11 @@ public:
     ~NavAgent() override;
 
     /// Walks to the mesh point nearest `target`; false when the agent is not on a mesh (the
-    /// destination is kept and taken up once it is).
+    /// destination is kept and taken up once it is). The agent walks as a crowd agent.
     bool SetDestination(const Vector3& target);
+    /// The same for a spot chosen round `around` (a leader, a car): the agent follows on the flow
+    /// field of `around` while the field leads it, as a crowd agent otherwise.
+    bool SetDestination(const Vector3& target, Transform& around);
     /// The destination asked for last.
     Vector3 destination() const { return destination_; }
     /// Stops walking (the path is kept) or walks on.
@@ -79,12 +90,18 @@ public:
     bool hasArrived() const { return hasDestination_ && arrived_; }
     /// The destination it last walked to.
     Vector3 arrivedAt() const { return requested_; }
-    /// Placed in a crowd.
-    bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    /// Placed on a mesh (in its crowd or on one of its flow fields).
+    bool isOnNavMesh() const { return crowdIndex_ >= 0 || onField_; }
+    /// Walks on a flow field now (not in the crowd).
+    bool isOnFlowField() const { return onField_; }
 
     /// Applies changed settings (speed, radius, ...) to the crowd; the navigation step does so
     /// each frame for an agent whose settings differ from those it applied last.
     void ApplySettings();
+
+    /// The crowd's parameters for the current settings (those out of range reported once); for the
+    /// module and for benchmarks that set up crowds of their own like the game's.
+    dtCrowdAgentParams Params() const;
 
     void OnEnabled() override;
     void OnDisabled() override;
@@ -96,9 +113,26 @@ private:
     void Attach(NavMesh& mesh);
     void Detach();
     void RequestTarget();
+    bool Destine(const Vector3& target);
+    /// Into the mesh's crowd at `at` (the crowd grows when full, up to the mesh's maxAgents).
+    bool JoinCrowd(NavMesh& mesh, const Vector3& at, const Vector3& vel);
+    /// A new crowd of `capacity` agents takes over the mesh's (false, and the old one stays, when
+    /// they would not fit or it cannot be made).
+    static bool ResizeCrowd(NavMesh& mesh, int capacity);
+    void LeaveCrowd();
+    /// From the crowd onto the field, and back.
+    void ToField();
+    void ToCrowd();
 
     Ref<NavMesh> mesh_;
     int crowdIndex_ = -1;
+    // A follower: the transform its spots lie round, and, on a field, its own place and pace.
+    Ref<Transform> around_;
+    bool onField_ = false;
+    int field_ = -1;  // the mesh's field it follows this frame
+    Vector3 fieldPos_{0}, fieldVel_{0};
+    float fieldCooldown_ = 0;  // seconds a follower that left the field stays in the crowd at least
+    float fieldSpeed_ = 0, fieldAcceleration_ = 0, fieldRadius_ = 0;  // its settings, in range
     Vector3 destination_{0};
     Vector3 requested_{0};             // destination last given to the crowd
     Vector3 requestedOnMesh_{0};       // the mesh point nearest to it, on this mesh ...
@@ -130,8 +164,6 @@ private:
     }
     Settings applied_{};
     mutable unsigned reported_ = 0;  // fields already reported out of range, one bit each
-    /// The crowd's parameters for the current settings (those out of range reported once).
-    dtCrowdAgentParams Params() const;
     float AtLeast(unsigned bit, const char* field, float value, float low, const char* instead) const;
 };
 

@@ -44,8 +44,42 @@ void NavMesh::Impl::Release() {
     crowd = nullptr;
     query = nullptr;
     nav = nullptr;
+    crowdCapacity = 0;
     members.clear();
     byIndex.clear();
+    grid = {};
+    fields.clear();
+}
+
+bool NavMesh::Impl::MakeCrowd(int capacity) {
+    dtCrowd* made = dtAllocCrowd();
+    if (!made || !made->init(capacity, maxAgentRadius, nav)) {
+        dtFreeCrowd(made);
+        return false;
+    }
+    // Avoidance levels Low..High, as agents choose them: more velocity samples steer better and cost more.
+    static const unsigned char levels[4][3] = {
+        {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};  // divs, rings, depth
+    for (int level = 0; level < 4; ++level) {
+        dtObstacleAvoidanceParams p = *made->getObstacleAvoidanceParams(0);
+        p.velBias = 0.5f;
+        p.adaptiveDivs = levels[level][0];
+        p.adaptiveRings = levels[level][1];
+        p.adaptiveDepth = levels[level][2];
+        made->setObstacleAvoidanceParams(level, &p);
+    }
+    dtFreeCrowd(crowd);
+    crowd = made;
+    crowdCapacity = capacity;
+    return true;
+}
+
+int NavMesh::Impl::FieldOf(const Transform& goal) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->goal == &goal) return static_cast<int>(i);
+    fields.push_back(std::make_unique<FlowField>());
+    fields.back()->goal = &goal;
+    return static_cast<int>(fields.size() - 1);
 }
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
@@ -245,28 +279,19 @@ bool NavMesh::Build(const std::vector<NavBuildBox>& boxes) {
         return fail("the Detour mesh");
     }
     m.query = dtAllocNavMeshQuery();
-    m.crowd = dtAllocCrowd();
+    m.maxAgents = std::max(1, maxAgents);
+    m.maxAgentRadius = std::max(maxAgentRadius, 0.01f);
     if (dtStatusFailed(m.query->init(m.nav, 4096)) ||
-        !m.crowd->init(std::max(1, maxAgents), std::max(maxAgentRadius, 0.01f), m.nav)) {
+        !m.MakeCrowd(std::min(m.maxAgents, Impl::kFirstCrowd))) {
         m.Release();
         return fail("the crowd");
-    }
-    // Avoidance levels Low..High, as agents choose them: more velocity samples steer better and cost more.
-    static const unsigned char levels[4][3] = {
-        {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};  // divs, rings, depth
-    for (int level = 0; level < 4; ++level) {
-        dtObstacleAvoidanceParams p = *m.crowd->getObstacleAvoidanceParams(0);
-        p.velBias = 0.5f;
-        p.adaptiveDivs = levels[level][0];
-        p.adaptiveRings = levels[level][1];
-        p.adaptiveDepth = levels[level][2];
-        m.crowd->setObstacleAvoidanceParams(level, &p);
     }
     rcVcopy(m.bmin, params.bmin);
     rcVcopy(m.bmax, params.bmax);
     m.extents[0] = std::max(agentRadius * 2, 1.0f);
     m.extents[1] = std::max(agentHeight, 2.0f);
     m.extents[2] = m.extents[0];
+    m.grid.Build(*m.query, m.filter, m.bmin, m.bmax);
 
     for (int i = 0; i < s.dmesh->nverts; ++i)
         triangulation_.vertices.emplace_back(s.dmesh->verts[i * 3], s.dmesh->verts[i * 3 + 1],
@@ -390,6 +415,10 @@ bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, std::vector<
 }
 
 int NavMesh::agentCount() const { return static_cast<int>(impl_->members.size()); }
+int NavMesh::crowdAgentCount() const {
+    return static_cast<int>(std::count_if(impl_->byIndex.begin(), impl_->byIndex.end(),
+                                          [](const NavAgent* a) { return a != nullptr; }));
+}
 Vector3 NavMesh::boundsMin() const { return {impl_->bmin[0], impl_->bmin[1], impl_->bmin[2]}; }
 Vector3 NavMesh::boundsMax() const { return {impl_->bmax[0], impl_->bmax[1], impl_->bmax[2]}; }
 

@@ -51,7 +51,8 @@ public:
     bool buildOnStart = true;
 
     // Crowd settings.
-    /// Agents the crowd holds at once. [>= 1]
+    /// Agents the crowd holds at most at once (it starts small, grows as it fills and shrinks
+    /// back when mostly empty: followers on flow fields take no room in it). [>= 1]
     int maxAgents = 4096;
     /// Largest agent radius the crowd expects. Its neighbour grid has cells of three times this,
     /// and a neighbour search takes only 32 agents cell by cell: keep it near the real radius, or
@@ -81,8 +82,10 @@ public:
     /// Corners of the shortest path from `from` to `to` (both taken to the nearest mesh point),
     /// ending at the reachable point nearest `to`; false when no path exists.
     bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const;
-    /// Agents in the crowd now.
+    /// Agents on the mesh now, in its crowd or on its flow fields.
     int agentCount() const;
+    /// Agents in the crowd now (those on flow fields are not).
+    int crowdAgentCount() const;
     /// Lowest and highest corners of the mesh's bounds.
     Vector3 boundsMin() const;
     Vector3 boundsMax() const;

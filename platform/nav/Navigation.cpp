@@ -9,8 +9,10 @@
 namespace platform {
 
 namespace {
-constexpr float kArrived = 0.01f;      // metres: closer than this counts as there
-constexpr float kStallSeconds = 0.5f;  // this long without getting closer near the goal: held back
+constexpr float kArrived = 0.01f;                // metres: closer than this counts as there
+constexpr float kStallSeconds = 0.5f;            // this long without getting closer near the goal: held back
+constexpr std::size_t kFollowersPerChunk = 128;  // followers' steps per job on the worker threads
+constexpr float kFieldKeptSeconds = 2.0f;        // a field nobody follows is dropped after this long
 
 /// Metres along the crowd's corners to the agent's target.
 float PathLength(const dtCrowdAgent& ag) {
@@ -72,7 +74,6 @@ NavMesh* Navigation::MeshAt(const Vector3& p) const {
 }
 
 void Navigation::Frame(float dt) {
-    (void)world_;
     if (dt <= 0) return;
     const double t0 = profileClock ? profileClock() : 0;
     // Agents waiting for a mesh get on; agents their game code moved are put where they now stand.
@@ -84,10 +85,17 @@ void Navigation::Frame(float dt) {
         if (a->transform().version() != a->placedVersion_) a->Warp(a->transform().position());
         a->ApplySettings();
     }
+    // Followers: each mesh's fields follow their goals, and each follower walks on its field where
+    // the field leads it, in the crowd where it does not.
+    for (NavMesh* m : meshes_)
+        if (m->isBuilt()) PrepareFields(*m, dt);
     const double t1 = profileClock ? profileClock() : 0;
     for (NavMesh* m : meshes_)
         if (m->isBuilt()) m->impl().crowd->update(dt, nullptr);
     const double t2 = profileClock ? profileClock() : 0;
+    for (NavMesh* m : meshes_)
+        if (m->isBuilt()) StepFollowers(*m, dt);
+    const double t3 = profileClock ? profileClock() : 0;
 
     // The mesh's crowd is looked up again only when the next agent stands on another mesh.
     NavMesh* mesh = nullptr;
@@ -100,11 +108,13 @@ void Navigation::Frame(float dt) {
             crowd = m->impl().crowd;
             byIndex = &m->impl().byIndex;
         }
-        dtCrowdAgent& ag = *crowd->getEditableAgent(a->crowdIndex_);
-        const Vector3 flat(ag.vel[0], 0, ag.vel[2]);
+        dtCrowdAgent* ag = a->onField_ ? nullptr : crowd->getEditableAgent(a->crowdIndex_);
+        const Vector3 at = ag ? Vector3(ag->npos[0], ag->npos[1], ag->npos[2]) : a->fieldPos_;
+        const Vector3 flat =
+            ag ? Vector3(ag->vel[0], 0, ag->vel[2]) : Vector3(a->fieldVel_.x, 0, a->fieldVel_.z);
         const bool turns = a->updateRotation && math::SqrMagnitude(flat) > 1e-4f;
-        const Vector3 pos(ag.npos[0], ag.npos[1] + a->baseOffset, ag.npos[2]);
-        // An agent the crowd neither moved nor turned leaves its object (and whatever mirrors it) alone.
+        const Vector3 pos(at.x, at.y + a->baseOffset, at.z);
+        // An agent that neither moved nor turned leaves its object (and whatever mirrors it) alone.
         if (turns || !a->placed_ || pos != a->placedAt_) {
             Transform& t = a->transform();
             Quaternion rot = t.rotation();
@@ -119,10 +129,11 @@ void Navigation::Frame(float dt) {
             a->remainingDistance_ = 0;
             continue;
         }
-        if (PathSearching(ag)) {
+        if (!ag) continue;  // a follower's progress is its step's
+        if (PathSearching(*ag)) {
             // Keeps the last known value until the path is found.
-        } else if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-            a->remainingDistance_ = PathLength(ag);
+        } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            a->remainingDistance_ = PathLength(*ag);
             // Progress: an agent that stops getting closer near its goal is held back by walls or by
             // others (a target on the mesh's edge lies inside the agent's own clearance).
             if (a->remainingDistance_ < a->bestRemaining_ - kArrived) {
@@ -131,9 +142,9 @@ void Navigation::Frame(float dt) {
             } else {
                 a->stalled_ += dt;
             }
-            const bool held = a->stalled_ >= kStallSeconds && a->remainingDistance_ <= 2 * ag.params.radius;
+            const bool held = a->stalled_ >= kStallSeconds && a->remainingDistance_ <= 2 * ag->params.radius;
             if (a->remainingDistance_ <= std::max(a->stoppingDistance, kArrived) || held ||
-                ArrivedByContact(ag, *byIndex, *crowd, a->requested_)) {
+                ArrivedByContact(*ag, *byIndex, *crowd, a->requested_)) {
                 a->arrived_ = true;
                 crowd->resetMoveTarget(a->crowdIndex_);
             }
@@ -144,13 +155,120 @@ void Navigation::Frame(float dt) {
                 a->requestedOnMesh_ = mesh->NearestPoint(a->requested_);
                 a->hasRequestedOnMesh_ = true;
             }
-            a->remainingDistance_ =
-                math::Distance(Vector3(ag.npos[0], ag.npos[1], ag.npos[2]), a->requestedOnMesh_);
+            a->remainingDistance_ = math::Distance(at, a->requestedOnMesh_);
         }
     }
     if (profileClock) {
-        const double t3 = profileClock();
-        profile_ = {t2 - t1, (t1 - t0) + (t3 - t2)};
+        const double t4 = profileClock();
+        profile_ = {t2 - t1, (t1 - t0) + (t4 - t3), t3 - t2};
+    }
+}
+
+void Navigation::PrepareFields(NavMesh& mesh, float dt) {
+    NavMesh::Impl& m = mesh.impl();
+    // Fields nobody has followed for a while are dropped (a car's field, once its crowd has left).
+    for (auto& f : m.fields) f->unusedSeconds += dt;
+    std::erase_if(m.fields,
+                  [](const std::unique_ptr<FlowField>& f) { return f->unusedSeconds > kFieldKeptSeconds; });
+    if (m.grid.empty()) return;
+    for (NavAgent* a : m.members) {
+        a->field_ = a->around_ ? m.FieldOf(*a->around_) : -1;
+        if (a->field_ >= 0) m.fields[a->field_]->unusedSeconds = 0;
+    }
+    for (auto& f : m.fields)
+        if (f->unusedSeconds == 0) f->Refresh(m.grid, f->goal->position());  // a goal followed is alive
+    // Members change lists as they change modes: the decisions first, then the moves.
+    std::vector<NavAgent*>& moving = m.stepping;
+    moving.clear();
+    for (NavAgent* a : m.members) {
+        if (a->onField_) {
+            const int cell = m.grid.CellAt(a->fieldPos_.x, a->fieldPos_.z);
+            if (a->field_ < 0 || !m.fields[a->field_]->Leads(cell)) moving.push_back(a);
+        } else if (a->field_ >= 0) {
+            a->fieldCooldown_ -= dt;
+            const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+            const int cell = m.grid.CellAt(ag->npos[0], ag->npos[2]);
+            if (a->fieldCooldown_ <= 0 && m.fields[a->field_]->Leads(cell)) moving.push_back(a);
+        }
+    }
+    for (NavAgent* a : moving) {
+        if (a->onField_) a->ToCrowd();
+        else a->ToField();
+    }
+    // A crowd that grew for agents who have since left it for the fields (a crowd created at once
+    // joins it before its first orders) gives the room back: its preallocated agents are the
+    // largest part of it.
+    if (m.crowdCapacity > NavMesh::Impl::kFirstCrowd) {
+        int inCrowd = 0;
+        for (const NavAgent* a : m.byIndex) inCrowd += a != nullptr;
+        int capacity = m.crowdCapacity;
+        while (capacity > NavMesh::Impl::kFirstCrowd && inCrowd <= capacity / 4) capacity /= 2;
+        if (capacity != m.crowdCapacity) NavAgent::ResizeCrowd(mesh, capacity);
+    }
+}
+
+void Navigation::StepFollowers(NavMesh& mesh, float dt) {
+    NavMesh::Impl& m = mesh.impl();
+    // The snapshot every follower's step reads: where each agent on the mesh stands now.
+    std::vector<FlowNeighbour>& all = m.snapshot;
+    std::vector<FlowFollower>& steps = m.steps;
+    std::vector<NavAgent*>& who = m.stepping;
+    all.clear();
+    steps.clear();
+    who.clear();
+    float widest = 0;
+    for (NavAgent* a : m.members) {
+        FlowNeighbour n;
+        if (a->onField_) {
+            n.position = a->fieldPos_;
+            n.velocity = a->fieldVel_;
+            n.radius = a->fieldRadius_;
+            n.goal = a->field_;
+            n.arrived = a->hasDestination_ && a->arrived_;
+            FlowFollower f;
+            f.spot = a->requested_;
+            f.speed = a->fieldSpeed_;
+            f.acceleration = a->fieldAcceleration_;
+            f.radius = a->fieldRadius_;
+            f.stoppingDistance = a->stoppingDistance;
+            f.goal = a->field_;
+            f.self = static_cast<int>(all.size());
+            f.walking = a->hasDestination_ && !a->stopped_ && !a->arrived_;
+            f.position = a->fieldPos_;
+            f.velocity = a->fieldVel_;
+            f.remaining = a->remainingDistance_;
+            f.bestRemaining = a->bestRemaining_;
+            f.stalled = a->stalled_;
+            f.arrived = a->arrived_;
+            steps.push_back(f);
+            who.push_back(a);
+        } else {
+            const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+            n.position = {ag->npos[0], ag->npos[1], ag->npos[2]};
+            n.velocity = {ag->vel[0], 0, ag->vel[2]};
+            n.radius = ag->params.radius;
+        }
+        widest = std::max(widest, n.radius);
+        all.push_back(n);
+    }
+    if (steps.empty()) return;
+    m.near.Build(all, mesh.boundsMin(), mesh.boundsMax(), 2 * widest);
+    // Each follower's step reads the snapshot and writes only its own state: chunks of them run
+    // at once on the world's worker threads, and end the same as one after another.
+    world_.jobs.ParallelFor(steps.size(), kFollowersPerChunk,
+                            [&](std::size_t begin, std::size_t end, std::size_t) {
+                                for (std::size_t i = begin; i < end; ++i)
+                                    StepFollower(steps[i], m.grid, m.fields, all, m.near, dt);
+                            });
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        NavAgent& a = *who[i];
+        const FlowFollower& f = steps[i];
+        a.fieldPos_ = f.position;
+        a.fieldVel_ = f.velocity;
+        if (a.hasDestination_) a.remainingDistance_ = f.remaining;
+        a.bestRemaining_ = f.bestRemaining;
+        a.stalled_ = f.stalled;
+        a.arrived_ = f.arrived;
     }
 }
 

@@ -18,6 +18,8 @@ struct NavFrameProfile {
     double crowdMs = 0;
     /// The module's work around it: settings, getting on meshes, placing objects, arrivals.
     double ownMs = 0;
+    /// Followers on flow fields: refreshing the fields, separation and each follower's step.
+    double fieldMs = 0;
 };
 
 class Navigation : public WorldModule {
@@ -42,6 +44,9 @@ public:
     const NavFrameProfile& lastProfile() const { return profile_; }
 
 private:
+    void PrepareFields(NavMesh& mesh, float dt);
+    void StepFollowers(NavMesh& mesh, float dt);
+
     NavFrameProfile profile_;
     World& world_;
     std::vector<NavMesh*> meshes_;

@@ -218,6 +218,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     WriteBackPoses(s);
     PlaceCarried(s);
     NoteMoves(s);
+    RefreshWorldShapes(s);
     const double t2 = now();
 
     // 4. Contacts.

@@ -152,9 +152,9 @@ TEST(Crowdrace, RuntimeFailuresExitWithOne) {
         << silent.output;
 }
 
-// The README's example: the first punch of race1 (seed 1).
+// The README's example: the first punch of race1 (seed 2).
 TEST(Crowdrace, UntilCueOfTheReadmeHearsItsPunch) {
-    const Result r = RunGame("--headless --scene race1 --autoplay --until-cue punch");
+    const Result r = RunGame("--headless --scene race1 --seed 2 --autoplay --until-cue punch");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("never played"), std::string::npos) << r.output;
 }

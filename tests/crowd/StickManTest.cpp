@@ -145,6 +145,7 @@ TEST(NavMeshPuppet, SpreadsAroundAStillTargetStopsThereAndIgnoresItAfterStopping
     const float gap = math::Distance(spot, stage.spot.transform().position());
     EXPECT_GE(gap, 0.75f - 1e-3f);
     EXPECT_LE(gap, 1.25f + 1e-3f);
+    EXPECT_TRUE(nav.agent->isOnFlowField()) << "the spot is given with the target it lies round";
     stage.Run(3);
     EXPECT_EQ(nav.destination(), spot) << "a still target gives no new spot";
     EXPECT_LT(math::Distance(stage.Where(), spot), 0.3f);

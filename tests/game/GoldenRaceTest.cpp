@@ -81,13 +81,13 @@ TEST_P(GoldenRace, EndsInTheRecordedState) {
 // the desktop's (the first turn of a crowd's agent, math::RotateTowards, already differs), so its
 // races end elsewhere from the same seed: it keeps its own recorded ends.
 #if defined(__EMSCRIPTEN__)
-constexpr Golden kEnds[] = {{"race1", 1, 0xf1c6c624919cfa1full},
-                            {"race2", 1, 0xeaf5de6de5fdab34ull},
-                            {"race3", 1, 0x05f7dbb34a6dcadcull}};
+constexpr Golden kEnds[] = {{"race1", 1, 0x32252171438d9100ull},
+                            {"race2", 1, 0x4db4b41708e5909bull},
+                            {"race3", 1, 0x70eaff711d8e0f6cull}};
 #else
-constexpr Golden kEnds[] = {{"race1", 1, 0x9d77cc801806a649ull},
-                            {"race2", 1, 0xd7cf45e06e88ea65ull},
-                            {"race3", 1, 0x62f0d1e18c5574d1ull}};
+constexpr Golden kEnds[] = {{"race1", 1, 0xf9e916b52d351ca8ull},
+                            {"race2", 1, 0x5c3553c12ba3712cull},
+                            {"race3", 1, 0x9d133adc50b51680ull}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, GoldenRace, testing::ValuesIn(kEnds),
