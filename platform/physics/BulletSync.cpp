@@ -588,65 +588,147 @@ void NoteMoves(Simulation& s) {
     s.movedScratch.clear();
 }
 
-void ReadEdits(Simulation& s) {
-    // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
-    // visited once a step, so the object being destroyed is noticed in the same pass.
-    s.leaving.clear();
-    s.leavingBodies.clear();
+void RefreshWorldShapes(Simulation& s) {
+    // Parents first, and any transform two records share, on this thread: each record's own
+    // transform is then worked out by one chunk alone, and every chunk writes its own records only.
     for (auto& cp : s.colliders) {
         ColliderState& c = *cp;
-        if (c.owner->isDestroying()) {
-            s.leaving.push_back(c.collider);
-            continue;
-        }
-        Collider& col = *c.collider;
-        const bool trigger = col.isTrigger && !c.controller;
-        if (trigger != c.trigger) {
-            c.trigger = trigger;
-            DetachCollider(s, c);
-            c.needsResolve = true;
-            c.needsShape = true;  // a solid needs a Bullet shape, a trigger none
-            s.structureDirty = true;
-        }
-        // Only a transform that moved can have a new scale or parent; moves and turns leave the
-        // shape alone, so only a scale that may have changed is read.
-        bool rescaled = false;
-        if (c.moved) {
-            c.moved = false;
-            const Transform& t = *c.xf;
-            const std::uint64_t scaleVersion = t.scaleVersion();
-            rescaled = scaleVersion != c.scaleVersion && ScaleChanged(t.lossyScale(), c.scale);
-            c.scaleVersion = scaleVersion;
-            if (t.parent() != c.parentSeen) {
-                c.needsResolve = true;
+        if (c.shapeFresh || c.needsShape) continue;
+        if (const Transform* p = c.xf->parent()) p->position();
+        const Transform::PhysicsRecords& r = c.xf->physicsRecords();
+        if (r.colliders != &c || c.nextOnTransform) c.xf->position();
+    }
+    constexpr std::size_t kGrain = 256;
+    s.owner.jobs.ParallelFor(s.colliders.size(), kGrain,
+                             [&s](std::size_t begin, std::size_t end, std::size_t) {
+                                 for (std::size_t i = begin; i < end; ++i) {
+                                     ColliderState& c = *s.colliders[i];
+                                     if (!c.shapeFresh && !c.needsShape) UpdateWorldShape(c);
+                                 }
+                             });
+}
+
+namespace {
+
+enum EditBits : std::uint8_t {
+    kLeaving = 1,
+    kTrigger = 2,
+    kScale = 4,
+    kParent = 8,
+    kShape = 16,
+    kLayer = 32
+};
+
+// What changed on a collider since the last step. It reads the components and transforms and
+// writes only its own record's moved flag, so the colliders are read on the worker threads.
+std::uint8_t EditsOf(ColliderState& c) {
+    if (c.owner->isDestroying()) return kLeaving;
+    const Collider& col = *c.collider;
+    std::uint8_t e = 0;
+    if ((col.isTrigger && !c.controller) != c.trigger) e |= kTrigger;
+    // Only a transform that moved can have a new scale or parent.
+    if (c.moved) {
+        c.moved = false;
+        const Transform& t = *c.xf;
+        if (t.scaleVersion() != c.scaleVersion) e |= kScale;
+        if (t.parent() != c.parentSeen) e |= kParent;
+    }
+    if (col.center != c.center || col.ShapeParameters() != c.params) e |= kShape;
+    if (c.owner->layer != c.layer) e |= kLayer;
+    return e;
+}
+
+void ApplyEdits(Simulation& s, ColliderState& c, std::uint8_t e) {
+    if (e & kLeaving) {
+        s.leaving.push_back(c.collider);
+        return;
+    }
+    if (e & kTrigger) {
+        c.trigger = !c.trigger;
+        DetachCollider(s, c);
+        c.needsResolve = true;
+        c.needsShape = true;  // a solid needs a Bullet shape, a trigger none
+        s.structureDirty = true;
+    }
+    // Moves and turns leave the shape alone: only a scale that may have changed is read.
+    bool rescaled = false;
+    if (e & kScale) {
+        const Transform& t = *c.xf;
+        rescaled = ScaleChanged(t.lossyScale(), c.scale);
+        c.scaleVersion = t.scaleVersion();
+    }
+    if (e & kParent) {
+        c.needsResolve = true;
+        s.structureDirty = true;
+    }
+    if (rescaled || (e & kShape)) {
+        c.needsShape = true;
+        s.structureDirty = true;
+    }
+    if (e & kLayer) {
+        c.layer = c.owner->layer;
+        if (c.body) c.body->needsReAdd = true;
+        else c.needsReAdd = true;
+        s.structureDirty = true;
+    }
+}
+
+enum BodyEditBits : std::uint8_t { kBodyLeaving = 1, kBodyReAdd = 2, kBodyOrder = 4 };
+
+std::uint8_t EditsOf(const BodyState& b) {
+    const RigidBody& body = *b.body;
+    if (body.sceneObject().isDestroying()) return kBodyLeaving;
+    std::uint8_t e = 0;
+    if (b.built && (body.isKinematic != b.kinematic || (b.kinematic && body.gridOnly) != b.outside ||
+                    body.kinematicContacts != b.kinematicContacts))
+        e |= kBodyReAdd;
+    if (b.moved && b.xf->parent() != b.parentSeen) e |= kBodyOrder;
+    return e;
+}
+
+// Reads every record of `records` on the worker threads (`edits` gives each one's changes, 0 for
+// none) and hands the changed ones to `apply` in the records' order.
+template <class Records, class Edits, class Apply>
+void ReadInChunks(Simulation& s, Records& records, Edits&& edits, Apply&& apply) {
+    constexpr std::size_t kGrain = 512;
+    const std::size_t chunks = Jobs::ChunkCount(records.size(), kGrain);
+    if (s.editChunks.size() < chunks) s.editChunks.resize(chunks);
+    s.owner.jobs.ParallelFor(records.size(), kGrain,
+                             [&](std::size_t begin, std::size_t end, std::size_t chunk) {
+                                 auto& out = s.editChunks[chunk];
+                                 out.clear();
+                                 for (std::size_t i = begin; i < end; ++i)
+                                     if (const std::uint8_t e = edits(*records[i]))
+                                         out.push_back({static_cast<std::uint32_t>(i), e});
+                             });
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+        for (const auto& [index, e] : s.editChunks[chunk]) apply(*records[index], e);
+}
+
+}  // namespace
+
+void ReadEdits(Simulation& s) {
+    // Edits made since the last step: shapes, triggers, layers, parents, settings. Each record is
+    // visited once a step, so the object being destroyed is noticed in the same pass; what changed
+    // is then dealt with in the records' order, as one pass over them would.
+    s.leaving.clear();
+    s.leavingBodies.clear();
+    ReadInChunks(
+        s, s.colliders, [](ColliderState& c) { return EditsOf(c); },
+        [&s](ColliderState& c, std::uint8_t e) { ApplyEdits(s, c, e); });
+    ReadInChunks(
+        s, s.bodies, [](BodyState& b) { return EditsOf(b); },
+        [&s](BodyState& b, std::uint8_t e) {
+            if (e & kBodyLeaving) {
+                s.leavingBodies.push_back(b.body);
+                return;
+            }
+            if (e & kBodyReAdd) {
+                b.needsReAdd = true;
                 s.structureDirty = true;
             }
-        }
-        if (rescaled || col.center != c.center || col.ShapeParameters() != c.params) {
-            c.needsShape = true;
-            s.structureDirty = true;
-        }
-        const int layer = c.owner->layer;
-        if (layer != c.layer) {
-            c.layer = layer;
-            if (c.body) c.body->needsReAdd = true;
-            else c.needsReAdd = true;
-            s.structureDirty = true;
-        }
-    }
-    for (auto& b : s.bodies) {
-        if (b->body->sceneObject().isDestroying()) {
-            s.leavingBodies.push_back(b->body);
-            continue;
-        }
-        if (b->built &&
-            (b->body->isKinematic != b->kinematic || (b->kinematic && b->body->gridOnly) != b->outside ||
-             b->body->kinematicContacts != b->kinematicContacts)) {
-            b->needsReAdd = true;
-            s.structureDirty = true;
-        }
-        if (b->moved && b->xf->parent() != b->parentSeen) s.orderDirty = true;
-    }
+            if (e & kBodyOrder) s.orderDirty = true;
+        });
 }
 
 // Compound children that moved within their body.

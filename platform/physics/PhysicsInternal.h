@@ -77,6 +77,12 @@ struct alignas(64) ColliderState {
     // Its transform (or a parent) moved since the edit scan, and since the world shape was made.
     bool moved = true;
     bool shapeFresh = false;
+    // Whether a component on its object, or on its body's object, hears trigger stays: kept as
+    // they change (PhysicsWorld::StayListenersChanged), so the many contacts nobody hears are
+    // passed over without touching the objects. `hearsBodyOf` is the body the second was read for.
+    bool hearsOwn = false;
+    bool hearsBody = false;
+    const RigidBody* hearsBodyOf = nullptr;
     IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
     std::uint64_t ignoreBits = 0;   // and their bits, beside it
     Ref<RigidBody> attached;
@@ -173,9 +179,23 @@ public:
     Simulation& sim;
 };
 
+// Bullet's pools of contact manifolds and pair algorithms, made at once in full: its default of
+// 4 096 each is 4.4 MB per world, where a race's crowds keep a few hundred pairs in Bullet (standing
+// stickmen are outside it). Past the pools Bullet takes each one from the heap, as it needs them.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct Simulation {
     explicit Simulation(World& w)
-        : owner(w), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), filter(*this) {
+        : owner(w),
+          config(PoolSizes()),
+          dispatcher(&config),
+          world(&dispatcher, &broadphase, &solver, &config),
+          filter(*this) {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static colliders that move are re-placed one by one; the rest keep their bounds.
         world.setForceUpdateAllAabbs(false);
@@ -232,7 +252,8 @@ struct Simulation {
     std::vector<ColliderState*> inBullet;       // colliders with an object of their own in Bullet's world
     std::vector<Collider*> leaving;  // scratch of each step: records whose objects are being destroyed
     std::vector<RigidBody*> leavingBodies;
-    std::vector<Transform*> movedScratch;  // scratch of NoteMoves
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> editChunks;  // scratch of ReadEdits
+    std::vector<Transform*> movedScratch;                                         // scratch of NoteMoves
     std::vector<const Transform*> walkScratch;
 
     // Every collider's bounds, rebuilt each step: answers trigger volumes and overlap queries.
@@ -405,6 +426,8 @@ void LinkToTransform(BodyState& b);
 void UnlinkFromTransform(BodyState& b);
 /// Takes the world's list of moved transforms and marks the records on and under them moved.
 void NoteMoves(Simulation& s);
+/// World shapes of every collider that moved, on the world's worker threads where it has them.
+void RefreshWorldShapes(Simulation& s);
 /// Takes a collider out of its body's shape and out of Bullet's world.
 void DetachCollider(Simulation& s, ColliderState& st);
 /// Notes edits made since the last step (triggers, shapes, parents, layers, kinematic flags), in one

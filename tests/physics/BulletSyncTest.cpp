@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 using namespace physics_test;
 
 // The physics module keeps Bullet and the world shapes in step with what moved (each transform
@@ -155,4 +159,57 @@ TEST(BulletSync, ABodyBuiltOutsideBulletsWorldGetsItsBulletBodyWhenItEnters) {
     t.Steps(100);
     EXPECT_NEAR(body.position().x, -4, 0.05f);
     EXPECT_NEAR(body.position().y, 0.5f, 0.02f);
+}
+
+TEST(BulletSync, EditsAndWorldShapesReadOnWorkerThreadsEndTheSameAsOnOne) {
+    // Small figures in a ring, each a kinematic body with a sensing child and a fist on a child of
+    // that, all walking round: their world shapes are made on the threads, cut in several chunks.
+    auto play = [](int threads) {
+        PhysicsTestWorld t;
+        t.world.jobs.SetThreads(threads);
+        t.Ground();
+        std::vector<Transform*> walkers;
+        for (int i = 0; i < 200; ++i) {
+            const float a = i * 0.0314f;
+            RigidBody& body =
+                t.Capsule("Body" + std::to_string(i), Vector3(12 * std::cos(a), 1, 12 * std::sin(a)));
+            body.isKinematic = true;
+            body.gridOnly = true;
+            SceneObject& sense = t.world.CreateObject("Sense", &body.transform());
+            sense.AddComponent<SphereCollider>()->isTrigger = true;
+            sense.transform().SetLocalPosition(Vector3(0, 0.2f, 0.1f));
+            SceneObject& fist = t.world.CreateObject("Fist", &sense.transform());
+            fist.AddComponent<BoxCollider>()->size = Vector3(0.2f);
+            fist.transform().SetLocalPosition(Vector3(0.3f, 0, 0.2f));
+            if (i % 7 == 0) t.Log(sense);
+            walkers.push_back(&body.transform());
+        }
+        for (int step = 0; step < 60; ++step) {
+            if (step == 20) {  // edits and leavings, dealt with in the colliders' order either way
+                for (std::size_t i = 0; i < walkers.size(); i += 11) {
+                    Transform* sense = walkers[i]->Find("Sense");
+                    sense->sceneObject().GetComponent<SphereCollider>()->radius = 0.9f;
+                    sense->Find("Fist")->sceneObject().GetComponent<BoxCollider>()->isTrigger = true;
+                }
+                for (std::size_t i = 5; i < walkers.size(); i += 13) {
+                    t.world.Destroy(walkers[i]->sceneObject());
+                    walkers[i] = nullptr;
+                }
+            }
+            for (std::size_t i = 0; i < walkers.size(); ++i) {
+                if (!walkers[i]) continue;
+                const float a = i * 0.0314f + step * 0.01f * (i % 3 == 0 ? -1 : 1);
+                walkers[i]->SetPositionAndRotation(Vector3(12 * std::cos(a), 1, 12 * std::sin(a)),
+                                                   math::Euler(Vector3(0, step * 3.0f + i, 0)));
+            }
+            t.Steps(1);
+        }
+        std::vector<std::string> seen = t.lines;
+        for (Collider* c : t.physics().OverlapSphere(Vector3(12, 1, 0), 3, kAllLayers, true))
+            seen.push_back(c->sceneObject().name + " near");
+        return seen;
+    };
+    const std::vector<std::string> one = play(1);
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(play(4), one);
 }
