@@ -15,6 +15,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 PLATFORM_COMPONENT(StickManController) {
@@ -55,7 +57,7 @@ constexpr int kFaceChild = 4;
 void StickManController::OnCreate() {
     navPuppet.Reset(GetComponentInParent<NavMeshPuppet>());
     anim.Reset(GetComponentInParent<Animator>());
-    SetHearsTriggerStays(anim.Get() != nullptr);  // without an animator a stay has nothing to order
+    HearStaysAsNeeded();
 }
 
 void StickManController::OnStart() {
@@ -84,13 +86,19 @@ bool StickManController::IsRivalTag(const std::string& tag) {
 }
 
 // The stickman alone writes its animator's "ActionIndex". A stay only ever orders the attack
-// again (a rival that got up, or one still there when another left), so while the attack is
-// ordered the stickman hears no stays: in a fight most of a crowd's contacts then cost nothing
-// to send, and it attacks in the very same steps.
+// again, on a rival stickman in reach that stands (one that got up, or one still there when
+// another left), so the stickman hears stays only while a rival stickman is in reach and the
+// attack is not ordered: most of a crowd's contacts then cost nothing to send, and it attacks in
+// the very same steps.
 void StickManController::SetAction(int value) {
     Animator* a = anim.Get();
     if (a) a->SetInteger("ActionIndex", value);
-    SetHearsTriggerStays(a && value != 1);
+    action = value;
+    HearStaysAsNeeded();
+}
+
+void StickManController::HearStaysAsNeeded() {
+    SetHearsTriggerStays(anim.Get() && action != 1 && !rivalsInReach.empty());
 }
 
 void StickManController::OnTriggerBegin(Collider& other) {
@@ -99,8 +107,10 @@ void StickManController::OnTriggerBegin(Collider& other) {
     if (TeamTags::IsPuppetTag(tag)) {
         if (!IsRivalTag(tag)) return;
         auto* rival = object.GetComponent<StickManController>();
-        if (!rival || rival->isLoseBalance) return;
-        SetAction(1);
+        if (!rival) return;
+        rivalsInReach.emplace_back(other);
+        if (rival->isLoseBalance) HearStaysAsNeeded();  // attacked once it stands
+        else SetAction(1);
         return;
     }
     if (tag == TeamTags::kUnGrabbed) {
@@ -129,7 +139,12 @@ void StickManController::OnTriggerEnd(Collider& other) {
     SceneObject& object = other.sceneObject();
     const std::string& tag = object.tag;
     if (TeamTags::IsPuppetTag(tag)) {
-        if (IsRivalTag(tag)) SetAction(-1);
+        if (!IsRivalTag(tag)) return;
+        // This contact's entry goes, and any whose collider is gone.
+        const auto it = std::find(rivalsInReach.begin(), rivalsInReach.end(), &other);
+        if (it != rivalsInReach.end()) rivalsInReach.erase(it);
+        std::erase_if(rivalsInReach, [](const Ref<Collider>& c) { return !c; });
+        SetAction(-1);
         return;
     }
     if (tag == OwnCollectorTag()) HandOver(object.GetComponent<CollectorArea>(), false);

@@ -90,10 +90,15 @@ private:
     /// team mate asks this each physics step.
     bool IsRivalTag(const std::string& tag);
     void CacheTeamTags();
+    /// Stays only while they can order an attack (see SetAction).
+    void HearStaysAsNeeded();
 
     platform::Ref<NavMeshPuppet> navPuppet;
     bool isSendMsg = false;
     platform::Ref<platform::Animator> anim;
+    int action = 0;  // the "ActionIndex" last given
+    // Rival stickmen's colliders whose contact began and has not ended, once per contact.
+    std::vector<platform::Ref<platform::Collider>> rivalsInReach;
     int cachedIndex = -1;
     std::string collectorTag;
     std::string puppetTag;

@@ -27,7 +27,7 @@ void Component::SetHearsTriggerStays(bool on) {
     on = on && type_ && type_->hasTriggerStay;
     if (on == hearsStays_) return;
     hearsStays_ = on;
-    if (owner_) owner_->triggerStayListeners_ += on ? 1 : -1;
+    if (owner_) owner_->CountStayListener(on ? 1 : -1);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {

@@ -75,13 +75,19 @@ int SceneObject::scene() const {
     return const_cast<SceneObject*>(this)->transform_.root().sceneObject().scene_;
 }
 
+void SceneObject::CountStayListener(int delta) {
+    const bool before = triggerStayListeners_ > 0;
+    triggerStayListeners_ += delta;
+    if ((triggerStayListeners_ > 0) != before) world_->StayListenersChanged(*this);
+}
+
 Component* SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->type_ = &type;
     components_.push_back(std::move(c));
     raw->hearsStays_ = type.hasTriggerStay;
-    triggerStayListeners_ += raw->hearsStays_;
+    if (raw->hearsStays_) CountStayListener(1);
     world_->Register(*raw);
     return raw;
 }

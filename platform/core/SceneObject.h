@@ -105,6 +105,9 @@ private:
     friend class Component;
     friend class Tag;
     void OnParentChanged();
+    /// Counts a component that starts (+1) or stops (-1) hearing stays; the world's modules hear
+    /// when the object's first one comes or its last one goes.
+    void CountStayListener(int delta);
     void RefreshActiveInHierarchy();
     Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
     /// `c` as a T, or nullptr.

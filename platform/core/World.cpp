@@ -298,6 +298,10 @@ void World::Destroy(Component& component, float delay) {
 
 void World::DestroyNow(SceneObject& object) { FreeObject(object); }
 
+void World::StayListenersChanged(SceneObject& object) {
+    for (std::size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->StayListenersChanged(object);
+}
+
 void World::RunDestruction() {
     for (auto& d : delayedDestroys_) {
         if (d.due > time.time + kTimeEpsilon) continue;
@@ -315,7 +319,7 @@ void World::RunDestruction() {
             Component* c = ref.Get();
             if (!c) continue;
             FreeComponent(*c);
-            c->owner_->triggerStayListeners_ -= c->hearsStays_;
+            if (c->hearsStays_) c->owner_->CountStayListener(-1);
             auto& list = c->owner_->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());

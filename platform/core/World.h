@@ -48,6 +48,8 @@ public:
     virtual void Draw() {}
     /// A scene object is about to be freed (after its components' OnDestroyed).
     virtual void ObjectFreed(SceneObject& object) { (void)object; }
+    /// A scene object's first component that hears trigger stays came, or its last one went.
+    virtual void StayListenersChanged(SceneObject& object) { (void)object; }
 };
 
 /// Times the frame for the developer tools. While one is attached the world calls Enter and Leave
@@ -167,6 +169,8 @@ public:
     void CancelInvoke(const Component& owner, const std::string* method);
     bool IsInvoking(const Component& owner, const std::string* method) const;
     std::vector<Transform*>& RootList() { return roots_; }
+    /// Tells the modules that an object's first stay listener came or its last one went.
+    void StayListenersChanged(SceneObject& object);
     /// The next stamp for a changed transform of this world (they never repeat).
     std::uint64_t NextTransformStamp() { return ++transformStamps_; }
     /// Transforms moved since the physics module last took them (Transform::TakeMoved), each once.

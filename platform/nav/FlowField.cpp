@@ -2,6 +2,7 @@
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <bit>
 #include <cmath>
 
 namespace platform {
@@ -53,6 +54,24 @@ void FlowGrid::Build(const dtNavMeshQuery& query, const dtQueryFilter& filter, c
         for (int z = 0; z < nz_; ++z)
             walkable_[x * nz_ + z] = onMesh[x * cz + z] && onMesh[(x + 1) * cz + z] &&
                                      onMesh[x * cz + z + 1] && onMesh[(x + 1) * cz + z + 1];
+    // The steps out of each walkable cell, so that working a field out (each time its goal enters
+    // another cell) and walking down it test one bit per neighbour.
+    steps_.assign(walkable_.size(), 0);
+    const auto open = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < nx_ && z < nz_ && walkable_[x * nz_ + z];
+    };
+    for (int x = 0; x < nx_; ++x)
+        for (int z = 0; z < nz_; ++z) {
+            if (!walkable_[x * nz_ + z]) continue;
+            std::uint8_t m = 0;
+            for (int d = 0; d < 8; ++d) {
+                const int X = x + kStepX[d], Z = z + kStepZ[d];
+                if (!open(X, Z)) continue;
+                if (Diagonal(d) && (!open(X, z) || !open(x, Z))) continue;
+                m = static_cast<std::uint8_t>(m | (1u << d));
+            }
+            steps_[x * nz_ + z] = m;
+        }
 }
 
 float FlowGrid::HeightAt(float x, float z) const {
@@ -99,57 +118,61 @@ void FlowField::Refresh(const FlowGrid& grid, const Vector3& goalAt) {
     goalCell = cell;
     ++refreshes;
     cost.assign(grid.cells(), kFar);
-    if (cell < 0) return;
-    // Dijkstra on small whole costs: a ring of buckets, one per distance modulo its size.
-    const int nz = grid.nz(), nx = grid.nx();
     buckets_.resize(16);
     for (auto& b : buckets_) b.clear();
+    at_ = 0;
+    empty_ = 0;
+    searching_ = cell >= 0;
+    if (cell < 0) return;
     cost[cell] = 0;
     buckets_[0].push_back(cell);
-    std::size_t at = 0, empty = 0;
-    while (empty < buckets_.size()) {
-        std::vector<int>& b = buckets_[at % buckets_.size()];
+}
+
+void FlowField::Settle(const FlowGrid& grid, int cell) {
+    // Unwalkable cells are never reached: no search is needed to know it.
+    if (!grid.Walkable(cell)) return;
+    // Dijkstra on small whole costs: a ring of buckets, one per distance modulo its size. Cells
+    // come out in order of distance, so every cell cheaper than the bucket reached is final.
+    int offset[8];
+    for (int d = 0; d < 8; ++d) offset[d] = grid.StepOffset(d);
+    std::uint16_t* const costs = cost.data();
+    while (searching_ && costs[cell] >= at_) {
+        std::vector<int>& b = buckets_[at_ % buckets_.size()];
         if (b.empty()) {
-            ++empty;
-            ++at;
+            if (++empty_ >= buckets_.size()) searching_ = false;  // a whole ring empty: all reached
+            ++at_;
             continue;
         }
-        empty = 0;
+        empty_ = 0;
         const int c = b.back();
         b.pop_back();
-        if (cost[c] != at) continue;  // reached more cheaply since it was queued
-        const int x = c / nz, z = c % nz;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dz = -1; dz <= 1; ++dz) {
-                if (!dx && !dz) continue;
-                const int X = x + dx, Z = z + dz;
-                if (X < 0 || Z < 0 || X >= nx || Z >= nz) continue;
-                const int n = X * nz + Z;
-                if (!grid.Walkable(n)) continue;
-                // No cutting a corner: a diagonal step needs both cells beside it.
-                if (dx && dz && (!grid.Walkable(X * nz + z) || !grid.Walkable(x * nz + Z))) continue;
-                const std::size_t next = at + (dx && dz ? kDiagonal : kSide);
-                if (next >= kFar || next >= cost[n]) continue;
-                cost[n] = static_cast<std::uint16_t>(next);
-                buckets_[next % buckets_.size()].push_back(n);
-            }
+        if (costs[c] != at_) continue;  // reached more cheaply since it was queued
+        for (unsigned m = grid.Steps(c); m; m &= m - 1) {
+            const int d = std::countr_zero(m);
+            const int n = c + offset[d];
+            const std::size_t next = at_ + (FlowGrid::Diagonal(d) ? kDiagonal : kSide);
+            if (next >= kFar || next >= costs[n]) continue;
+            costs[n] = static_cast<std::uint16_t>(next);
+            buckets_[next % buckets_.size()].push_back(n);
+        }
     }
 }
 
 Vector3 FlowField::Down(const FlowGrid& grid, int cell) const {
     if (!Leads(cell)) return Vector3(0);
-    const int nz = grid.nz(), nx = grid.nx();
-    const int x = cell / nz, z = cell % nz;
-    int best = cell;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dz = -1; dz <= 1; ++dz) {
-            const int X = x + dx, Z = z + dz;
-            if ((!dx && !dz) || X < 0 || Z < 0 || X >= nx || Z >= nz) continue;
-            if (dx && dz && (!grid.Walkable(X * nz + z) || !grid.Walkable(x * nz + Z))) continue;
-            if (cost[X * nz + Z] < cost[best]) best = X * nz + Z;
+    // The cheapest neighbour, the first of equals in the steps' order.
+    int best = cell, bestStep = -1;
+    for (unsigned m = grid.Steps(cell); m; m &= m - 1) {
+        const int d = std::countr_zero(m);
+        const int n = cell + grid.StepOffset(d);
+        if (cost[n] < cost[best]) {
+            best = n;
+            bestStep = d;
         }
-    if (best == cell) return Vector3(0);
-    const Vector3 d(static_cast<float>(best / nz - x), 0, static_cast<float>(best % nz - z));
+    }
+    if (bestStep < 0) return Vector3(0);
+    const Vector3 d(static_cast<float>(FlowGrid::kStepX[bestStep]), 0,
+                    static_cast<float>(FlowGrid::kStepZ[bestStep]));
     return d / std::sqrt(d.x * d.x + d.z * d.z);
 }
 

@@ -5,7 +5,8 @@
 // one field of walking distances to the transform, over a grid laid on the navigation mesh, leads
 // every follower at once. The grid's cells are walkable where the mesh is (each cell's corners
 // and centre looked up on the real mesh); a field is a Dijkstra from the goal's cell over them,
-// worked out again when the goal enters another cell. A follower walks straight at its own spot
+// started again when the goal enters another cell and taken only as far as its followers stand
+// (the same distances wherever they are read). A follower walks straight at its own spot
 // when nothing stands between (its walking distance is about the straight one), else down the
 // field; it steps out of every neighbour it stands inside (followers and crowd agents alike,
 // found in a uniform grid) and moves only over walkable cells, at the mesh's height.
@@ -57,10 +58,21 @@ public:
     int nz() const { return nz_; }
     std::size_t cells() const { return walkable_.size(); }
 
+    /// The eight steps to a cell's neighbours, in one fixed order: (dx, dz) of step `d`.
+    static constexpr int kStepX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static constexpr int kStepZ[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr bool Diagonal(int d) { return kStepX[d] != 0 && kStepZ[d] != 0; }
+    /// How far step `d` moves in a cell index.
+    int StepOffset(int d) const { return kStepX[d] * nz_ + kStepZ[d]; }
+    /// Bit `d` is set when step `d` from `cell` ends on a walkable cell of the grid without cutting
+    /// a corner (a diagonal step needs both cells beside it); none for a cell off the walkable area.
+    std::uint8_t Steps(int cell) const { return steps_[cell]; }
+
 private:
     float ox_ = 0, oz_ = 0;
     int nx_ = 0, nz_ = 0;
     std::vector<std::uint8_t> walkable_;
+    std::vector<std::uint8_t> steps_;  // per cell, worked out once with the grid
     std::vector<float> cornerHeight_;  // (nx + 1) x (nz + 1)
 };
 
@@ -77,9 +89,14 @@ struct FlowField {
     std::vector<std::uint16_t> cost;
     int refreshes = 0;
 
-    /// Works the field out again when the goal has entered another cell.
+    /// Starts working the field out again when the goal has entered another cell.
     void Refresh(const FlowGrid& grid, const Vector3& goalAt);
-    /// Metres from `cell` to the goal along the field; a large number where it cannot lead.
+    /// Works the field out as far as `cell`'s distance: from then on it and every cell nearer the
+    /// goal hold their final distances (so do their cheaper neighbours, all the way down reads).
+    /// The search goes only as far as the followers stand, picked up where it stopped when one
+    /// stands further; a cell the goal cannot be reached from ends it.
+    void Settle(const FlowGrid& grid, int cell);
+    /// Metres from `cell` (settled) to the goal along the field; a large number where it cannot lead.
     float Metres(int cell) const {
         return cell < 0 || cost[cell] == kFar ? 1e9f : cost[cell] / kUnitsPerMetre;
     }
@@ -89,6 +106,8 @@ struct FlowField {
 
 private:
     std::vector<std::vector<int>> buckets_;
+    std::size_t at_ = 0, empty_ = 0;  // the search's bucket, and the empty ones passed in a row
+    bool searching_ = false;
 };
 
 /// What the step reads of every agent on the mesh, followers and crowd agents alike.

@@ -181,14 +181,19 @@ void Navigation::PrepareFields(NavMesh& mesh, float dt) {
     std::vector<NavAgent*>& moving = m.stepping;
     moving.clear();
     for (NavAgent* a : m.members) {
+        // A field is worked out as far as its followers stand (their steps read no further).
         if (a->onField_) {
             const int cell = m.grid.CellAt(a->fieldPos_.x, a->fieldPos_.z);
+            if (a->field_ >= 0) m.fields[a->field_]->Settle(m.grid, cell);
             if (a->field_ < 0 || !m.fields[a->field_]->Leads(cell)) moving.push_back(a);
         } else if (a->field_ >= 0) {
             a->fieldCooldown_ -= dt;
+            if (a->fieldCooldown_ > 0) continue;
             const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
             const int cell = m.grid.CellAt(ag->npos[0], ag->npos[2]);
-            if (a->fieldCooldown_ <= 0 && m.fields[a->field_]->Leads(cell)) moving.push_back(a);
+            FlowField& field = *m.fields[a->field_];
+            field.Settle(m.grid, cell);
+            if (field.Leads(cell)) moving.push_back(a);
         }
     }
     for (NavAgent* a : moving) {

@@ -25,8 +25,15 @@ void UpdateWorldShape(ColliderState& c) {
 
 namespace {
 
-// Whether anything on the collider's object or its body's object listens for trigger stays.
+// Whether a stay of this collider may be heard, from its record alone: a collider taken out of
+// the simulation during this step's moments is no longer kept, so it is looked at closely.
+bool MayHearStays(const ColliderState& c) { return c.hearsOwn || c.hearsBody || c.removed; }
+
+// Whether anything on the collider's object or its body's object listens for trigger stays, as
+// kept in its record, or for one taken out of the simulation, as its objects say (asked only
+// while its collider lives).
 bool HearsStays(const ColliderState& c) {
+    if (!c.removed) return c.hearsOwn || c.hearsBody;
     if (c.owner->triggerStayListeners() > 0) return true;
     const RigidBody* b = c.attached.Get();
     return b && b->sceneObject().triggerStayListeners() > 0;
@@ -52,7 +59,12 @@ void BuildGrid(Simulation& s) {
         p.pushable = !c.trigger && c.body && c.body->inWorld && !c.body->kinematic;
         p.user = &c;
         p.owner = c.owner;
-        p.body = c.attached.Get();
+        const RigidBody* body = c.attached.Get();
+        p.body = body;
+        if (body != c.hearsBodyOf) {  // attached to another body (or to none) since last read
+            c.hearsBodyOf = body;
+            c.hearsBody = body && body->sceneObject().triggerStayListeners() > 0;
+        }
         s.grid.Add(p);
     }
     s.grid.Finish();
@@ -236,6 +248,19 @@ PhysicsWorld::CollisionEvent PhysicsWorld::MakeCollisionEvent(ColliderState* a, 
     return e;
 }
 
+void PhysicsWorld::StayListenersChanged(SceneObject& object) {
+    const bool hears = object.triggerStayListeners() > 0;
+    for (const auto& component : object.components()) {
+        if (auto* c = dynamic_cast<Collider*>(component.get())) {
+            if (ColliderState* st = Access::Of(*c)) st->hearsOwn = hears;
+        } else if (auto* b = dynamic_cast<RigidBody*>(component.get())) {
+            if (BodyState* st = Access::Of(*b))
+                for (ColliderState* c : st->attachedAll)
+                    if (c->hearsBodyOf == b) c->hearsBody = hears;
+        }
+    }
+}
+
 void PhysicsWorld::DeliverTrigger(ColliderState* self, ColliderState* other, int kind) {
     Collider* me = self->ref.Get();
     if (!me) return;
@@ -303,8 +328,9 @@ void PhysicsWorld::DispatchContacts() {
         DeliverTrigger(e.b, e.a, 0);
     }
     for (const auto& e : events_.stays) {
-        DeliverTrigger(e.a, e.b, 1);
-        DeliverTrigger(e.b, e.a, 1);
+        // Asked before the collider's own checks: a side nobody hears costs no more.
+        if (MayHearStays(*e.a)) DeliverTrigger(e.a, e.b, 1);
+        if (MayHearStays(*e.b)) DeliverTrigger(e.b, e.a, 1);
     }
     for (auto& e : events_.collisions) {
         DeliverCollision(e.a, e.b, e.forA);

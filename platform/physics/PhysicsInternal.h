@@ -77,6 +77,12 @@ struct alignas(64) ColliderState {
     // Its transform (or a parent) moved since the edit scan, and since the world shape was made.
     bool moved = true;
     bool shapeFresh = false;
+    // Whether a component on its object, or on its body's object, hears trigger stays: kept as
+    // they change (PhysicsWorld::StayListenersChanged), so the many contacts nobody hears are
+    // passed over without touching the objects. `hearsBodyOf` is the body the second was read for.
+    bool hearsOwn = false;
+    bool hearsBody = false;
+    const RigidBody* hearsBodyOf = nullptr;
     IgnoreEntry* ignore = nullptr;  // its ignore pairs, if it has any
     std::uint64_t ignoreBits = 0;   // and their bits, beside it
     Ref<RigidBody> attached;

@@ -56,6 +56,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     st->ref = Ref<Collider>(c);
     st->xf = &c.transform();
     st->owner = &c.sceneObject();
+    st->hearsOwn = st->owner->triggerStayListeners() > 0;
     st->serial = c.serial_;
     st->controller = dynamic_cast<CharacterController*>(&c) != nullptr;
     st->trigger = c.isTrigger && !st->controller;

@@ -84,6 +84,7 @@ public:
 
     int Order() const override { return -100; }
     void PhysicsStep(float dt) override;
+    void StayListenersChanged(SceneObject& object) override;
 
     World& world() const { return world_; }
     /// Units per second squared; (0, -9.81, 0) by default.

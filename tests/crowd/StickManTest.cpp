@@ -190,8 +190,9 @@ TEST(StickMan, ARivalThatReallyFellIsLeftAloneUntilItStandsAgain) {
         << "a rival standing again is attacked again";
 }
 
-// An ordered attack hears no stays; the end of one rival's contact switches them on again, and a
-// rival still in reach orders the attack anew within the same step. (Fists are taken away, so
+// A stickman hears stays only while a rival is in reach and its attack is not ordered: the end of
+// one rival's contact switches them on again, and a rival still in reach orders the attack anew
+// within the same step. (Fists are taken away, so
 // nobody is knocked over.)
 TEST(StickMan, AttackingHearsNoStaysAndOneRivalLeavingKeepsTheAttackOnAnother) {
     GameTestWorld stage;
@@ -205,7 +206,7 @@ TEST(StickMan, AttackingHearsNoStaysAndOneRivalLeavingKeepsTheAttackOnAnother) {
             stage.world.Destroy(fist->sceneObject());
     Animator* anim = attacker.GetComponentInParent<Animator>();
     auto action = [&] { return anim->GetInteger("ActionIndex"); };
-    EXPECT_TRUE(attacker.hearsTriggerStays()) << "not fighting yet";
+    EXPECT_FALSE(attacker.hearsTriggerStays()) << "no rival in reach yet";
     ASSERT_TRUE(stage.RunUntil([&] { return action() == 1; }, 0.5f));
     EXPECT_FALSE(attacker.hearsTriggerStays());
 

@@ -11,6 +11,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <queue>
 #include <vector>
 
 using namespace platform;
@@ -265,4 +267,68 @@ TEST(FollowerThreads, FourThreadsEndWhereOneDoes) {
     for (std::size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], four[i]) << i;
     const auto across = std::count_if(one.begin(), one.end(), [](const Vector3& p) { return p.x > 0.3f; });
     EXPECT_GT(across, 380) << "the crowd went round the wall";
+}
+
+// A field holds the shortest walking distance from every cell to its goal, and its way down leads to
+// the cheapest neighbour, on a mesh with walls, a pillar and the grid's own edges: checked against
+// a plain Dijkstra that tests each neighbour on the grid itself.
+TEST_F(FollowerTest, AFieldHoldsTheShortestWalkFromEveryCell) {
+    NavMesh& mesh = MakeMesh({Ground(16), Box({0, 1, -2}, {0.6f, 2, 10}, false),
+                              Box({4, 1, 4}, {2, 2, 2}, false), Box({-4, 1, 3}, {5, 2, 0.6f}, false)});
+    const FlowGrid& grid = mesh.impl().grid;
+    ASSERT_FALSE(grid.empty());
+    const int nx = grid.nx(), nz = grid.nz();
+    const auto open = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < nx && z < nz && grid.Walkable(x * nz + z);
+    };
+    for (const Vector3 goal : {Vector3(5, 0, -5), Vector3(-6.8f, 0, 6.8f), Vector3(0, 0, 5)}) {
+        SCOPED_TRACE(testing::Message() << "goal " << goal.x << ", " << goal.z);
+        FlowField field;
+        field.Refresh(grid, goal);
+        ASSERT_GE(field.goalCell, 0);
+        // Worked out only as far as asked: a cell near the goal first, then every cell.
+        const int near = grid.CellAt(goal.x + 1, goal.z);
+        field.Settle(grid, near);
+        const int nearCost = field.cost[near];
+        std::vector<int> best(grid.cells(), FlowField::kFar);
+        using Entry = std::pair<int, int>;  // distance, cell
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open_;
+        best[field.goalCell] = 0;
+        open_.push({0, field.goalCell});
+        while (!open_.empty()) {
+            const auto [d, c] = open_.top();
+            open_.pop();
+            if (d != best[c]) continue;
+            const int x = c / nz, z = c % nz;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    if ((!dx && !dz) || !open(x + dx, z + dz)) continue;
+                    if (dx && dz && (!open(x + dx, z) || !open(x, z + dz))) continue;
+                    const int n = (x + dx) * nz + z + dz, next = d + (dx && dz ? 14 : 10);
+                    if (next < best[n]) {
+                        best[n] = next;
+                        open_.push({next, n});
+                    }
+                }
+        }
+        EXPECT_EQ(nearCost, best[near]);
+        EXPECT_GT(std::count(field.cost.begin(), field.cost.end(), FlowField::kFar),
+                  static_cast<long>(grid.cells()) - 100)
+            << "not yet worked out beyond the cells asked for";
+        for (std::size_t c = 0; c < grid.cells(); ++c) field.Settle(grid, static_cast<int>(c));
+        int reached = 0;
+        for (std::size_t c = 0; c < grid.cells(); ++c) {
+            ASSERT_EQ(field.cost[c], best[c]) << "cell " << c / nz << ", " << c % nz;
+            if (best[c] == FlowField::kFar || best[c] == 0) continue;
+            ++reached;
+            // Down the field: one step to a neighbour nearer the goal by that step's length.
+            const Vector3 way = field.Down(grid, static_cast<int>(c));
+            const int dx = static_cast<int>(std::lround(way.x * 1.2f)),
+                      dz = static_cast<int>(std::lround(way.z * 1.2f));
+            ASSERT_TRUE((dx || dz) && open(static_cast<int>(c) / nz + dx, static_cast<int>(c) % nz + dz));
+            ASSERT_EQ(best[c] - best[c + dx * nz + dz], dx && dz ? 14 : 10)
+                << "cell " << c / nz << ", " << c % nz;
+        }
+        EXPECT_GT(reached, 300) << "round the walls";
+    }
 }

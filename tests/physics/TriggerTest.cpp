@@ -305,3 +305,40 @@ TEST(TriggerVolume, PairsAreTheSameInTheSameOrderOnOneThreadOrFour) {
     EXPECT_GT(serial.size(), 5000u);
     EXPECT_EQ(run(4), serial);
 }
+
+// The body's object hears its child colliders' stays; a listener there that comes, goes or is
+// switched mid-contact is heard from at once, as is a child that moves to another body.
+TEST(TriggerVolume, StaysOfAChildColliderFollowTheListenersOnItsBodysObject) {
+    PhysicsTestWorld t;
+    t.TriggerBox("Collector0", Vector3(0, 0, 0), Vector3(4, 2, 4));
+    auto body = [&](const char* name) -> SceneObject& {
+        SceneObject& o = t.world.CreateObject(name);
+        o.AddComponent<RigidBody>()->isKinematic = true;
+        return o;
+    };
+    SceneObject& stickman = body("Stickman");
+    SceneObject& other = body("Other");
+    SceneObject& chest = t.world.CreateObject("Chest", &stickman.transform());
+    chest.AddComponent<SphereCollider>()->radius = 0.3f;
+    t.Steps(2);
+    auto* first = stickman.AddComponent<StayCounter>();
+    t.Steps(2);
+    EXPECT_EQ(first->stays, 2) << "a listener added to the body's object mid-contact";
+    first->SetHearsTriggerStays(false);
+    t.Steps(2);
+    EXPECT_EQ(first->stays, 2);
+    first->SetHearsTriggerStays(true);
+    t.Steps(1);
+    EXPECT_EQ(first->stays, 3);
+
+    // The chest moves to the other body: the stays go there, and its end too.
+    auto* second = other.AddComponent<StayCounter>();
+    chest.transform().SetParent(&other.transform(), false);
+    t.Steps(3);
+    EXPECT_EQ(first->stays, 3);
+    EXPECT_EQ(second->stays, 3);
+    chest.GetComponent<SphereCollider>()->SetEnabled(false);
+    t.Steps(1);
+    EXPECT_EQ(second->ends, 1);
+    EXPECT_EQ(first->ends, 0);
+}
