@@ -39,6 +39,24 @@ void EasyLock::OnCreate() {
     }
 }
 
+namespace {
+// The lock holds what it already holds on most frames (a face on a stickman lying still, a tag
+// over a parked car): the transform is written only when the write would change it, so nothing
+// under it is marked moved for nothing. The local values compared are the ones the write stores.
+void SetRotationIfChanged(Transform& t, const Quaternion& q) {
+    const Transform* parent = t.parent();
+    const Quaternion local =
+        glm::normalize(parent ? glm::normalize(glm::inverse(parent->rotation()) * q) : q);
+    if (local != t.localRotation()) t.SetRotation(q);
+}
+
+void SetPositionIfChanged(Transform& t, const Vector3& p) {
+    const Transform* parent = t.parent();
+    const Vector3 local = parent ? Vector3(parent->worldToLocalMatrix() * Vector4(p, 1)) : p;
+    if (local != t.localPosition()) t.SetPosition(p);
+}
+}  // namespace
+
 void EasyLock::OnFrame() {
     LockToCamera();
     LockGlobalAxis();
@@ -53,10 +71,13 @@ void EasyLock::LockToCamera() {
     const Vector3 to = camera->transform().position() - transform().position();
     // Straight above or below there is no turn about world up that points at it; keep the last one.
     if (math::SqrMagnitude(math::ProjectOnPlane(to, math::Up())) < 1e-12f && math::SqrMagnitude(to) > 0) {
-        transform().SetRotation(math::LookRotation(to, transform().up()));
+        SetRotationIfChanged(transform(), math::LookRotation(to, transform().up()));
         return;
     }
-    if (math::SqrMagnitude(to) > 0) transform().LookAt(camera->transform().position());
+    // As Transform::LookAt turns it.
+    const Vector3 d = camera->transform().position() - transform().position();
+    if (math::SqrMagnitude(to) > 0 && !(math::SqrMagnitude(d) < 1e-12f))
+        SetRotationIfChanged(transform(), math::LookRotation(d, math::Up()));
 }
 
 void EasyLock::LockGlobalAxis() {
@@ -65,7 +86,7 @@ void EasyLock::LockGlobalAxis() {
     if (isLockX) p.x = originPos.x;
     if (isLockY) p.y = originPos.y;
     if (isLockZ) p.z = originPos.z;
-    transform().SetPosition(p);
+    SetPositionIfChanged(transform(), p);
 }
 
 void EasyLock::LockGlobalRotation() {
@@ -74,7 +95,7 @@ void EasyLock::LockGlobalRotation() {
     if (isLockEulerX) e.x = originEuler.x;
     if (isLockEulerY) e.y = originEuler.y;
     if (isLockEulerZ) e.z = originEuler.z;
-    transform().SetEulerAngles(e);
+    SetRotationIfChanged(transform(), math::Euler(e));
 }
 
 void EasyLock::LockOnSceneObj() {
@@ -83,7 +104,8 @@ void EasyLock::LockOnSceneObj() {
     if (!Present(*this, lockObj, "lockObj")) return;
     const Camera* camera = Camera::main(world());
     if (!camera) return;
-    rectTrans->transform().SetPosition(camera->WorldToScreenPoint(lockObj->position()) + lockOffset);
+    SetPositionIfChanged(rectTrans->transform(),
+                         camera->WorldToScreenPoint(lockObj->position()) + lockOffset);
 }
 
 void EasyLock::SetLockPos(const Vector3& origin) { originPos = origin; }

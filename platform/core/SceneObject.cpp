@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -67,7 +68,19 @@ void SceneObject::RefreshActiveInHierarchy() {
         transform_.children()[i]->sceneObject().RefreshActiveInHierarchy();
 }
 
-void SceneObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+namespace {
+// Shared by every world (worlds may step on different threads); it only ever moves on, so a
+// stale epoch never matches.
+std::atomic<std::uint64_t> gHierarchyEpoch{1};
+}  // namespace
+
+std::uint64_t SceneObject::hierarchyEpoch() { return gHierarchyEpoch.load(std::memory_order_relaxed); }
+void SceneObject::BumpHierarchyEpoch() { gHierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+void SceneObject::OnParentChanged() {
+    BumpHierarchyEpoch();
+    RefreshActiveInHierarchy();
+}
 
 void SceneObject::MarkSurvivesSceneLoads() {
     SceneObject& root = transform_.root().sceneObject();

@@ -94,6 +94,11 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Moves on whenever any object anywhere gets a new parent (or code calls
+    /// BumpHierarchyEpoch for a change of its own, such as a canvas added or removed), so a
+    /// component can keep what it learnt from its ancestors until the epoch moves.
+    static std::uint64_t hierarchyEpoch();
+    static void BumpHierarchyEpoch();
     /// Components on this object that hear trigger stays now (Component::hearsTriggerStays), so
     /// the physics module can pass over the many overlaps nobody hears.
     int triggerStayListeners() const { return triggerStayListeners_; }

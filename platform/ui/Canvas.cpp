@@ -20,7 +20,11 @@ PLATFORM_COMPONENT(Canvas) {
     type.Field("sortingOrder", &Canvas::sortingOrder);
 }
 
+// A canvas added or removed changes whether the canvases below it are roots.
+Canvas::~Canvas() { SceneObject::BumpHierarchyEpoch(); }
+
 void Canvas::OnCreate() {
+    SceneObject::BumpHierarchyEpoch();
     if (!GetComponent<RectTransform>()) sceneObject().AddComponent<RectTransform>();
 }
 
@@ -30,9 +34,13 @@ void Canvas::OnDisabled() {
 }
 
 bool Canvas::isRootCanvas() const {
-    for (const Transform* t = transform().parent(); t; t = t->parent())
-        if (t->sceneObject().GetComponent<Canvas>()) return false;
-    return true;
+    const std::uint64_t epoch = SceneObject::hierarchyEpoch();
+    if (rootEpoch_ == epoch) return isRoot_;
+    isRoot_ = true;
+    for (const Transform* t = transform().parent(); t && isRoot_; t = t->parent())
+        if (t->sceneObject().GetComponent<Canvas>()) isRoot_ = false;
+    rootEpoch_ = epoch;
+    return isRoot_;
 }
 
 float Canvas::scaleFactor() const {
@@ -64,31 +72,43 @@ void Canvas::PlaceOnScreen(RectTransform& own) {
 
 namespace {
 // Parents are laid out before their children, so each element is placed against a fresh rectangle.
-void Visit(Transform& t, const Rect* parentRect, std::vector<Graphic*>* draw) {
+// Below the canvas no canvas is a root, so an element is placed by the level exactly when its
+// parent is no UI element: the walk knows that already and looks nothing up for it.
+void Visit(Transform& t, const Rect* parentRect, bool parentIsElement, std::vector<Graphic*>* draw) {
     SceneObject& o = t.sceneObject();
     Rect own{};
-    if (RectTransform* rt = o.GetComponent<RectTransform>()) {
-        own = parentRect ? Canvas::LayoutElement(*rt, *parentRect) : rt->rect();
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    if (rt) {
+        if (!parentRect) {
+            own = rt->rect();
+        } else {
+            own = Canvas::LayoutBelowCanvas(*rt, *parentRect, parentIsElement);
+        }
     }
     if (draw) {
         if (!o.activeInHierarchy()) return;
         for (Graphic* g : o.GetComponents<Graphic>())
             if (g->enabled()) draw->push_back(g);
     }
-    for (Transform* c : t.children()) Visit(*c, &own, draw);
+    for (Transform* c : t.children()) Visit(*c, &own, rt != nullptr, draw);
 }
 }  // namespace
+
+Rect Canvas::LayoutBelowCanvas(RectTransform& element, const Rect& parentRect, bool parentIsElement) {
+    element.ResolveBelowCanvas(parentRect, parentIsElement);
+    return element.LocalRect();
+}
 
 Rect Canvas::LayoutElement(RectTransform& element, const Rect& parentRect) {
     element.ResolveIn(parentRect);
     return element.LocalRect();
 }
 
-void Canvas::Layout() { Visit(transform(), nullptr, nullptr); }
+void Canvas::Layout() { Visit(transform(), nullptr, false, nullptr); }
 
 std::vector<Graphic*> Canvas::DrawList() const {
     std::vector<Graphic*> out;
-    Visit(transform(), nullptr, &out);
+    Visit(transform(), nullptr, false, &out);
     return out;
 }
 

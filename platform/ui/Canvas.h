@@ -13,6 +13,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/Rect.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -32,13 +33,14 @@ public:
     /// Screen canvases draw, and take the pointer, in this order (higher on top).
     int sortingOrder = 0;
 
+    ~Canvas() override;
     void OnCreate() override;
     void OnEnabled() override;
     void OnDisabled() override;
 
     /// Screen pixels per canvas unit (1 on a world-space canvas). [> 0]
     float scaleFactor() const;
-    /// No other canvas above it.
+    /// No other canvas above it (learnt once, then again after any reparenting or canvas change).
     bool isRootCanvas() const;
     /// Active, enabled images and texts in draw order: parents before children, siblings in order.
     std::vector<Graphic*> DrawList() const;
@@ -47,11 +49,16 @@ public:
 
     /// Places one element against its parent's already laid out rectangle; its own rectangle.
     static Rect LayoutElement(RectTransform& element, const Rect& parentRect);
+    /// LayoutElement for an element below this canvas's root, whose parent's kind is known.
+    static Rect LayoutBelowCanvas(RectTransform& element, const Rect& parentRect, bool parentIsElement);
 
 private:
     friend class RectTransform;
     /// A screen canvas drives its own rectangle and placement.
     void PlaceOnScreen(RectTransform& own);
+
+    mutable std::uint64_t rootEpoch_ = 0;  // the hierarchy epoch isRoot_ was learnt at, 0: never
+    mutable bool isRoot_ = true;
 };
 
 }  // namespace platform

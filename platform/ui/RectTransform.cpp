@@ -53,6 +53,18 @@ void RectTransform::Resolve() {
 
 void RectTransform::ResolveIn(const Rect& parentRect) {
     if (PlacedByItsOwner()) return;
+    Place(parentRect);
+}
+
+void RectTransform::ResolveBelowCanvas(const Rect& parentRect, bool parentIsElement) {
+    if (!parentIsElement) {
+        size_ = sizeDelta;
+        return;
+    }
+    Place(parentRect);
+}
+
+void RectTransform::Place(const Rect& parentRect) {
     const Vector2 a = parentRect.min() + parentRect.size() * anchorMin;
     const Vector2 b = parentRect.min() + parentRect.size() * anchorMax;
     size_ = (b - a) + sizeDelta;

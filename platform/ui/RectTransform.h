@@ -58,6 +58,9 @@ private:
     friend class Canvas;
     /// Lays out against an already resolved parent rectangle.
     void ResolveIn(const Rect& parentRect);
+    /// ResolveIn for an element under a canvas, whose parent is known to be (or not be) an element.
+    void ResolveBelowCanvas(const Rect& parentRect, bool parentIsElement);
+    void Place(const Rect& parentRect);
     RectTransform* ParentElement() const;
     /// A screen canvas or the level places this element; true when the layout has no more to do.
     bool PlacedByItsOwner();

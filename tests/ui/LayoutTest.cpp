@@ -160,3 +160,65 @@ TEST(Image, FillAndMaterialFloats) {
     EXPECT_FLOAT_EQ(image->GetMaterialFloat("_Blur"), 0);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Canvas/bar: Image: field 'material' has no float '_Blur'"), 1);
 }
+
+// Whether a canvas is a root is learnt once and kept; it must follow the hierarchy as it changes:
+// a face canvas put under a card's canvas stops being laid out on its own, and taken out again (or
+// left alone when the card's canvas goes) it is a root again.
+TEST(Canvas, RootnessFollowsReparentingAndCanvasesAbove) {
+    World world;
+    auto& card = world.CreateObject("Card");
+    card.AddComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+    auto& holder = world.CreateObject("Holder");
+    auto& face = world.CreateObject("Face", &holder.transform());
+    auto* faceCanvas = face.AddComponent<Canvas>();
+    faceCanvas->renderMode = CanvasMode::WorldSpace;
+    auto& ui = world.Module<UiSystem>();
+    world.Tick(1 / 60.f);
+    EXPECT_TRUE(faceCanvas->isRootCanvas());
+    EXPECT_EQ(ui.WorldCanvases().size(), 2u);
+
+    holder.transform().SetParent(&card.transform());  // an ancestor moves, not the canvas itself
+    EXPECT_FALSE(faceCanvas->isRootCanvas());
+    EXPECT_EQ(ui.WorldCanvases().size(), 1u);
+    holder.transform().SetParent(nullptr);
+    EXPECT_TRUE(faceCanvas->isRootCanvas());
+
+    // A canvas added above, then destroyed.
+    auto* above = holder.AddComponent<Canvas>();
+    EXPECT_FALSE(faceCanvas->isRootCanvas());
+    world.Destroy(*above);
+    world.Tick(1 / 60.f);
+    EXPECT_TRUE(faceCanvas->isRootCanvas());
+}
+
+// A world canvas that has stood still for many frames still lays out an element whose anchors or
+// size change later, and a move of the element by code still wins over its anchored position.
+TEST(RectTransform, WorldCanvasElementChangedLateIsLaidOutAgain) {
+    World world;
+    auto& o = world.CreateObject("FaceCanvas");
+    auto* canvas = o.AddComponent<Canvas>();
+    canvas->renderMode = CanvasMode::WorldSpace;
+    o.GetComponent<RectTransform>()->sizeDelta = {200, 100};
+    auto& panel = world.CreateObject("Panel", &o.transform());
+    auto* panelRt = panel.AddComponent<RectTransform>();
+    panelRt->sizeDelta = {200, 100};
+    auto& dot = world.CreateObject("Dot", &panel.transform());
+    auto* rt = dot.AddComponent<RectTransform>();
+    rt->sizeDelta = {10, 10};
+    for (int i = 0; i < 10; ++i) world.Tick(1 / 60.f);
+    EXPECT_NEAR(dot.transform().localPosition().x, 0, 1e-5);
+
+    rt->anchorMin = rt->anchorMax = {1, 1};  // the top-right corner of the panel
+    world.Tick(1 / 60.f);
+    EXPECT_NEAR(dot.transform().localPosition().x, 100, 1e-5);
+    EXPECT_NEAR(dot.transform().localPosition().y, 50, 1e-5);
+
+    panelRt->sizeDelta = {400, 100};  // the parent grows: the corner moves with it
+    world.Tick(1 / 60.f);
+    EXPECT_NEAR(dot.transform().localPosition().x, 200, 1e-5);
+
+    dot.transform().SetLocalPosition({150, 50, 0});  // a move by code wins
+    world.Tick(1 / 60.f);
+    EXPECT_NEAR(dot.transform().localPosition().x, 150, 1e-5);
+    EXPECT_NEAR(rt->anchoredPosition.x, -50, 1e-5);
+}
