@@ -17,6 +17,16 @@ namespace {
 // clip) must not turn one frame into thousands of event calls. The time beyond is skipped.
 constexpr double kMaxPassesPerFrame = 64;
 
+// Where a layer's clock stands after `dt` at `rate` in state `s`, from `from`: the one rule the
+// frame's plan and the full advance share, so a planned frame lands on the same bits.
+double ClockAfter(const AnimatorState& s, double from, float dt, float rate) {
+    double step = double(dt) * rate * s.speed;
+    if (s.loop) step = std::min(step, kMaxPassesPerFrame * s.length);
+    double to = from + step;
+    if (!s.loop) to = std::min(to, double(s.length));
+    return to;
+}
+
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
         case AnimatorParameterType::Bool: return "bool";
@@ -431,11 +441,8 @@ void Animator::PlanAdvance(float dt, Plan& plan) const {
         if (WouldTransition(l)) return;
         const LayerRun& run = layers_[l];
         const AnimatorState& s = controller_->layers[l].states[run.state];
-        double step = double(dt) * rate * s.speed;
-        if (s.loop) step = std::min(step, kMaxPassesPerFrame * s.length);
         const double from = run.time;
-        double to = from + step;
-        if (!s.loop) to = std::min(to, double(s.length));
+        const double to = ClockAfter(s, from, dt, rate);
         if (l == 0 && applyRootMotion && to > from && s.rootMotion != Vector3(0)) return;
         if (run.weight > 0 && (to > from || run.fresh) && !s.events.empty()) {
             const double length = s.length;
@@ -476,11 +483,8 @@ void Animator::Advance(float dt) {
         TryTransitions(l);
         LayerRun& run = layers_[l];
         const AnimatorState& s = controller_->layers[l].states[run.state];
-        double step = double(dt) * rate * s.speed;
-        if (s.loop) step = std::min(step, kMaxPassesPerFrame * s.length);
         const double from = run.time;
-        double to = from + step;
-        if (!s.loop) to = std::min(to, double(s.length));
+        const double to = ClockAfter(s, from, dt, rate);
         run.time = to;
         if (l == 0 && applyRootMotion && to > from && s.rootMotion != Vector3(0))
             transform().Translate(s.rootMotion * static_cast<float>(to - from), false);

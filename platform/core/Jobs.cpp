@@ -103,40 +103,29 @@ void Jobs::RunChunks(std::size_t count, std::size_t grain, ChunkFn fn, void* dat
 
 void Jobs::RunBoth(TaskFn side, void* sideData, TaskFn main, void* mainData) {
     std::exception_ptr sideError, mainError;
-    const auto runMain = [&] {
+    // Each side keeps its own error, so both stop before either is rethrown.
+    const auto guarded = [](TaskFn fn, void* data, std::exception_ptr& error) {
         try {
             JobScope inJob;
-            main(mainData);
+            fn(data);
         } catch (...) {
-            mainError = std::current_exception();
+            error = std::current_exception();
         }
     };
 #if CROWD_JOBS_TBB
     if (pool_) {
         pool_->arena.execute([&] {
             tbb::task_group group;
-            group.run([&] {
-                try {
-                    JobScope inJob;
-                    side(sideData);
-                } catch (...) {
-                    sideError = std::current_exception();
-                }
-            });
-            runMain();
+            group.run([&] { guarded(side, sideData, sideError); });
+            guarded(main, mainData, mainError);
             // No thread may be free for the side yet: then the wait runs it here.
             group.wait();
         });
     } else
 #endif
     {
-        try {
-            JobScope inJob;
-            side(sideData);
-        } catch (...) {
-            sideError = std::current_exception();
-        }
-        runMain();
+        guarded(side, sideData, sideError);
+        guarded(main, mainData, mainError);
     }
     if (mainError) std::rethrow_exception(mainError);
     if (sideError) std::rethrow_exception(sideError);

@@ -545,14 +545,20 @@ void LinkToTransform(ColliderState& c) {
     c.shapeFresh = false;
 }
 
-void UnlinkFromTransform(ColliderState& c) {
-    for (ColliderState** p = &c.xf->physicsRecords().colliders; *p; p = &(*p)->nextOnTransform) {
-        if (*p != &c) continue;
-        *p = c.nextOnTransform;
+namespace {
+// Takes `record` out of the list of its transform's records that starts at `head`.
+template <class Record>
+void Unlink(Record*& head, Record& record) {
+    for (Record** p = &head; *p; p = &(*p)->nextOnTransform) {
+        if (*p != &record) continue;
+        *p = record.nextOnTransform;
         break;
     }
-    c.nextOnTransform = nullptr;
+    record.nextOnTransform = nullptr;
 }
+}  // namespace
+
+void UnlinkFromTransform(ColliderState& c) { Unlink(c.xf->physicsRecords().colliders, c); }
 
 void LinkToTransform(BodyState& b) {
     b.nextOnTransform = b.xf->physicsRecords().bodies;
@@ -560,14 +566,7 @@ void LinkToTransform(BodyState& b) {
     b.moved = true;
 }
 
-void UnlinkFromTransform(BodyState& b) {
-    for (BodyState** p = &b.xf->physicsRecords().bodies; *p; p = &(*p)->nextOnTransform) {
-        if (*p != &b) continue;
-        *p = b.nextOnTransform;
-        break;
-    }
-    b.nextOnTransform = nullptr;
-}
+void UnlinkFromTransform(BodyState& b) { Unlink(b.xf->physicsRecords().bodies, b); }
 
 void NoteMoves(Simulation& s) {
     // A moved transform moves everything under it: its records and its descendants' are marked.
